@@ -1,0 +1,177 @@
+-- Kalawa: tables of a new installation, with every column the program uses,
+-- in the column order that an upgraded database also ends with.
+-- Statements are separated by a semicolon at the end of a line.
+
+CREATE TABLE `setting` (
+  `formatorder` varchar(40) NOT NULL DEFAULT '',
+  `formatcreaters` varchar(40) NOT NULL DEFAULT '',
+  `formatdep` char(40) NOT NULL DEFAULT '',
+  `formatdepagen` char(40) NOT NULL DEFAULT '',
+  `smscenteragen` char(20) NOT NULL DEFAULT '',
+  `pinagen` char(20) NOT NULL DEFAULT '',
+  `headernota` text NOT NULL,
+  `footernota` text NOT NULL,
+  `islx` int NOT NULL DEFAULT 0,
+  `jumbaris` int NOT NULL DEFAULT 0,
+  `namasd` varchar(40) NOT NULL DEFAULT '',
+  `smscenter` varchar(20) NOT NULL DEFAULT '',
+  `pin` varchar(20) NOT NULL DEFAULT '',
+  `dial` varchar(100) NOT NULL DEFAULT '',
+  `comport` varchar(200) NOT NULL DEFAULT '',
+  `baudrate` varchar(20) NOT NULL DEFAULT '',
+  `handshake` varchar(20) NOT NULL DEFAULT '',
+  `tipemodem` varchar(20) NOT NULL DEFAULT '',
+  `pcmodem` varchar(20) NOT NULL DEFAULT '',
+  `modalawal` double NOT NULL DEFAULT 0,
+  `namatoko` char(40) NOT NULL DEFAULT '',
+  `flag` int NOT NULL DEFAULT 0,
+  `jumlahprint` int NOT NULL DEFAULT 1,
+  `ukuranfont` int NOT NULL DEFAULT 10
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+INSERT INTO `setting` (`headernota`, `footernota`, `baudrate`, `handshake`, `tipemodem`, `comport`)
+  VALUES ('', '', '115200', '2', 'WAVECOM', '1');
+
+CREATE TABLE `useram` (
+  `userid` varchar(20) NOT NULL DEFAULT '',
+  `pass` varchar(255) NOT NULL DEFAULT '',
+  `isadmin` char(1) NOT NULL DEFAULT '0',
+  PRIMARY KEY (`userid`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+CREATE TABLE `hakuser` (
+  `userid` varchar(20) NOT NULL DEFAULT '',
+  `hak` varchar(20) NOT NULL DEFAULT '',
+  `stat` int NOT NULL DEFAULT 0,
+  PRIMARY KEY (`userid`, `hak`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+CREATE TABLE `penjualan` (
+  `idx` int(10) unsigned NOT NULL AUTO_INCREMENT,
+  `tanggal` date NOT NULL DEFAULT '0000-00-00',
+  `waktu` time NOT NULL DEFAULT '00:00:00',
+  `nota` varchar(20) NOT NULL DEFAULT '',
+  `msisdnrs` varchar(20) NOT NULL DEFAULT '',
+  `kodeproduk` varchar(20) NOT NULL DEFAULT '',
+  `qty` double NOT NULL DEFAULT 0,
+  `harga` double NOT NULL DEFAULT 0,
+  `totalharga` double NOT NULL DEFAULT 0,
+  `idcanvaser` char(20) NOT NULL DEFAULT '',
+  `grandtotal` double NOT NULL DEFAULT 0,
+  `userid` varchar(20) NOT NULL DEFAULT '',
+  `catatan` char(100) NOT NULL DEFAULT '',
+  `flag` int NOT NULL DEFAULT 0,
+  `carabayar` char(20) NOT NULL DEFAULT '',
+  `statusbayar` char(20) NOT NULL DEFAULT 'BELUM BAYAR',
+  `approval` char(50) NOT NULL DEFAULT '',
+  `formatsms` char(200) NOT NULL DEFAULT '',
+  `respond` char(200) NOT NULL DEFAULT '',
+  PRIMARY KEY (`idx`),
+  KEY `nota` (`nota`),
+  KEY `tanggal` (`tanggal`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+CREATE TABLE `rs` (
+  `msisdn` varchar(20) NOT NULL DEFAULT '',
+  `namars` varchar(40) NOT NULL DEFAULT '',
+  `namasd` varchar(40) NOT NULL DEFAULT '',
+  `keterangan` char(100) NOT NULL DEFAULT '',
+  `flag` int NOT NULL DEFAULT 0,
+  `alamat` text NOT NULL,
+  `kecamatan` varchar(40) NOT NULL DEFAULT '',
+  `kabupaten` varchar(40) NOT NULL DEFAULT '',
+  `notelp` varchar(20) NOT NULL DEFAULT '',
+  `respond` char(200) NOT NULL DEFAULT '',
+  `tanggal` date NOT NULL DEFAULT '0000-00-00',
+  `waktu` time NOT NULL DEFAULT '00:00:00',
+  `op` varchar(20) NOT NULL DEFAULT '',
+  PRIMARY KEY (`msisdn`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+CREATE TABLE `produk` (
+  `kodeproduk` varchar(20) NOT NULL DEFAULT '',
+  `namaproduk` varchar(40) NOT NULL DEFAULT '',
+  `kategori` varchar(40) NOT NULL DEFAULT '',
+  `harga` double NOT NULL DEFAULT 0,
+  `urut` int NOT NULL DEFAULT 0,
+  PRIMARY KEY (`kodeproduk`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+CREATE TABLE `logtrxsms` (
+  `idlog` int(10) unsigned NOT NULL AUTO_INCREMENT,
+  `tanggal` date NOT NULL DEFAULT '0000-00-00',
+  `waktu` time NOT NULL DEFAULT '00:00:00',
+  `portmodem` varchar(200) NOT NULL DEFAULT '',
+  `pengirim` varchar(40) NOT NULL DEFAULT '',
+  `isipesan` text NOT NULL,
+  `statuslog` int NOT NULL DEFAULT 1,
+  PRIMARY KEY (`idlog`),
+  KEY `tanggal` (`tanggal`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+CREATE TABLE `canvaser` (
+  `tanggal` date NOT NULL DEFAULT '0000-00-00',
+  `waktu` time NOT NULL DEFAULT '00:00:00',
+  `idcanvaser` varchar(20) NOT NULL DEFAULT '',
+  `namacanvas` varchar(40) NOT NULL DEFAULT '',
+  `hpcanvaser` varchar(20) NOT NULL DEFAULT '',
+  `op` varchar(20) NOT NULL DEFAULT '',
+  PRIMARY KEY (`idcanvaser`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+CREATE TABLE `agenpulsa` (
+  `tanggal` date NOT NULL DEFAULT '0000-00-00',
+  `waktu` time NOT NULL DEFAULT '00:00:00',
+  `idagen` varchar(20) NOT NULL DEFAULT '',
+  `nama` varchar(40) NOT NULL DEFAULT '',
+  `hp` varchar(20) NOT NULL DEFAULT '',
+  `op` varchar(20) NOT NULL DEFAULT '',
+  PRIMARY KEY (`idagen`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+CREATE TABLE `transferdeposit` (
+  `idx` int(10) unsigned NOT NULL AUTO_INCREMENT,
+  `nota` varchar(20) NOT NULL DEFAULT '',
+  `tanggal` date NOT NULL DEFAULT '0000-00-00',
+  `waktu` time NOT NULL DEFAULT '00:00:00',
+  `idcanvaser` varchar(20) NOT NULL DEFAULT '',
+  `nominal` double NOT NULL DEFAULT 0,
+  `catatan` char(100) NOT NULL DEFAULT '0',
+  `flag` int NOT NULL DEFAULT 0,
+  `carabayar` char(20) NOT NULL DEFAULT '',
+  `statusbayar` char(40) NOT NULL DEFAULT 'BELUM BAYAR',
+  `approval` char(50) NOT NULL DEFAULT '',
+  `formatsms` char(200) NOT NULL DEFAULT '',
+  `respond` char(200) NOT NULL DEFAULT '',
+  `op` varchar(20) NOT NULL DEFAULT '',
+  PRIMARY KEY (`idx`),
+  KEY `nota` (`nota`),
+  KEY `tanggal` (`tanggal`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+CREATE TABLE `depositagen` (
+  `idx` int(10) unsigned NOT NULL AUTO_INCREMENT,
+  `nota` varchar(20) NOT NULL DEFAULT '',
+  `tanggal` date NOT NULL DEFAULT '0000-00-00',
+  `waktu` time NOT NULL DEFAULT '00:00:00',
+  `idagen` varchar(20) NOT NULL DEFAULT '',
+  `nominal` double NOT NULL DEFAULT 0,
+  `catatan` char(100) NOT NULL DEFAULT '0',
+  `flag` int NOT NULL DEFAULT 0,
+  `carabayar` char(20) NOT NULL DEFAULT '',
+  `statusbayar` char(20) NOT NULL DEFAULT 'BELUM BAYAR',
+  `approval` char(50) NOT NULL DEFAULT '',
+  `formatsms` char(200) NOT NULL DEFAULT '',
+  `respond` char(200) NOT NULL DEFAULT '',
+  `op` varchar(20) NOT NULL DEFAULT '',
+  PRIMARY KEY (`idx`),
+  KEY `nota` (`nota`),
+  KEY `tanggal` (`tanggal`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+CREATE TABLE `carabayar` (
+  `idx` int(10) unsigned NOT NULL AUTO_INCREMENT,
+  `carabayar` varchar(20) NOT NULL DEFAULT '',
+  `perlupelunasan` char(10) NOT NULL DEFAULT 'YA',
+  PRIMARY KEY (`idx`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;

@@ -1,0 +1,91 @@
+#include "connectionfile.h"
+
+#include "db/helpers.h"
+
+#include <QFile>
+
+namespace kalawa {
+
+QString scramblePassword(const QString &password)
+{
+    const QByteArray plain = password.toUtf8();
+    QByteArray out(plain.size(), '\0');
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        const auto previous = static_cast<unsigned char>(i == 0 ? kScrambleOffset : plain.at(i - 1));
+        out[i] = static_cast<char>(static_cast<unsigned char>(plain.at(i)) + previous);
+    }
+    return QString::fromLatin1(out);
+}
+
+QString unscramblePassword(const QString &scrambled)
+{
+    const QByteArray in = scrambled.toLatin1();
+    QByteArray out(in.size(), '\0');
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const auto previous = static_cast<unsigned char>(i == 0 ? kScrambleOffset : out.at(i - 1));
+        out[i] = static_cast<char>(static_cast<unsigned char>(in.at(i)) - previous);
+    }
+    return QString::fromUtf8(out);
+}
+
+namespace {
+
+// Trims characters at or below the blank from both ends.
+QString trimmedControl(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= ' ')
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= ' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
+
+bool readConnectionFile(const QString &text, ConnectionSettings &settings)
+{
+    for (const QString &line : splitText(text, QStringLiteral("\r\n"))) {
+        const QStringList pieces = splitText(line, QStringLiteral("="));
+        if (pieces.size() < 2)
+            continue;
+        const QString key = trimmedControl(pieces.at(0).toLower());
+        const QString value = trimmedControl(pieces.at(1));
+        if (key == QLatin1String("ipserver"))
+            settings.host = value;
+        else if (key == QLatin1String("port"))
+            settings.port = value;
+        else if (key == QLatin1String("db"))
+            settings.database = value;
+        else if (key == QLatin1String("user"))
+            settings.user = value;
+        else if (key == QLatin1String("pass"))
+            settings.password = unscramblePassword(value);
+    }
+    return !text.isEmpty();
+}
+
+QString connectionFileText(const ConnectionSettings &settings)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("ipserver=") + settings.host + crlf + QStringLiteral("port=") + settings.port + crlf
+        + QStringLiteral("user=") + settings.user + crlf + QStringLiteral("db=") + settings.database + crlf
+        + QStringLiteral("pass=") + scramblePassword(settings.password) + crlf;
+}
+
+bool writeConnectionFile(const QString &fileName, const ConnectionSettings &settings)
+{
+    // The file holds the database password: create it readable by its owner only.
+    {
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            return false;
+        if (!file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+            return false;
+    }
+    return saveTextFile(fileName, connectionFileText(settings))
+        && QFile::setPermissions(fileName, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+} // namespace kalawa

@@ -1,0 +1,99 @@
+#include "login.h"
+
+#include "app/connectionfile.h"
+#include "app/databasetab.h"
+#include "app/mainwindow.h"
+#include "db/helpers.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kalawa {
+
+TFRLogin::TFRLogin(Tfrutama *main)
+    : QWidget(nullptr, Qt::Window)
+    , m_main(main)
+    , m_name(new QLineEdit)
+    , m_pass(new QLineEdit)
+    , m_ok(new QPushButton(QStringLiteral("OK")))
+    , m_cancel(new QPushButton(QStringLiteral("Batal")))
+    , m_setup(new QPushButton(QStringLiteral("Setting DB")))
+{
+    setObjectName(QStringLiteral("TFRLogin"));
+    setWindowTitle(QStringLiteral("Login First"));
+    m_name->setObjectName(QStringLiteral("ename"));
+    m_pass->setObjectName(QStringLiteral("epass"));
+    m_pass->setEchoMode(QLineEdit::Password);
+    m_ok->setObjectName(QStringLiteral("JvXPButton1"));
+    m_ok->setDefault(true);
+    m_cancel->setObjectName(QStringLiteral("JvXPButton2"));
+    m_setup->setObjectName(QStringLiteral("JvXPButton3"));
+    m_setup->hide();
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Nama"), m_name);
+    form->addRow(QStringLiteral("Password"), m_pass);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_setup);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    connect(m_cancel, &QPushButton::clicked, qApp, &QCoreApplication::quit);
+    connect(m_setup, &QPushButton::clicked, m_main, &Tfrutama::showDatabaseSetup);
+}
+
+void TFRLogin::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    prepare();
+}
+
+void TFRLogin::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void TFRLogin::prepare()
+{
+    QLocale::setDefault(QLocale(QLocale::Indonesian, QLocale::Indonesia));
+    DatabaseTab *fields = m_main->databaseTab();
+    fields->setPort(QStringLiteral("3306"));
+    ConnectionSettings settings = fields->settings();
+    const bool hadText = readConnectionFile(readTextFile(m_main->connectionFilePath()), settings);
+    fields->setSettings(settings);
+    if (!hadText || settings.host.isEmpty()) {
+        offerSetup();
+        return;
+    }
+    Connection &connection = m_main->connection();
+    connection.setSettings(settings);
+    if (!connection.open()) {
+        m_main->reconnectDatabase();
+        if (!connection.isOpen() && !connection.open()) {
+            connection.close();
+            offerSetup();
+            return;
+        }
+    }
+    m_setup->hide();
+    m_ok->show();
+}
+
+void TFRLogin::offerSetup()
+{
+    m_setup->show();
+    m_ok->hide();
+}
+
+} // namespace kalawa

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+class QPushButton;
+
+namespace kalawa {
+
+class Tfrutama;
+
+// The login window. Each time it opens it reads init.ini and connects; with
+// no connection it offers "Setting DB" instead of "OK".
+class TFRLogin : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TFRLogin(Tfrutama *main);
+
+    QLineEdit *userField() const { return m_name; }
+    QLineEdit *passwordField() const { return m_pass; }
+    QPushButton *okButton() const { return m_ok; }
+
+    // Reads init.ini and connects; runs each time the window is shown.
+    void prepare();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void offerSetup();
+
+    Tfrutama *m_main;
+    QLineEdit *m_name;
+    QLineEdit *m_pass;
+    QPushButton *m_ok;
+    QPushButton *m_cancel;
+    QPushButton *m_setup;
+};
+
+} // namespace kalawa

@@ -1,0 +1,224 @@
+#include "mainwindow.h"
+
+#include "app/databasetab.h"
+#include "app/login.h"
+#include "app/messages.h"
+#include "app/workstation.h"
+#include "app/connectionfile.h"
+#include "db/dberror.h"
+#include "db/schema.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace kalawa {
+
+namespace {
+
+struct PageInfo
+{
+    const char *name;
+    const char *caption;
+};
+
+const PageInfo kPages[Tfrutama::PageCount] = {
+    {"tsDatabase", "Database"},       {"tsPenjualan", "Penjualan"},     {"tsDepositMkios", "Deposit MKIOS"},
+    {"tsDepositAgen", "Deposit Agen"}, {"tsRsMkios", "RS MKIOS"},       {"tsCanvas", "Canvas.MKIOS"},
+    {"tsProduk", "Produk MKIOS"},     {"tsAgenPulsa", "Agen Pulsa"},    {"tsStaff", "Staff"},
+    {"tsSetting", "Setting"},         {"tsSmsMasuk", "SMS Masuk"},
+};
+
+const int kPanelWidths[Tfrutama::PanelCount] = {100, 180, 250, 400, 100};
+const QString kVendorText = QStringLiteral("Kalawa - MKIOS");
+
+} // namespace
+
+Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
+    : QMainWindow(parent)
+    , m_appFolder(QDir(appFolder).absolutePath())
+    , m_connection(QStringLiteral("kalawa-main"))
+    , m_pages(new QTabWidget(this))
+    , m_databaseTab(new DatabaseTab)
+    , m_clock(new QTimer(this))
+{
+    setObjectName(QStringLiteral("Tfrutama"));
+    setWindowTitle(QStringLiteral("Kalawa 2.1a"));
+
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    m_pages->setDocumentMode(true);
+    for (int i = 0; i < PageCount; ++i) {
+        QWidget *widget = i == PageDatabase ? m_databaseTab : new QWidget;
+        widget->setObjectName(QString::fromLatin1(kPages[i].name));
+        m_pageWidgets[i] = widget;
+        m_pages->addTab(widget, QString::fromLatin1(kPages[i].caption));
+    }
+    setCentralWidget(m_pages);
+
+    for (int i = 0; i < PanelCount; ++i) {
+        auto *label = new QLabel;
+        label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        label->setFixedWidth(kPanelWidths[i]);
+        statusBar()->addWidget(label);
+        m_panels[i] = label;
+    }
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    setStatusText(PanelVendor, kVendorText);
+
+    connect(m_databaseTab, &DatabaseTab::saveAndTestRequested, this, &Tfrutama::saveAndTest);
+
+    m_clock->setObjectName(QStringLiteral("timewaktu"));
+    m_clock->setInterval(1000);
+    connect(m_clock, &QTimer::timeout, this, &Tfrutama::tick);
+    m_clock->start();
+    tick();
+
+    m_login = new TFRLogin(this);
+}
+
+Tfrutama::~Tfrutama()
+{
+    delete m_login;
+}
+
+QString Tfrutama::connectionFilePath() const
+{
+    return m_appFolder + QStringLiteral("/init.ini");
+}
+
+void Tfrutama::reconnectDatabase()
+{
+    m_connection.setSettings(m_databaseTab->settings());
+    m_connection.reconnect();
+}
+
+QWidget *Tfrutama::page(Page page) const
+{
+    return m_pageWidgets[page];
+}
+
+void Tfrutama::installPage(Page page, QWidget *widget)
+{
+    const bool visible = isPageVisible(page);
+    widget->setObjectName(QString::fromLatin1(kPages[page].name));
+    m_pages->removeTab(page);
+    delete m_pageWidgets[page];
+    m_pageWidgets[page] = widget;
+    m_pages->insertTab(page, widget, QString::fromLatin1(kPages[page].caption));
+    m_pages->setTabVisible(page, visible);
+}
+
+void Tfrutama::setPageVisible(Page page, bool visible)
+{
+    m_pages->setTabVisible(page, visible);
+}
+
+bool Tfrutama::isPageVisible(Page page) const
+{
+    return m_pages->isTabVisible(page);
+}
+
+void Tfrutama::setStatusText(StatusPanel panel, const QString &text)
+{
+    m_panels[panel]->setText(text);
+}
+
+QString Tfrutama::statusText(StatusPanel panel) const
+{
+    return m_panels[panel]->text();
+}
+
+void Tfrutama::start()
+{
+    onShown();
+    m_login->show();
+}
+
+void Tfrutama::showWorking()
+{
+    m_loginDone = true;
+    showMaximized();
+}
+
+void Tfrutama::showDatabaseSetup()
+{
+    for (int i = PagePenjualan; i < PageCount; ++i)
+        setPageVisible(Page(i), false);
+    setPageVisible(PageDatabase, true);
+    m_pages->setCurrentIndex(PageDatabase);
+    showWorking();
+}
+
+void Tfrutama::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    onShown();
+}
+
+void Tfrutama::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        onActivated();
+}
+
+void Tfrutama::onShown()
+{
+    m_workstationId = workstationId();
+    // Files opened by a bare name (the modem trace files) land in the data folder.
+    dataFolder();
+}
+
+void Tfrutama::onActivated()
+{
+    const bool connected = m_connection.isOpen();
+    setPageVisible(PageDatabase, !connected);
+    if (connected) {
+        try {
+            checkAtActivation(m_connection);
+            m_lastActivationError.clear();
+            emit activatedWithConnection();
+        } catch (const DbError &error) {
+            // Shown once: closing the message activates the window again.
+            if (error.text() != m_lastActivationError) {
+                m_lastActivationError = error.text();
+                Messages::error(this, error.text());
+            }
+        }
+    }
+    setStatusText(PanelModem, kVendorText);
+}
+
+void Tfrutama::tick()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    setStatusText(PanelLogin, QStringLiteral("Login : ") + m_currentUser);
+    setStatusText(PanelClock, QStringLiteral("Tgl : ") + now.date().toString(QStringLiteral("dd/MM/yyyy"))
+                      + QStringLiteral(", Jam : ") + QLocale().toString(now.time(), QLocale::LongFormat));
+}
+
+void Tfrutama::saveAndTest()
+{
+    const ConnectionSettings settings = m_databaseTab->settings();
+    m_connection.setSettings(settings);
+    try {
+        if (!m_connection.open())
+            throw DbError(m_connection.lastError());
+        m_connection.select(QStringLiteral("Show Table status"));
+    } catch (const DbError &) {
+        Messages::error(this, QStringLiteral("Gagal Konek Database "));
+        return;
+    }
+    if (writeConnectionFile(connectionFilePath(), settings))
+        Messages::information(this, QStringLiteral("Koneksi Sukses"));
+    else
+        Messages::error(this, QStringLiteral("Gagal menyimpan init.ini"));
+    m_connection.close();
+}
+
+} // namespace kalawa

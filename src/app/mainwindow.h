@@ -1,0 +1,106 @@
+#pragma once
+
+#include "db/connection.h"
+
+#include <QMainWindow>
+
+#include <array>
+
+class QLabel;
+class QTabWidget;
+class QTimer;
+
+namespace kalawa {
+
+class DatabaseTab;
+class TFRLogin;
+
+// The main window: owns the program's database connection, the pages of the
+// tab bar, the status bar and its clock. The pages of each subsystem are
+// installed into it; it holds no subsystem logic itself.
+class Tfrutama : public QMainWindow
+{
+    Q_OBJECT
+public:
+    enum Page {
+        PageDatabase,
+        PagePenjualan,
+        PageDepositMkios,
+        PageDepositAgen,
+        PageRsMkios,
+        PageCanvas,
+        PageProduk,
+        PageAgenPulsa,
+        PageStaff,
+        PageSetting,
+        PageSmsMasuk,
+        PageCount
+    };
+    enum StatusPanel { PanelLogin, PanelClock, PanelCommand, PanelModem, PanelVendor, PanelCount };
+
+    // appFolder holds init.ini; it is the program's own folder in a real run.
+    explicit Tfrutama(const QString &appFolder, QWidget *parent = nullptr);
+    ~Tfrutama() override;
+
+    Connection &connection() { return m_connection; }
+    // Closes and opens the connection from the "Database" fields; never fails loudly.
+    void reconnectDatabase();
+
+    QString appFolder() const { return m_appFolder; }
+    QString connectionFilePath() const;
+    QString workstation() const { return m_workstationId; }
+    QString currentUser() const { return m_currentUser; }
+    void setCurrentUser(const QString &user) { m_currentUser = user; }
+    bool loginDone() const { return m_loginDone; }
+    void setLoginDone(bool done) { m_loginDone = done; }
+
+    DatabaseTab *databaseTab() const { return m_databaseTab; }
+    TFRLogin *loginWindow() const { return m_login; }
+    QWidget *page(Page page) const;
+    // Puts a subsystem's page in place of the empty one.
+    void installPage(Page page, QWidget *widget);
+    void setPageVisible(Page page, bool visible);
+    bool isPageVisible(Page page) const;
+
+    void setStatusText(StatusPanel panel, const QString &text);
+    QString statusText(StatusPanel panel) const;
+
+    // Start of the program: shows the login window (the main window stays
+    // hidden until a login or the database set-up hands over).
+    void start();
+    // Shows the main window maximized (the "shown" step runs with it).
+    void showWorking();
+    // "Setting DB" of the login window: only the "Database" page is offered.
+    void showDatabaseSetup();
+
+signals:
+    // The window became active with an open connection: lists that mirror
+    // master data (payment methods, canvasers) refill themselves.
+    void activatedWithConnection();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void onShown();
+    void onActivated();
+    void tick();
+    void saveAndTest();
+
+    QString m_appFolder;
+    Connection m_connection;
+    QString m_workstationId;
+    QString m_currentUser;
+    bool m_loginDone = false;
+    QString m_lastActivationError;
+
+    QTabWidget *m_pages;
+    std::array<QWidget *, PageCount> m_pageWidgets{};
+    std::array<QLabel *, PanelCount> m_panels{};
+    DatabaseTab *m_databaseTab;
+    QTimer *m_clock;
+    TFRLogin *m_login;
+};
+
+} // namespace kalawa

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+
+namespace kalawa {
+
+// The rows of one SELECT, detached from the connection. A zero date comes
+// back as an empty text, never as an invalid date.
+class ResultSet
+{
+public:
+    ResultSet() = default;
+    ResultSet(QStringList columns, QList<QVariantList> rows);
+
+    const QStringList &columns() const { return m_columns; }
+    const QList<QVariantList> &rows() const { return m_rows; }
+    int rowCount() const { return int(m_rows.size()); }
+    int columnCount() const { return int(m_columns.size()); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+
+    QVariant value(int row, int column) const;
+    QVariant value(int row, const QString &column) const;
+    // First column of the first row as text; empty when there is no row.
+    QString firstText() const;
+
+private:
+    QStringList m_columns;
+    QList<QVariantList> m_rows;
+};
+
+} // namespace kalawa

@@ -1,0 +1,160 @@
+#include "schema.h"
+
+#include "connection.h"
+#include "dberror.h"
+
+#include <QFile>
+
+namespace kalawa {
+
+namespace {
+
+// Column pieces shared by the tables the program creates itself.
+const QString kTanggal = QStringLiteral("`tanggal` date NOT NULL default \"0000-00-00\",");
+const QString kWaktu = QStringLiteral("`waktu` time NOT NULL default \"00:00:00\",");
+const QString kOp = QStringLiteral("  `op` varchar(20) NOT NULL default \"\",");
+const QString kIdx = QStringLiteral("`idx` int(10) unsigned NOT NULL auto_increment,");
+const QString kTail = QStringLiteral(") ENGINE=MyISAM DEFAULT CHARSET=latin1;");
+
+QString createCanvaser()
+{
+    return QStringLiteral("CREATE TABLE  `canvaser` (") + kTanggal + kWaktu
+        + QStringLiteral("  `idcanvaser` varchar(20) NOT NULL default \"\",")
+        + QStringLiteral("  `namacanvas` varchar(40) NOT NULL default \"\",")
+        + QStringLiteral("  `hpcanvaser` varchar(20) NOT NULL default \"\",") + kOp
+        + QStringLiteral("  PRIMARY KEY  (`idcanvaser`)") + kTail;
+}
+
+QString createAgenpulsa()
+{
+    return QStringLiteral("CREATE TABLE  `agenpulsa` (") + kTanggal + kWaktu
+        + QStringLiteral("  `idagen` varchar(20) NOT NULL default \"\",")
+        + QStringLiteral("  `nama` varchar(40) NOT NULL default \"\",")
+        + QStringLiteral("  `hp` varchar(20) NOT NULL default \"\",") + kOp
+        + QStringLiteral("  PRIMARY KEY  (`idagen`)") + kTail;
+}
+
+// transferdeposit and depositagen differ only in their name and party column.
+QString createDepositTable(const QString &table, const QString &partyColumn)
+{
+    return QStringLiteral("CREATE TABLE  `") + table + QStringLiteral("` (") + kIdx
+        + QStringLiteral("  `nota` varchar(20) NOT NULL default \"\",") + kTanggal + kWaktu
+        + QStringLiteral("  `") + partyColumn + QStringLiteral("` varchar(20) NOT NULL default \"\",")
+        + QStringLiteral("  `nominal` double NOT NULL default 0,")
+        + QStringLiteral("  `catatan` char(100) NOT NULL default 0,")
+        + QStringLiteral("  `flag` int NOT NULL default 0,")
+        + QStringLiteral("  `approval` char(50) NOT NULL default \"\",")
+        + QStringLiteral("  `formatsms` char(200) NOT NULL default \"\",")
+        + QStringLiteral("  `respond` char(200) NOT NULL default \"\",") + kOp
+        + QStringLiteral("  PRIMARY KEY  (`idx`)") + kTail;
+}
+
+QString createCarabayar()
+{
+    return QStringLiteral("CREATE TABLE  `carabayar` (") + kIdx
+        + QStringLiteral("  `carabayar` varchar(20) NOT NULL default \"\",")
+        + QStringLiteral("  `perlupelunasan` char(10) NOT NULL default \"YA\",")
+        + QStringLiteral("  PRIMARY KEY  (`idx`)") + kTail;
+}
+
+struct Step
+{
+    QString probe;
+    QString statement;
+};
+
+QString columnProbe(const char *column, const char *table)
+{
+    return QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(QLatin1String(column), QLatin1String(table));
+}
+
+QList<Step> upgradeSteps()
+{
+    const auto column = [](const char *table, const char *name, const char *definition) {
+        return Step{columnProbe(name, table),
+                    QStringLiteral("ALTER TABLE %1 ADD `%2` %3")
+                        .arg(QLatin1String(table), QLatin1String(name), QLatin1String(definition))};
+    };
+    return {
+        column("setting", "namatoko", "CHAR(40) NOT NULL AFTER modalawal"),
+        {columnProbe("idcanvaser", "canvaser"), createCanvaser()},
+        {columnProbe("idcanvaser", "transferdeposit"), createDepositTable(QStringLiteral("transferdeposit"), QStringLiteral("idcanvaser"))},
+        {columnProbe("idagen", "agenpulsa"), createAgenpulsa()},
+        {columnProbe("idagen", "depositagen"), createDepositTable(QStringLiteral("depositagen"), QStringLiteral("idagen"))},
+        column("setting", "formatdep", "CHAR(40) NOT NULL AFTER formatcreaters"),
+        column("setting", "headernota", "TEXT NOT NULL AFTER formatdep"),
+        column("setting", "footernota", "TEXT NOT NULL AFTER headernota"),
+        column("setting", "formatdepagen", "CHAR(40) NOT NULL AFTER formatdep"),
+        column("setting", "smscenteragen", "CHAR(20) NOT NULL AFTER formatdepagen"),
+        column("setting", "pinagen", "CHAR(20) NOT NULL AFTER smscenteragen"),
+        column("setting", "islx", "int NOT NULL AFTER footernota"),
+        column("setting", "jumbaris", "int NOT NULL AFTER islx"),
+        column("penjualan", "statusbayar", "CHAR(20) NOT NULL DEFAULT \"BELUM BAYAR\" AFTER flag"),
+        column("transferdeposit", "statusbayar", "CHAR(40) NOT NULL DEFAULT \"BELUM BAYAR\" AFTER flag"),
+        column("depositagen", "statusbayar", "CHAR(20) NOT NULL DEFAULT \"BELUM BAYAR\" AFTER flag"),
+        {columnProbe("carabayar", "carabayar"), createCarabayar()},
+        column("penjualan", "carabayar", "CHAR(20) NOT NULL DEFAULT \"\" AFTER flag"),
+        column("transferdeposit", "carabayar", "CHAR(20) NOT NULL DEFAULT \"\" AFTER flag"),
+        column("depositagen", "carabayar", "CHAR(20) NOT NULL DEFAULT \"\" AFTER flag"),
+        column("penjualan", "idcanvaser", "CHAR(20) NOT NULL DEFAULT \"\" AFTER totalharga"),
+    };
+}
+
+void runSteps(Connection &connection, const QList<Step> &steps)
+{
+    for (const Step &step : steps) {
+        if (!connection.probe(step.probe))
+            connection.exec(step.statement);
+    }
+}
+
+QString resourceText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("Berkas skema tidak ditemukan: ") + path);
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+void upgradeAtLogin(Connection &connection)
+{
+    connection.select(QStringLiteral("SELECT * FROM setting"), Retry::Yes);
+    runSteps(connection, upgradeSteps());
+}
+
+void checkAtActivation(Connection &connection)
+{
+    // jumlahprint is added after flag last, so it ends up before ukuranfont.
+    runSteps(connection, {
+        {columnProbe("ukuranfont", "setting"), QStringLiteral("ALTER TABLE setting ADD `ukuranfont` INT NOT NULL DEFAULT 10 AFTER flag")},
+        {columnProbe("jumlahprint", "setting"), QStringLiteral("ALTER TABLE setting ADD `jumlahprint` INT NOT NULL DEFAULT 1 AFTER flag")},
+    });
+}
+
+void runScript(Connection &connection, const QString &script)
+{
+    QString statement;
+    for (const QString &line : script.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1String("--")) || (trimmed.isEmpty() && statement.isEmpty()))
+            continue;
+        statement += line + QLatin1Char('\n');
+        if (trimmed.endsWith(QLatin1Char(';'))) {
+            connection.exec(statement.trimmed());
+            statement.clear();
+        }
+    }
+    if (!statement.trimmed().isEmpty())
+        connection.exec(statement.trimmed());
+}
+
+void installSchema(Connection &connection, bool demo)
+{
+    runScript(connection, resourceText(QStringLiteral(":/sql/schema.sql")));
+    if (demo)
+        runScript(connection, resourceText(QStringLiteral(":/sql/demo.sql")));
+}
+
+} // namespace kalawa

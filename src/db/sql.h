@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+// The one place that turns values into SQL literals. Statements are written
+// as text with these literals spliced in; nothing typed or stored reaches a
+// statement without passing through one of them.
+namespace kalawa::sql {
+
+// A double-quoted string literal with quote, backslash and control characters escaped.
+QString text(const QString &value);
+
+// A LIKE pattern literal: % and _ keep their wildcard meaning, everything
+// else (a backslash included) matches itself.
+QString like(const QString &pattern);
+
+// "%value%" with the value matched literally apart from its own % and _.
+QString contains(const QString &value);
+
+// A number with a point as decimal mark (sqlNumber).
+QString number(double value);
+QString integer(qint64 value);
+
+// "yyyy-mm-dd" and "hh:mm:ss" literals.
+QString date(const QDate &value);
+QString time(const QTime &value);
+
+// A LIMIT count typed by the user: a whole number, 0 or more. Anything else
+// throws DbError with a message for the user.
+QString limit(const QString &typed);
+
+} // namespace kalawa::sql

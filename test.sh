@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds Kalawa with AddressSanitizer and UndefinedBehaviorSanitizer, starts a
+# throwaway MariaDB server and runs every test. Exits with the tests' result.
+#   ./test.sh [ctest arguments, e.g. -L db or -R tst_schema]
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/common.sh
+
+install_packages
+
+build=build-test
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKALAWA_SANITIZE=ON >/dev/null
+cmake --build "$build"
+
+tmp=$(mktemp -d /tmp/kalawa-test.XXXXXX)
+cleanup() { stop_mariadb "$tmp/db"; rm -rf "$tmp"; }
+trap cleanup EXIT
+port=$(free_port)
+start_mariadb "$tmp/db" "$port"
+password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
+mariadb_root "$tmp/db" -e "CREATE USER 'kalawa_test'@'127.0.0.1' IDENTIFIED BY '$password';
+    GRANT ALL ON *.* TO 'kalawa_test'@'127.0.0.1';"
+
+export KALAWA_TEST_DB_HOST=127.0.0.1 KALAWA_TEST_DB_PORT=$port KALAWA_TEST_DB_USER=kalawa_test
+export KALAWA_TEST_DB_PASSWORD=$password KALAWA_TEST_DB_DIR=$tmp/db
+export KALAWA_DATA_DIR=$tmp/data XDG_RUNTIME_DIR=$tmp/xdg
+mkdir -p "$tmp/xdg" && chmod 700 "$tmp/xdg"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+
+status=0
+ctest --test-dir "$build" --output-on-failure -j2 "$@" || status=$?
+exit $status

@@ -1,0 +1,163 @@
+#include "app/connectionfile.h"
+#include "app/databasetab.h"
+#include "app/login.h"
+#include "app/mainwindow.h"
+#include "app/messages.h"
+#include "db/helpers.h"
+#include "support/testdatabase.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kalawa;
+using namespace kalawa::test;
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        Messages::setRecording(true);
+        Messages::clearShown();
+    }
+
+    void shellHasItsPagesAndPanels()
+    {
+        QTemporaryDir folder;
+        Tfrutama main(folder.path());
+        QCOMPARE(main.windowTitle(), QString("Kalawa 2.1a"));
+        auto *pages = main.findChild<QTabWidget *>("PageControl1");
+        QVERIFY(pages);
+        QStringList captions;
+        for (int i = 0; i < pages->count(); ++i)
+            captions << pages->tabText(i);
+        QCOMPARE(captions, (QStringList{"Database", "Penjualan", "Deposit MKIOS", "Deposit Agen", "RS MKIOS", "Canvas.MKIOS",
+                                        "Produk MKIOS", "Agen Pulsa", "Staff", "Setting", "SMS Masuk"}));
+        QList<int> widths;
+        for (int i = 0; i < Tfrutama::PanelCount; ++i)
+            widths << main.findChild<QWidget *>(QString("StatusPanel%1").arg(i))->width();
+        QCOMPARE(widths, (QList<int>{100, 180, 250, 400, 100}));
+        QVERIFY(main.statusText(Tfrutama::PanelClock).startsWith("Tgl : " + QDate::currentDate().toString("dd/MM/yyyy") + ", Jam : "));
+        main.setCurrentUser("kasir1");
+        QTRY_COMPARE_WITH_TIMEOUT(main.statusText(Tfrutama::PanelLogin), QString("Login : kasir1"), 2500);
+        QVERIFY(main.findChild<QPushButton *>("bconect"));
+        QCOMPARE(main.findChild<QPushButton *>("bconect")->text(), QString("Save && Test"));
+    }
+
+    void loginOffersOkWhenTheServerAnswers()
+    {
+        TestDatabase db;
+        QTemporaryDir folder;
+        QVERIFY(writeConnectionFile(folder.filePath("init.ini"), db.settings()));
+        Tfrutama main(folder.path());
+        main.start();
+        TFRLogin *login = main.loginWindow();
+        QVERIFY(login->isVisible());
+        QCOMPARE(login->windowTitle(), QString("Login First"));
+        QVERIFY(!login->findChild<QPushButton *>("JvXPButton1")->isHidden());
+        QVERIFY(login->findChild<QPushButton *>("JvXPButton3")->isHidden());
+        QVERIFY(main.connection().isOpen());
+        QVERIFY(!main.isVisible());
+        QCOMPARE(main.databaseTab()->settings(), db.settings());
+        QCOMPARE(login->findChild<QLineEdit *>("epass")->echoMode(), QLineEdit::Password);
+        QVERIFY(Messages::shown().isEmpty());
+    }
+
+    void loginOffersSetupWithoutAConnection_data()
+    {
+        QTest::addColumn<QString>("fileText");
+        QTest::addColumn<int>("minimumMs");
+        QTest::newRow("no init.ini") << QString() << 0;
+        QTest::newRow("no server address") << "port=3306\r\nuser=a\r\n" << 0;
+        QTest::newRow("server stopped") << "ipserver=127.0.0.1\r\nport=1\r\nuser=a\r\ndb=x\r\n" << 1000;
+    }
+    void loginOffersSetupWithoutAConnection()
+    {
+        QFETCH(QString, fileText);
+        QFETCH(int, minimumMs);
+        QTemporaryDir folder;
+        if (!fileText.isEmpty())
+            QVERIFY(writeTextFile(folder.filePath("init.ini"), fileText));
+        Tfrutama main(folder.path());
+        QElapsedTimer timer;
+        timer.start();
+        main.start();
+        QVERIFY(timer.elapsed() >= minimumMs);
+        TFRLogin *login = main.loginWindow();
+        QVERIFY(login->findChild<QPushButton *>("JvXPButton1")->isHidden());
+        QVERIFY(!login->findChild<QPushButton *>("JvXPButton3")->isHidden());
+        QVERIFY(!main.connection().isOpen());
+        QVERIFY(Messages::shown().isEmpty());
+
+        QTest::mouseClick(login->findChild<QPushButton *>("JvXPButton3"), Qt::LeftButton);
+        QVERIFY(main.isVisible());
+        QVERIFY(main.loginDone());
+        QVERIFY(login->isVisible());
+        auto *pages = main.findChild<QTabWidget *>("PageControl1");
+        QCOMPARE(pages->currentIndex(), int(Tfrutama::PageDatabase));
+        QVERIFY(main.isPageVisible(Tfrutama::PageDatabase));
+        for (int page = Tfrutama::PagePenjualan; page <= Tfrutama::PageCanvas; ++page)
+            QVERIFY(!main.isPageVisible(Tfrutama::Page(page)));
+    }
+
+    void saveAndTest()
+    {
+        TestDatabase db;
+        QTemporaryDir folder;
+        const QString ini = folder.filePath("init.ini");
+        Tfrutama main(folder.path());
+        main.start();
+        auto *button = main.findChild<QPushButton *>("bconect");
+
+        // Wrong data: the message, and init.ini keeps its content.
+        QVERIFY(writeTextFile(ini, "old"));
+        ConnectionSettings wrong = db.settings();
+        wrong.port = "33o6";
+        main.databaseTab()->setSettings(wrong);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(Messages::shown(), QStringList{"Gagal Konek Database "});
+        QCOMPARE(readTextFile(ini), QString("old\r\n"));
+
+        Messages::clearShown();
+        main.databaseTab()->setSettings(db.settings());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(Messages::shown(), QStringList{"Koneksi Sukses"});
+        QVERIFY(!main.connection().isOpen());
+        ConnectionSettings read;
+        QVERIFY(readConnectionFile(readTextFile(ini), read));
+        QCOMPARE(read, db.settings());
+
+        // A folder that cannot take the file: the failure is said, not hidden.
+        Messages::clearShown();
+        QVERIFY(QFile::remove(ini));
+        QVERIFY(QDir(folder.path()).mkdir("init.ini"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(Messages::shown(), QStringList{"Gagal menyimpan init.ini"});
+    }
+
+    void activationShowsTheDatabasePageOnlyWithoutAConnection()
+    {
+        TestDatabase db;
+        QTemporaryDir folder;
+        QVERIFY(writeConnectionFile(folder.filePath("init.ini"), db.settings()));
+        Tfrutama main(folder.path());
+        main.start();
+        QSignalSpy refilled(&main, &Tfrutama::activatedWithConnection);
+        main.showWorking();
+        main.activateWindow();
+        QTRY_VERIFY(main.isActiveWindow());
+        QTRY_COMPARE(refilled.count(), 1);
+        QVERIFY(!main.isPageVisible(Tfrutama::PageDatabase));
+        QCOMPARE(main.statusText(Tfrutama::PanelModem), main.statusText(Tfrutama::PanelVendor));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,66 @@
+#include "testdatabase.h"
+
+#include "db/dberror.h"
+#include "db/schema.h"
+
+#include <QCoreApplication>
+#include <QUuid>
+
+#include <stdexcept>
+
+namespace kalawa::test {
+
+ConnectionSettings serverSettings()
+{
+    ConnectionSettings settings;
+    settings.host = qEnvironmentVariable("KALAWA_TEST_DB_HOST", QStringLiteral("127.0.0.1"));
+    settings.port = qEnvironmentVariable("KALAWA_TEST_DB_PORT");
+    settings.user = qEnvironmentVariable("KALAWA_TEST_DB_USER", QStringLiteral("root"));
+    settings.password = qEnvironmentVariable("KALAWA_TEST_DB_PASSWORD");
+    if (settings.port.isEmpty())
+        qFatal("KALAWA_TEST_DB_PORT is not set: run the tests through ./test.sh, which starts the test server");
+    return settings;
+}
+
+TestDatabase::TestDatabase(bool schema, bool demo)
+    : m_settings(serverSettings())
+{
+    const QString name = QStringLiteral("kt_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+    {
+        Connection admin(QStringLiteral("test-admin-") + name);
+        admin.setSettings(m_settings);
+        if (!admin.open())
+            qFatal("test database server unreachable: %s", qPrintable(admin.lastError()));
+        admin.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(name));
+    }
+    m_settings.database = name;
+    m_connection = std::make_unique<Connection>(QStringLiteral("test-") + name);
+    m_connection->setSettings(m_settings);
+    m_connection->setReconnectPause(std::chrono::milliseconds(50));
+    if (!m_connection->open())
+        qFatal("cannot open test database: %s", qPrintable(m_connection->lastError()));
+    if (schema)
+        installSchema(*m_connection, demo);
+}
+
+TestDatabase::~TestDatabase()
+{
+    try {
+        if (!m_connection->isOpen())
+            m_connection->open();
+        m_connection->exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_settings.database));
+    } catch (const DbError &) {
+        // A server stopped by the test leaves the database behind in its throwaway folder.
+    }
+}
+
+QStringList columnsOf(Connection &connection, const QString &table)
+{
+    QStringList names;
+    const ResultSet rows = connection.select(QStringLiteral("SHOW COLUMNS FROM `%1`").arg(table));
+    for (const QVariantList &row : rows.rows())
+        names << row.at(0).toString();
+    return names;
+}
+
+} // namespace kalawa::test

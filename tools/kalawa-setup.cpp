@@ -1,0 +1,96 @@
+// kalawa-setup: prepares a database and a workstation for Kalawa.
+//
+//   kalawa-setup [--host H] [--port P] [--user U] [--database D] install [--demo]
+//   kalawa-setup [...] admin USERID        (the new password is read from standard input)
+//   kalawa-setup [...] write-ini FILE      (init.ini for the program beside it)
+//
+// The database password comes from KALAWA_DB_PASSWORD, never from the command line.
+
+#include "app/connectionfile.h"
+#include "app/staff.h"
+#include "db/connection.h"
+#include "db/dberror.h"
+#include "db/schema.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace kalawa;
+
+namespace {
+
+int usage()
+{
+    std::fputs("usage: kalawa-setup [--host H] [--port P] [--user U] [--database D] install [--demo] | admin USERID | "
+               "write-ini FILE\n(database password in KALAWA_DB_PASSWORD; admin password on standard input)\n",
+               stderr);
+    return 2;
+}
+
+int fail(const QString &text)
+{
+    std::fprintf(stderr, "kalawa-setup: %s\n", qPrintable(text));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    ConnectionSettings settings{QStringLiteral("127.0.0.1"), QStringLiteral("3306"), QStringLiteral("root"),
+                                qEnvironmentVariable("KALAWA_DB_PASSWORD"), QStringLiteral("kalawa")};
+    while (args.size() >= 2 && args.first().startsWith(QLatin1String("--"))) {
+        const QString option = args.takeFirst();
+        const QString value = args.takeFirst();
+        if (option == QLatin1String("--host"))
+            settings.host = value;
+        else if (option == QLatin1String("--port"))
+            settings.port = value;
+        else if (option == QLatin1String("--user"))
+            settings.user = value;
+        else if (option == QLatin1String("--database"))
+            settings.database = value;
+        else
+            return usage();
+    }
+    if (args.isEmpty())
+        return usage();
+    const QString command = args.takeFirst();
+
+    if (command == QLatin1String("write-ini")) {
+        if (args.size() != 1)
+            return usage();
+        return writeConnectionFile(args.first(), settings) ? 0 : fail(QStringLiteral("cannot write ") + args.first());
+    }
+
+    Connection connection(QStringLiteral("setup"));
+    connection.setSettings(settings);
+    if (!connection.open())
+        return fail(connection.lastError());
+    try {
+        if (command == QLatin1String("install")) {
+            if (connection.probe(QStringLiteral("SELECT 1 FROM setting LIMIT 1"))) {
+                std::puts("kalawa-setup: the database already has its tables; nothing to install");
+                return 0;
+            }
+            installSchema(connection, args.contains(QStringLiteral("--demo")));
+            return 0;
+        }
+        if (command == QLatin1String("admin") && args.size() == 1) {
+            const QString password = QTextStream(stdin).readLine();
+            if (password.isEmpty())
+                return fail(QStringLiteral("no password on standard input"));
+            StaffAccount admin{args.first(), password, QList<bool>(rightKeys().size(), true)};
+            if (!addStaff(connection, admin))
+                return fail(QStringLiteral("user %1 already exists").arg(args.first()));
+            return 0;
+        }
+    } catch (const DbError &error) {
+        return fail(error.text());
+    }
+    return usage();
+}

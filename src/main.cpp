@@ -11,7 +11,8 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        std::fputs("kalawa: no display found; start it on a desktop, or without one as: xvfb-run -a ./kalawa\n", stderr);
+        std::fputs(
+            "kalawa: no display found; start it on a desktop, or without one as: xvfb-run -a ./kalawa\n", stderr);
         return 2;
     }
     QApplication app(argc, argv);

@@ -25,7 +25,7 @@ int usage()
 {
     std::fputs("usage: kalawa-setup [--host H] [--port P] [--user U] [--database D] install [--demo] | admin USERID | "
                "write-ini FILE\n(database password in KALAWA_DB_PASSWORD; admin password on standard input)\n",
-               stderr);
+        stderr);
     return 2;
 }
 
@@ -42,7 +42,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     ConnectionSettings settings{QStringLiteral("127.0.0.1"), QStringLiteral("3306"), QStringLiteral("root"),
-                                qEnvironmentVariable("KALAWA_DB_PASSWORD"), QStringLiteral("kalawa")};
+        qEnvironmentVariable("KALAWA_DB_PASSWORD"), QStringLiteral("kalawa")};
     while (args.size() >= 2 && args.first().startsWith(QLatin1String("--"))) {
         const QString option = args.takeFirst();
         const QString value = args.takeFirst();

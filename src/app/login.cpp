@@ -47,6 +47,7 @@ TFRLogin::TFRLogin(Tfrutama *main)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    setMinimumWidth(320);
 
     connect(m_cancel, &QPushButton::clicked, qApp, &QCoreApplication::quit);
     connect(m_setup, &QPushButton::clicked, m_main, &Tfrutama::showDatabaseSetup);

@@ -69,13 +69,15 @@ QString integer(qint64 value)
 
 QString date(const QDate &value)
 {
-    return QLatin1Char('"') + (value.isValid() ? value.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("0000-00-00"))
+    return QLatin1Char('"')
+        + (value.isValid() ? value.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("0000-00-00"))
         + QLatin1Char('"');
 }
 
 QString time(const QTime &value)
 {
-    return QLatin1Char('"') + (value.isValid() ? value.toString(QStringLiteral("hh:mm:ss")) : QStringLiteral("00:00:00"))
+    return QLatin1Char('"')
+        + (value.isValid() ? value.toString(QStringLiteral("hh:mm:ss")) : QStringLiteral("00:00:00"))
         + QLatin1Char('"');
 }
 

@@ -6,7 +6,8 @@ namespace kalawa {
 
 namespace {
 
-const char *const kDigits[] = {"", " satu ", " dua ", " tiga ", " empat ", " lima ", " enam ", " tujuh ", " delapan ", " sembilan "};
+const char *const kDigits[]
+    = {"", " satu ", " dua ", " tiga ", " empat ", " lima ", " enam ", " tujuh ", " delapan ", " sembilan "};
 
 QString digit(int d)
 {

@@ -51,7 +51,8 @@ private slots:
         QTest::newRow("keys without case, blanks trimmed") << " PORT = 3310 \r\nIpServer=\thost\t\r\n"
                                                            << QStringList{"host", "3310", "", ""};
         QTest::newRow("empty value ignored") << "db=\r\nport=\r\nipserver=h\r\n" << QStringList{"h", "3306", "", ""};
-        QTest::newRow("text after a second = dropped") << "db=a=b\r\nipserver=h\r\n" << QStringList{"h", "3306", "", "a"};
+        QTest::newRow("text after a second = dropped") << "db=a=b\r\nipserver=h\r\n"
+                                                       << QStringList{"h", "3306", "", "a"};
         QTest::newRow("last of a repeated key") << "user=a\r\nuser=b\r\n" << QStringList{"", "3306", "b", ""};
         QTest::newRow("unknown keys") << "foo=bar\r\nnoequals\r\n" << QStringList{"", "3306", "", ""};
     }

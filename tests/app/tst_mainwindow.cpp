@@ -38,13 +38,15 @@ private slots:
         QStringList captions;
         for (int i = 0; i < pages->count(); ++i)
             captions << pages->tabText(i);
-        QCOMPARE(captions, (QStringList{"Database", "Penjualan", "Deposit MKIOS", "Deposit Agen", "RS MKIOS", "Canvas.MKIOS",
-                                        "Produk MKIOS", "Agen Pulsa", "Staff", "Setting", "SMS Masuk"}));
+        QCOMPARE(captions,
+            (QStringList{"Database", "Penjualan", "Deposit MKIOS", "Deposit Agen", "RS MKIOS", "Canvas.MKIOS",
+                "Produk MKIOS", "Agen Pulsa", "Staff", "Setting", "SMS Masuk"}));
         QList<int> widths;
         for (int i = 0; i < Tfrutama::PanelCount; ++i)
             widths << main.findChild<QWidget *>(QString("StatusPanel%1").arg(i))->width();
         QCOMPARE(widths, (QList<int>{100, 180, 250, 400, 100}));
-        QVERIFY(main.statusText(Tfrutama::PanelClock).startsWith("Tgl : " + QDate::currentDate().toString("dd/MM/yyyy") + ", Jam : "));
+        QVERIFY(main.statusText(Tfrutama::PanelClock)
+                    .startsWith("Tgl : " + QDate::currentDate().toString("dd/MM/yyyy") + ", Jam : "));
         main.setCurrentUser("kasir1");
         QTRY_COMPARE_WITH_TIMEOUT(main.statusText(Tfrutama::PanelLogin), QString("Login : kasir1"), 2500);
         QVERIFY(main.findChild<QPushButton *>("bconect"));

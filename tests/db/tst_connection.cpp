@@ -42,10 +42,14 @@ private slots:
         QCOMPARE(c.select("SELECT COUNT(*) FROM produk").firstText(), QString::number(values.size()));
 
         // LIKE keeps its wildcards but a typed backslash or quote matches itself.
-        QCOMPARE(c.select("SELECT COUNT(*) FROM produk WHERE kodeproduk LIKE " + sql::contains("\\")).firstText(), QString("2"));
-        QCOMPARE(c.select("SELECT COUNT(*) FROM produk WHERE kodeproduk LIKE " + sql::contains("\"")).firstText(), QString("2"));
-        QCOMPARE(c.select("SELECT COUNT(*) FROM produk WHERE kodeproduk LIKE " + sql::contains("")).firstText(), QString::number(values.size()));
-        QCOMPARE(c.select("SELECT COUNT(*) FROM produk WHERE kodeproduk LIKE " + sql::like("a_b")).firstText(), QString("2"));
+        QCOMPARE(c.select("SELECT COUNT(*) FROM produk WHERE kodeproduk LIKE " + sql::contains("\\")).firstText(),
+            QString("2"));
+        QCOMPARE(c.select("SELECT COUNT(*) FROM produk WHERE kodeproduk LIKE " + sql::contains("\"")).firstText(),
+            QString("2"));
+        QCOMPARE(c.select("SELECT COUNT(*) FROM produk WHERE kodeproduk LIKE " + sql::contains("")).firstText(),
+            QString::number(values.size()));
+        QCOMPARE(c.select("SELECT COUNT(*) FROM produk WHERE kodeproduk LIKE " + sql::like("a_b")).firstText(),
+            QString("2"));
     }
 
     void errorsCarryTheServerText()

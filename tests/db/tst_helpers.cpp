@@ -14,13 +14,21 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("separator");
         QTest::addColumn<QStringList>("pieces");
-        QTest::newRow("two") << "a=b" << "=" << QStringList{"a", "b"};
-        QTest::newRow("trailing separator: no empty last piece") << "a=" << "=" << QStringList{"a"};
-        QTest::newRow("empty middle kept") << "a==b" << "=" << QStringList{"a", "", "b"};
-        QTest::newRow("leading separator: empty first piece") << "=b" << "=" << QStringList{"", "b"};
-        QTest::newRow("empty text") << "" << "=" << QStringList{};
-        QTest::newRow("long separator") << "x\r\ny\r\n" << "\r\n" << QStringList{"x", "y"};
-        QTest::newRow("no separator") << "abc" << "=" << QStringList{"abc"};
+        QTest::newRow("two") << "a=b"
+                             << "=" << QStringList{"a", "b"};
+        QTest::newRow("trailing separator: no empty last piece") << "a="
+                                                                 << "=" << QStringList{"a"};
+        QTest::newRow("empty middle kept") << "a==b"
+                                           << "=" << QStringList{"a", "", "b"};
+        QTest::newRow("leading separator: empty first piece") << "=b"
+                                                              << "=" << QStringList{"", "b"};
+        QTest::newRow("empty text") << ""
+                                    << "=" << QStringList{};
+        QTest::newRow("long separator") << "x\r\ny\r\n"
+                                        << "\r\n"
+                                        << QStringList{"x", "y"};
+        QTest::newRow("no separator") << "abc"
+                                      << "=" << QStringList{"abc"};
     }
     void splitText()
     {
@@ -37,12 +45,18 @@ private slots:
         QTest::addColumn<QString>("fill");
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("left") << -1 << "AB" << "*" << 5 << "AB***";
-        QTest::newRow("right") << 1 << "AB" << "*" << 5 << "***AB";
-        QTest::newRow("centre, odd room one short") << 0 << "AB" << "*" << 5 << "*AB*";
-        QTest::newRow("centre, even room") << 7 << "AB" << "-" << 6 << "--AB--";
-        QTest::newRow("too long") << -1 << "ABCDEF" << "*" << 3 << "ABCDEF";
-        QTest::newRow("fill as a unit") << -1 << "A" << "xy" << 3 << "Axyxy";
+        QTest::newRow("left") << -1 << "AB"
+                              << "*" << 5 << "AB***";
+        QTest::newRow("right") << 1 << "AB"
+                               << "*" << 5 << "***AB";
+        QTest::newRow("centre, odd room one short") << 0 << "AB"
+                                                    << "*" << 5 << "*AB*";
+        QTest::newRow("centre, even room") << 7 << "AB"
+                                           << "-" << 6 << "--AB--";
+        QTest::newRow("too long") << -1 << "ABCDEF"
+                                  << "*" << 3 << "ABCDEF";
+        QTest::newRow("fill as a unit") << -1 << "A"
+                                        << "xy" << 3 << "Axyxy";
     }
     void padText()
     {
@@ -59,18 +73,42 @@ private slots:
         QTest::addColumn<QString>("function");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("group 1500000") << "group" << "1500000" << "1.500.000";
-        QTest::newRow("group regroups") << "group" << "1.500" << "1.500";
-        QTest::newRow("group 999") << "group" << "999" << "999";
-        QTest::newRow("group sign counts") << "group" << "-10000" << "-10.000";
-        QTest::newRow("group sign alone") << "group" << "-100000" << "-.100.000";
-        QTest::newRow("format 1000") << "format" << "1000" << "1.000";
-        QTest::newRow("format 100") << "format" << "100" << "100";
-        QTest::newRow("format grouped") << "format" << "1.000.000" << "1.000.000";
-        QTest::newRow("format fraction") << "format" << "1234567,5" << "1.234.567,5";
-        QTest::newRow("format only fraction") << "format" << ",5" << ",5";
-        QTest::newRow("format third piece dropped") << "format" << "1,2,3" << "1,2";
-        QTest::newRow("format empty") << "format" << "" << "";
+        QTest::newRow("group 1500000") << "group"
+                                       << "1500000"
+                                       << "1.500.000";
+        QTest::newRow("group regroups") << "group"
+                                        << "1.500"
+                                        << "1.500";
+        QTest::newRow("group 999") << "group"
+                                   << "999"
+                                   << "999";
+        QTest::newRow("group sign counts") << "group"
+                                           << "-10000"
+                                           << "-10.000";
+        QTest::newRow("group sign alone") << "group"
+                                          << "-100000"
+                                          << "-.100.000";
+        QTest::newRow("format 1000") << "format"
+                                     << "1000"
+                                     << "1.000";
+        QTest::newRow("format 100") << "format"
+                                    << "100"
+                                    << "100";
+        QTest::newRow("format grouped") << "format"
+                                        << "1.000.000"
+                                        << "1.000.000";
+        QTest::newRow("format fraction") << "format"
+                                         << "1234567,5"
+                                         << "1.234.567,5";
+        QTest::newRow("format only fraction") << "format"
+                                              << ",5"
+                                              << ",5";
+        QTest::newRow("format third piece dropped") << "format"
+                                                    << "1,2,3"
+                                                    << "1,2";
+        QTest::newRow("format empty") << "format"
+                                      << ""
+                                      << "";
     }
     void numbers()
     {

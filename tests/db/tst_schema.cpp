@@ -9,36 +9,53 @@ using namespace kalawa::test;
 
 namespace {
 
-const QStringList kAllTables{"setting", "useram", "hakuser", "penjualan", "rs", "produk", "logtrxsms",
-                             "canvaser", "agenpulsa", "transferdeposit", "depositagen", "carabayar"};
+const QStringList kAllTables{"setting", "useram", "hakuser", "penjualan", "rs", "produk", "logtrxsms", "canvaser",
+    "agenpulsa", "transferdeposit", "depositagen", "carabayar"};
 
 // A database as an older version left it: only the tables the program never
 // creates, and `setting` and `penjualan` without any column added later.
 void createOlderDatabase(Connection &c)
 {
-    runScript(c, "CREATE TABLE setting (formatorder varchar(40) NOT NULL default \"\", formatcreaters varchar(40) NOT NULL default \"\",\n"
-"  namasd varchar(40) NOT NULL default \"\", smscenter varchar(20) NOT NULL default \"\", pin varchar(20) NOT NULL default \"\",\n"
-"  dial varchar(40) NOT NULL default \"\", comport varchar(20) NOT NULL default \"\", baudrate varchar(20) NOT NULL default \"\",\n"
-"  handshake varchar(20) NOT NULL default \"\", tipemodem varchar(20) NOT NULL default \"\", pcmodem varchar(20) NOT NULL default \"\",\n"
-"  modalawal double NOT NULL default 0, flag int NOT NULL default 0) ENGINE=MyISAM;\n"
-"INSERT INTO setting (formatorder, smscenter) VALUES (\"ORDER\", \"0811\");\n"
-"CREATE TABLE useram (userid varchar(20) NOT NULL, pass varchar(40) NOT NULL, isadmin char(1) NOT NULL) ENGINE=MyISAM;\n"
-"CREATE TABLE hakuser (userid varchar(20) NOT NULL, hak varchar(20) NOT NULL, stat int NOT NULL) ENGINE=MyISAM;\n"
-"CREATE TABLE penjualan (idx int unsigned NOT NULL auto_increment, tanggal date NOT NULL default \"0000-00-00\",\n"
-"  waktu time NOT NULL default \"00:00:00\", nota varchar(20) NOT NULL default \"\", msisdnrs varchar(20) NOT NULL default \"\",\n"
-"  kodeproduk varchar(20) NOT NULL default \"\", qty double NOT NULL default 0, harga double NOT NULL default 0,\n"
-"  totalharga double NOT NULL default 0, grandtotal double NOT NULL default 0, userid varchar(20) NOT NULL default \"\",\n"
-"  catatan char(100) NOT NULL default \"\", flag int NOT NULL default 0, approval char(50) NOT NULL default \"\",\n"
-"  formatsms char(200) NOT NULL default \"\", respond char(200) NOT NULL default \"\", PRIMARY KEY (idx)) ENGINE=MyISAM;\n"
-"CREATE TABLE rs (msisdn varchar(20) NOT NULL, namars varchar(40) NOT NULL, namasd varchar(40) NOT NULL,\n"
-"  keterangan char(100) NOT NULL, flag int NOT NULL, alamat text NOT NULL, kecamatan varchar(40) NOT NULL,\n"
-"  kabupaten varchar(40) NOT NULL, notelp varchar(20) NOT NULL, respond char(200) NOT NULL, tanggal date NOT NULL,\n"
-"  waktu time NOT NULL, op varchar(20) NOT NULL) ENGINE=MyISAM;\n"
-"CREATE TABLE produk (kodeproduk varchar(20) NOT NULL, namaproduk varchar(40) NOT NULL, kategori varchar(40) NOT NULL,\n"
-"  harga double NOT NULL, urut int NOT NULL) ENGINE=MyISAM;\n"
-"CREATE TABLE logtrxsms (idlog int unsigned NOT NULL auto_increment, tanggal date NOT NULL, waktu time NOT NULL,\n"
-"  portmodem varchar(20) NOT NULL, pengirim varchar(40) NOT NULL, isipesan text NOT NULL, statuslog int NOT NULL,\n"
-"  PRIMARY KEY (idlog)) ENGINE=MyISAM;\n");
+    runScript(c,
+        "CREATE TABLE setting (formatorder varchar(40) NOT NULL default \"\", formatcreaters varchar(40) NOT NULL "
+        "default \"\",\n"
+        "  namasd varchar(40) NOT NULL default \"\", smscenter varchar(20) NOT NULL default \"\", pin varchar(20) NOT "
+        "NULL default \"\",\n"
+        "  dial varchar(40) NOT NULL default \"\", comport varchar(20) NOT NULL default \"\", baudrate varchar(20) NOT "
+        "NULL default \"\",\n"
+        "  handshake varchar(20) NOT NULL default \"\", tipemodem varchar(20) NOT NULL default \"\", pcmodem "
+        "varchar(20) NOT NULL default \"\",\n"
+        "  modalawal double NOT NULL default 0, flag int NOT NULL default 0) ENGINE=MyISAM;\n"
+        "INSERT INTO setting (formatorder, smscenter) VALUES (\"ORDER\", \"0811\");\n"
+        "CREATE TABLE useram (userid varchar(20) NOT NULL, pass varchar(40) NOT NULL, isadmin char(1) NOT NULL) "
+        "ENGINE=MyISAM;\n"
+        "CREATE TABLE hakuser (userid varchar(20) NOT NULL, hak varchar(20) NOT NULL, stat int NOT NULL) "
+        "ENGINE=MyISAM;\n"
+        "CREATE TABLE penjualan (idx int unsigned NOT NULL auto_increment, tanggal date NOT NULL default "
+        "\"0000-00-00\",\n"
+        "  waktu time NOT NULL default \"00:00:00\", nota varchar(20) NOT NULL default \"\", msisdnrs varchar(20) NOT "
+        "NULL default \"\",\n"
+        "  kodeproduk varchar(20) NOT NULL default \"\", qty double NOT NULL default 0, harga double NOT NULL default "
+        "0,\n"
+        "  totalharga double NOT NULL default 0, grandtotal double NOT NULL default 0, userid varchar(20) NOT NULL "
+        "default \"\",\n"
+        "  catatan char(100) NOT NULL default \"\", flag int NOT NULL default 0, approval char(50) NOT NULL default "
+        "\"\",\n"
+        "  formatsms char(200) NOT NULL default \"\", respond char(200) NOT NULL default \"\", PRIMARY KEY (idx)) "
+        "ENGINE=MyISAM;\n"
+        "CREATE TABLE rs (msisdn varchar(20) NOT NULL, namars varchar(40) NOT NULL, namasd varchar(40) NOT NULL,\n"
+        "  keterangan char(100) NOT NULL, flag int NOT NULL, alamat text NOT NULL, kecamatan varchar(40) NOT NULL,\n"
+        "  kabupaten varchar(40) NOT NULL, notelp varchar(20) NOT NULL, respond char(200) NOT NULL, tanggal date NOT "
+        "NULL,\n"
+        "  waktu time NOT NULL, op varchar(20) NOT NULL) ENGINE=MyISAM;\n"
+        "CREATE TABLE produk (kodeproduk varchar(20) NOT NULL, namaproduk varchar(40) NOT NULL, kategori varchar(40) "
+        "NOT NULL,\n"
+        "  harga double NOT NULL, urut int NOT NULL) ENGINE=MyISAM;\n"
+        "CREATE TABLE logtrxsms (idlog int unsigned NOT NULL auto_increment, tanggal date NOT NULL, waktu time NOT "
+        "NULL,\n"
+        "  portmodem varchar(20) NOT NULL, pengirim varchar(40) NOT NULL, isipesan text NOT NULL, statuslog int NOT "
+        "NULL,\n"
+        "  PRIMARY KEY (idlog)) ENGINE=MyISAM;\n");
 }
 
 QMap<QString, QStringList> allColumns(Connection &c)
@@ -51,7 +68,9 @@ QMap<QString, QStringList> allColumns(Connection &c)
 
 QString columnType(Connection &c, const QString &table, const QString &column)
 {
-    return c.select(QStringLiteral("SHOW COLUMNS FROM `%1` LIKE \"%2\"").arg(table, column)).value(0, "Type").toString();
+    return c.select(QStringLiteral("SHOW COLUMNS FROM `%1` LIKE \"%2\"").arg(table, column))
+        .value(0, "Type")
+        .toString();
 }
 
 } // namespace
@@ -89,17 +108,17 @@ private slots:
             QCOMPARE(upgraded[table], expected[table]);
 
         QCOMPARE(expected["setting"],
-                 (QStringList{"formatorder", "formatcreaters", "formatdep", "formatdepagen", "smscenteragen", "pinagen",
-                              "headernota", "footernota", "islx", "jumbaris", "namasd", "smscenter", "pin", "dial",
-                              "comport", "baudrate", "handshake", "tipemodem", "pcmodem", "modalawal", "namatoko",
-                              "flag", "jumlahprint", "ukuranfont"}));
+            (QStringList{"formatorder", "formatcreaters", "formatdep", "formatdepagen", "smscenteragen", "pinagen",
+                "headernota", "footernota", "islx", "jumbaris", "namasd", "smscenter", "pin", "dial", "comport",
+                "baudrate", "handshake", "tipemodem", "pcmodem", "modalawal", "namatoko", "flag", "jumlahprint",
+                "ukuranfont"}));
         QCOMPARE(expected["transferdeposit"],
-                 (QStringList{"idx", "nota", "tanggal", "waktu", "idcanvaser", "nominal", "catatan", "flag", "carabayar",
-                              "statusbayar", "approval", "formatsms", "respond", "op"}));
+            (QStringList{"idx", "nota", "tanggal", "waktu", "idcanvaser", "nominal", "catatan", "flag", "carabayar",
+                "statusbayar", "approval", "formatsms", "respond", "op"}));
         QCOMPARE(columnType(c, "transferdeposit", "statusbayar"), QString("char(40)"));
         QCOMPARE(columnType(c, "depositagen", "statusbayar"), QString("char(20)"));
         QCOMPARE(c.select("SELECT ukuranfont, jumlahprint, formatorder FROM setting").rows().value(0),
-                 (QVariantList{10, 1, "ORDER"}));
+            (QVariantList{10, 1, "ORDER"}));
 
         // A second login finds nothing more to do.
         upgradeAtLogin(c);
@@ -125,7 +144,7 @@ private slots:
         c.exec("ALTER TABLE setting ADD `ukuranfont` INT NOT NULL DEFAULT 10 AFTER flag");
         checkAtActivation(c);
         QCOMPARE(columnsOf(c, "setting").mid(columnsOf(c, "setting").indexOf("flag")),
-                 (QStringList{"flag", "jumlahprint", "ukuranfont"}));
+            (QStringList{"flag", "jumlahprint", "ukuranfont"}));
     }
 
     void missingSettingEndsTheLogin()

@@ -14,13 +14,26 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("contains");
-        QTest::newRow("plain") << "abc" << "\"abc\"" << "\"%abc%\"";
-        QTest::newRow("double quote") << "a\"b" << "\"a\\\"b\"" << "\"%a\\\"b%\"";
-        QTest::newRow("single quote") << "a'b" << "\"a\\'b\"" << "\"%a\\'b%\"";
-        QTest::newRow("backslash") << "a\\" << "\"a\\\\\"" << "\"%a\\\\\\\\%\"";
-        QTest::newRow("wildcards kept") << "5%_x" << "\"5%_x\"" << "\"%5%_x%\"";
-        QTest::newRow("line breaks") << "a\r\nb" << "\"a\\r\\nb\"" << "\"%a\\r\\nb%\"";
-        QTest::newRow("nul") << QString(QChar(0)) << "\"\\0\"" << "\"%\\0%\"";
+        QTest::newRow("plain") << "abc"
+                               << "\"abc\""
+                               << "\"%abc%\"";
+        QTest::newRow("double quote") << "a\"b"
+                                      << "\"a\\\"b\""
+                                      << "\"%a\\\"b%\"";
+        QTest::newRow("single quote") << "a'b"
+                                      << "\"a\\'b\""
+                                      << "\"%a\\'b%\"";
+        QTest::newRow("backslash") << "a\\"
+                                   << "\"a\\\\\""
+                                   << "\"%a\\\\\\\\%\"";
+        QTest::newRow("wildcards kept") << "5%_x"
+                                        << "\"5%_x\""
+                                        << "\"%5%_x%\"";
+        QTest::newRow("line breaks") << "a\r\nb"
+                                     << "\"a\\r\\nb\""
+                                     << "\"%a\\r\\nb%\"";
+        QTest::newRow("nul") << QString(QChar(0)) << "\"\\0\""
+                             << "\"%\\0%\"";
     }
     void literals()
     {
@@ -35,15 +48,24 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("number") << "500" << "500";
-        QTest::newRow("blanks") << " 20 " << "20";
-        QTest::newRow("zero") << "0" << "0";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("negative") << "-1" << "";
-        QTest::newRow("plus") << "+5" << "";
-        QTest::newRow("fraction") << "2,5" << "";
-        QTest::newRow("injection") << "1; DROP TABLE useram" << "";
-        QTest::newRow("letters") << "abc" << "";
+        QTest::newRow("number") << "500"
+                                << "500";
+        QTest::newRow("blanks") << " 20 "
+                                << "20";
+        QTest::newRow("zero") << "0"
+                              << "0";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("negative") << "-1"
+                                  << "";
+        QTest::newRow("plus") << "+5"
+                              << "";
+        QTest::newRow("fraction") << "2,5"
+                                  << "";
+        QTest::newRow("injection") << "1; DROP TABLE useram"
+                                   << "";
+        QTest::newRow("letters") << "abc"
+                                 << "";
     }
     void limit()
     {

@@ -36,9 +36,10 @@ private slots:
         QTest::newRow("1001000 thousands group 001 is satu ribu") << 1001000.0 << " satu juta satu ribu";
         QTest::newRow("2500000") << 2500000.0 << " dua juta lima ratus ribu";
         QTest::newRow("1000000000") << 1000000000.0 << " satu miliar";
-        QTest::newRow("largest") << 999999999999.0
-                                 << " sembilan ratus sembilan puluh sembilan miliar sembilan ratus sembilan puluh sembilan juta"
-                                    " sembilan ratus sembilan puluh sembilan ribu sembilan ratus sembilan puluh sembilan ";
+        QTest::newRow("largest")
+            << 999999999999.0
+            << " sembilan ratus sembilan puluh sembilan miliar sembilan ratus sembilan puluh sembilan juta"
+               " sembilan ratus sembilan puluh sembilan ribu sembilan ratus sembilan puluh sembilan ";
         QTest::newRow("negative") << -5.0 << "";
         QTest::newRow("fraction") << 2.5 << "";
         QTest::newRow("13 digits") << 1000000000000.0 << "";

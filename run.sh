@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Sets up and starts Kalawa on this machine with a private MariaDB server and a
+# demo database, all kept under var/.
+#   ./run.sh          install what is missing, build, start the server and Kalawa
+#   ./run.sh --stop   stop the private MariaDB server
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/common.sh
+
+var=$PWD/var
+db=$var/mariadb
+
+if [ "${1:-}" = "--stop" ]; then
+    stop_mariadb "$db"
+    echo "Kalawa's database server is stopped."
+    exit 0
+fi
+
+install_packages
+
+build=build-release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKALAWA_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target kalawa kalawa-setup
+
+mkdir -p "$var/data"
+chmod 700 "$var"
+[ -f "$var/port" ] || free_port >"$var/port"
+port=$(cat "$var/port")
+
+if ! mariadb-admin --no-defaults --socket="$db/mysqld.sock" -uroot ping >/dev/null 2>&1; then
+    start_mariadb "$db" "$port"
+fi
+
+# First run: the database, its user, the demo data and the administrator.
+if [ ! -f "$var/db-password" ]; then
+    (umask 077; head -c 18 /dev/urandom | base64 | tr -d '/+=' >"$var/db-password.new")
+    dbpass=$(cat "$var/db-password.new")
+    mariadb_root "$db" -e "CREATE DATABASE IF NOT EXISTS kalawa CHARACTER SET utf8mb4;
+        CREATE USER IF NOT EXISTS 'kalawa'@'127.0.0.1' IDENTIFIED BY '$dbpass';
+        ALTER USER 'kalawa'@'127.0.0.1' IDENTIFIED BY '$dbpass';
+        GRANT ALL ON kalawa.* TO 'kalawa'@'127.0.0.1';"
+    mv "$var/db-password.new" "$var/db-password"
+fi
+export KALAWA_DB_PASSWORD
+KALAWA_DB_PASSWORD=$(cat "$var/db-password")
+setup=("$build/tools/kalawa-setup" --host 127.0.0.1 --port "$port" --user kalawa --database kalawa)
+"${setup[@]}" install --demo
+
+if [ ! -f "$var/admin-password" ]; then
+    (umask 077; head -c 12 /dev/urandom | base64 | tr -d '/+=' >"$var/admin-password.new")
+    "${setup[@]}" admin admin <"$var/admin-password.new"
+    mv "$var/admin-password.new" "$var/admin-password"
+    echo "Administrator account created: user 'admin', password '$(cat "$var/admin-password")'"
+    echo "(shown once; it is kept in $var/admin-password, readable by you only)"
+fi
+
+program=$build/src/kalawa
+[ -f "$build/src/init.ini" ] || "${setup[@]}" write-ini "$build/src/init.ini"
+unset KALAWA_DB_PASSWORD
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    echo "No display: Kalawa is a desktop program. Run it on a desktop, or without one as: xvfb-run -a ./run.sh"
+    exit 1
+fi
+export KALAWA_DATA_DIR=$var/data
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    export XDG_RUNTIME_DIR=$var/runtime
+    mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+fi
+exec "$program"

@@ -1,0 +1,118 @@
+#include "dispatchstore.h"
+
+#include "db/connection.h"
+#include "db/sql.h"
+
+namespace kalawa {
+
+namespace {
+
+QString tableOf(CommandQueue queue)
+{
+    switch (queue) {
+    case CommandQueue::Sales: return QStringLiteral("penjualan");
+    case CommandQueue::CanvaserDeposit: return QStringLiteral("transferdeposit");
+    case CommandQueue::AgentDeposit: return QStringLiteral("depositagen");
+    }
+    return {};
+}
+
+QString notaOfDay(const QString &nota, const QDate &today)
+{
+    return " WHERE nota=" + sql::text(nota) + " AND tanggal=" + sql::date(today);
+}
+
+} // namespace
+
+DispatchStore::DispatchStore(Connection &connection, const QString &workstationId)
+    : m_connection(connection)
+    , m_workstationId(workstationId)
+{
+}
+
+QList<QueuedCommand> DispatchStore::pendingCommands(CommandQueue queue, const QDate &today)
+{
+    const ResultSet rows = m_connection.select("SELECT formatsms,nota FROM " + tableOf(queue)
+        + " WHERE flag=0 AND approval like " + sql::like("%|" + m_workstationId)
+        + " and formatsms<>\"\" AND tanggal=" + sql::date(today) + " GROUP BY formatsms,nota ORDER BY idx LIMIT 5");
+    QList<QueuedCommand> commands;
+    for (const QVariantList &row : rows.rows())
+        commands.append({row.at(0).toString(), row.at(1).toString()});
+    return commands;
+}
+
+void DispatchStore::markSending(CommandQueue queue, const QString &nota, const QDate &today)
+{
+    m_connection.exec("UPDATE " + tableOf(queue) + " SET flag=" + sql::integer(kFlagInFlight) + notaOfDay(nota, today));
+}
+
+void DispatchStore::storeResult(
+    CommandQueue queue, const QString &nota, const QDate &today, bool sent, const QString &reply)
+{
+    m_connection.exec("UPDATE " + tableOf(queue) + " SET respond=" + sql::text(reply)
+        + ",flag=" + sql::integer(sent ? 1 : -1) + notaOfDay(nota, today));
+}
+
+QList<QueuedOutlet> DispatchStore::pendingOutlets(const QDate &today)
+{
+    const ResultSet rows = m_connection.select(
+        "SELECT msisdn,namars,namasd,flag,alamat,kecamatan,kabupaten,notelp FROM rs WHERE (flag=0 or flag=-1)  AND "
+        "tanggal="
+        + sql::date(today) + "  ORDER BY tanggal,waktu LIMIT 5");
+    QList<QueuedOutlet> outlets;
+    for (const QVariantList &row : rows.rows()) {
+        outlets.append({row.at(0).toString(), row.at(1).toString(), row.at(2).toString(), row.at(3).toInt(),
+            row.at(4).toString(), row.at(5).toString(), row.at(6).toString()});
+    }
+    return outlets;
+}
+
+void DispatchStore::markOutletSending(const QString &msisdn)
+{
+    m_connection.exec("UPDATE rs SET flag=" + sql::integer(kFlagInFlight) + " WHERE msisdn=" + sql::text(msisdn));
+}
+
+void DispatchStore::storeOutletReply(const QString &msisdn, const QString &reply)
+{
+    m_connection.exec("UPDATE rs SET respond=" + sql::text(reply) + ",flag=1 WHERE msisdn=" + sql::text(msisdn));
+}
+
+void DispatchStore::markOutletDone(const QString &msisdn)
+{
+    m_connection.exec("UPDATE rs SET flag=1 WHERE msisdn=" + sql::text(msisdn));
+}
+
+void DispatchStore::logMessage(const QString &port, const QString &sender, const QString &text, const QDateTime &at)
+{
+    m_connection.exec("INSERT INTO logtrxsms VALUES (\"\"," + sql::date(at.date()) + "," + sql::time(at.time()) + ","
+        + sql::text(port) + "," + sql::text(sender) + "," + sql::text(text) + ",1)");
+}
+
+QString DispatchStore::setting(const char *column)
+{
+    return m_connection.select(QStringLiteral("SELECT %1 FROM setting").arg(QLatin1String(column))).firstText();
+}
+
+QString DispatchStore::smsCenter()
+{
+    return setting("smscenter");
+}
+
+QString DispatchStore::agentSmsCenter()
+{
+    return setting("smscenteragen");
+}
+
+QString DispatchStore::createOutletCommand(const QueuedOutlet &outlet)
+{
+    return setting("formatcreaters") + '.' + outlet.msisdn + '.' + outlet.name + '.' + outlet.sdName + '.'
+        + setting("pin");
+}
+
+QString DispatchStore::addressCommand(const QueuedOutlet &outlet)
+{
+    return "PROFILERS." + outlet.msisdn + '.' + outlet.name + '.' + outlet.address + '.' + outlet.district + '.'
+        + outlet.regency;
+}
+
+} // namespace kalawa

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "db/connection.h"
+#include "modem/dispatchstore.h"
+
+#include <QDateTime>
+#include <QThread>
+
+#include <chrono>
+
+namespace kalawa {
+
+class ModemPort;
+class WorkerControl;
+struct ReceivedSms;
+
+// The dispatch worker: on its own thread and its own database connection it
+// sends today's approved commands of this workstation through the modem,
+// waits for each reply, registers new outlets, carries out the requests of
+// the Setting tab and logs every received SMS. It stops at the end of the
+// command in hand once a stop is requested.
+class TMyThread : public QThread
+{
+    Q_OBJECT
+public:
+    struct Timing
+    {
+        std::chrono::milliseconds replyWait{60000};
+        std::chrono::milliseconds queuePause{1000};
+        std::chrono::milliseconds outletPause{2000};
+        // Between two listings of one reply wait, so the modem is not flooded.
+        std::chrono::milliseconds listingPause{200};
+        // First pause after a database failure; it doubles up to the maximum.
+        std::chrono::milliseconds retryPause{1000};
+        std::chrono::milliseconds maxRetryPause{60000};
+    };
+
+    TMyThread(ModemPort &modem, WorkerControl &control, const ConnectionSettings &database,
+              const QString &workstationId, QObject *parent = nullptr);
+    ~TMyThread() override;
+
+    void setTiming(const Timing &timing) { m_timing = timing; }
+    // Runs one cycle and ends (the gateway's --once); a cycle that failed on
+    // the database ends the run too.
+    void setSingleCycle(bool single) { m_singleCycle = single; }
+    // False after a single cycle that failed on the database.
+    bool lastCycleSucceeded() const { return m_lastCycleSucceeded; }
+
+signals:
+    void commandSent(const QString &destination, const QString &command, bool accepted);
+    void replyReceived(const QString &sender, const QString &text);
+    void databaseUnreachable(const QString &error);
+    void databaseReachable();
+
+protected:
+    void run() override;
+
+private:
+    void runCycle(DispatchStore &store);
+    void sendQueue(DispatchStore &store, CommandQueue queue, const QString &destination);
+    void sendOutlets(DispatchStore &store);
+    bool sendCommand(const QString &destination, const QString &command);
+    QString awaitReply(DispatchStore &store);
+    void listAndHandle(DispatchStore &store, QString *reply);
+    void handle(DispatchStore &store, const ReceivedSms &entry);
+    void noteDatabaseFailure(const QString &error);
+
+    ModemPort &m_modem;
+    WorkerControl &m_control;
+    ConnectionSettings m_database;
+    QString m_workstationId;
+    Timing m_timing;
+    bool m_singleCycle = false;
+    bool m_lastCycleSucceeded = true;
+    QString m_smsCenter;
+    QString m_agentSmsCenter;
+    bool m_centersRead = false;
+};
+
+} // namespace kalawa

@@ -1,0 +1,92 @@
+#include "workercontrol.h"
+
+namespace kalawa {
+
+void WorkerControl::requestStop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_stopChanged.notify_all();
+}
+
+void WorkerControl::clearStop()
+{
+    std::lock_guard lock(m_mutex);
+    m_stop = false;
+}
+
+bool WorkerControl::stopRequested() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_stop;
+}
+
+bool WorkerControl::pauseUnlessStopped(std::chrono::milliseconds pause)
+{
+    std::unique_lock lock(m_mutex);
+    return m_stopChanged.wait_for(lock, pause, [this] { return m_stop; });
+}
+
+void WorkerControl::requestDial(const QString &code)
+{
+    std::lock_guard lock(m_mutex);
+    m_dial = code;
+}
+
+QString WorkerControl::takeDial()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_dial, QString());
+}
+
+void WorkerControl::requestSms()
+{
+    std::lock_guard lock(m_mutex);
+    m_sms = true;
+}
+
+bool WorkerControl::takeSmsRequest()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_sms, false);
+}
+
+void WorkerControl::setModemType(const QString &type)
+{
+    std::lock_guard lock(m_mutex);
+    m_modemType = type;
+}
+
+QString WorkerControl::modemType() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_modemType;
+}
+
+void WorkerControl::setPort(const QString &port)
+{
+    std::lock_guard lock(m_mutex);
+    m_port = port;
+}
+
+QString WorkerControl::port() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_port;
+}
+
+void WorkerControl::setSmsText(const QString &text)
+{
+    std::lock_guard lock(m_mutex);
+    m_smsText = text;
+}
+
+QString WorkerControl::smsText() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_smsText;
+}
+
+} // namespace kalawa

@@ -21,14 +21,6 @@ using namespace kalawa::test;
 
 namespace {
 
-QList<bool> rightsWith(const QStringList &keys)
-{
-    QList<bool> rights;
-    for (const QString &key : rightKeys())
-        rights << keys.contains(key);
-    return rights;
-}
-
 // Stand-ins for the buttons of tabs that come later, so that every right of
 // the table has its button.
 void addMissingButtons(Tfrutama &main)

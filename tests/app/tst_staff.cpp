@@ -13,14 +13,6 @@ using namespace kalawa::test;
 
 namespace {
 
-QList<bool> rightsWith(const QStringList &keys)
-{
-    QList<bool> rights;
-    for (const QString &key : rightKeys())
-        rights << keys.contains(key);
-    return rights;
-}
-
 QString storedPass(Connection &c, const QString &user)
 {
     return c.select("SELECT pass FROM useram WHERE userid=" + sql::text(user)).firstText();
@@ -147,35 +139,32 @@ private slots:
         QVERIFY(!hakok(c, user, "operator"));
     }
 
-    void accessFollowsEachRight_data()
+    void accessFollowsEachRight()
     {
-        QTest::addColumn<QString>("key");
+        TestDatabase db;
+        Connection &c = db.connection();
         QStringList keys = pageRights();
         for (const ControlRight &right : controlRights())
             keys << right.key;
         keys << "cselfcus";
         keys.removeDuplicates();
-        for (const QString &key : keys)
-            QTest::newRow(qPrintable(key)) << key;
-    }
-    void accessFollowsEachRight()
-    {
-        QFETCH(QString, key);
-        TestDatabase db;
-        Connection &c = db.connection();
-        c.exec("INSERT INTO hakuser VALUES (\"u\"," + sql::text(key) + ",1)");
-        // Rights with stat 0 and rights of other users count for nothing.
-        for (const QString &other : rightKeys()) {
-            if (other != key)
-                c.exec("INSERT INTO hakuser VALUES (\"u\"," + sql::text(other) + ",0)");
-            c.exec("INSERT INTO hakuser VALUES (\"v\"," + sql::text(other) + ",1)");
+        for (const QString &key : keys) {
+            c.exec("DELETE FROM hakuser");
+            c.exec("INSERT INTO hakuser VALUES (\"u\"," + sql::text(key) + ",1)");
+            // Rights with stat 0 and rights of other users count for nothing.
+            for (const QString &other : rightKeys()) {
+                if (other != key)
+                    c.exec("INSERT INTO hakuser VALUES (\"u\"," + sql::text(other) + ",0)");
+                c.exec("INSERT INTO hakuser VALUES (\"v\"," + sql::text(other) + ",1)");
+            }
+            const Access access = readAccess(c, "u");
+            for (int i = 0; i < pageRights().size(); ++i)
+                QVERIFY2(access.pages.at(i) == (pageRights().at(i) == key), qPrintable(key + " page " + pageRights().at(i)));
+            for (int i = 0; i < controlRights().size(); ++i)
+                QVERIFY2(access.controls.at(i) == (controlRights().at(i).key == key),
+                         qPrintable(key + " control " + controlRights().at(i).control));
+            QCOMPARE(access.selfService, key == "cselfcus");
         }
-        const Access access = readAccess(c, "u");
-        for (int i = 0; i < pageRights().size(); ++i)
-            QCOMPARE(access.pages.at(i), pageRights().at(i) == key);
-        for (int i = 0; i < controlRights().size(); ++i)
-            QCOMPARE(access.controls.at(i), controlRights().at(i).key == key);
-        QCOMPARE(access.selfService, key == "cselfcus");
     }
 
     void logInUpgradesAndReadsRights()

@@ -105,10 +105,8 @@ StaffSave saveStaff(Connection &connection, const StaffAccount &account, StaffMo
 void deleteStaff(Connection &connection, const QString &userId)
 {
     const QString user = sql::text(userId);
-    connection.transaction([&] {
-        connection.exec("DELETE FROM useram WHERE userid=" + user);
-        connection.exec("DELETE FROM hakuser WHERE userid=" + user);
-    });
+    connection.exec("DELETE FROM useram WHERE userid=" + user, Retry::Yes);
+    connection.exec("DELETE FROM hakuser WHERE userid=" + user);
 }
 
 ResultSet searchStaff(Connection &connection, const QString &key, const QString &limit)

@@ -29,6 +29,7 @@ Tfrcarabayar::Tfrcarabayar(Connection &connection, QWidget *owner)
     setObjectName(QStringLiteral("Tfrcarabayar"));
     setWindowTitle(QStringLiteral("Cara Pembayaran"));
     setAttribute(Qt::WA_DeleteOnClose);
+    resize(420, 360);
     m_name->setObjectName(QStringLiteral("eid"));
     m_name->setMaxLength(20);
     forceUpperCase(m_name);

@@ -85,7 +85,7 @@ int main(int argc, char *argv[])
             if (password.isEmpty())
                 return fail(QStringLiteral("no password on standard input"));
             StaffAccount admin{args.first(), password, QList<bool>(rightKeys().size(), true)};
-            if (!addStaff(connection, admin))
+            if (saveStaff(connection, admin, StaffMode::Add) == StaffSave::Duplicate)
                 return fail(QStringLiteral("user %1 already exists").arg(args.first()));
             return 0;
         }

@@ -1,9 +1,15 @@
 #include "login.h"
 
+#include "app/access.h"
 #include "app/connectionfile.h"
 #include "app/databasetab.h"
 #include "app/mainwindow.h"
+#include "app/messages.h"
+#include "app/selfservice.h"
+#include "db/dberror.h"
 #include "db/helpers.h"
+#include "orders/settingtab.h"
+#include "orders/shopsettings.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -51,6 +57,14 @@ TFRLogin::TFRLogin(Tfrutama *main)
 
     connect(m_cancel, &QPushButton::clicked, qApp, &QCoreApplication::quit);
     connect(m_setup, &QPushButton::clicked, m_main, &Tfrutama::showDatabaseSetup);
+    connect(m_ok, &QPushButton::clicked, this, &TFRLogin::JvXPButton1Click);
+    // "OK" is the window's default button.
+    for (QLineEdit *field : {m_name, m_pass}) {
+        connect(field, &QLineEdit::returnPressed, this, [this] {
+            if (m_ok->isVisible())
+                m_ok->click();
+        });
+    }
 }
 
 void TFRLogin::showEvent(QShowEvent *event)
@@ -89,6 +103,29 @@ void TFRLogin::prepare()
     }
     m_setup->hide();
     m_ok->show();
+}
+
+void TFRLogin::JvXPButton1Click()
+{
+    Connection &connection = m_main->connection();
+    try {
+        const std::optional<LoginResult> login = logIn(connection, m_name->text(), m_pass->text());
+        if (!login) {
+            Messages::information(this, QStringLiteral("Anda tidak diperkenankan Masuk..."));
+            return;
+        }
+        m_main->showWorking();
+        m_main->applyAccess(login->access);
+        m_main->setWindowTitle(m_main->windowTitle() + QLatin1Char(' ') + getnamatoko(connection));
+        m_main->setPageVisible(Tfrutama::PageDatabase, false);
+        m_main->setCurrentUser(login->userId);
+        m_main->settingTab()->loadSettings();
+        if (login->access.selfService)
+            startSelfService(m_main);
+        hide();
+    } catch (const DbError &error) {
+        Messages::error(this, error.text());
+    }
 }
 
 void TFRLogin::offerSetup()

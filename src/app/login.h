@@ -28,6 +28,9 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
+    // "OK": checks the user and opens the main window with what the user's rights allow.
+    void JvXPButton1Click();
+
 private:
     void offerSetup();
 

@@ -1,12 +1,17 @@
 #include "mainwindow.h"
 
+#include "app/access.h"
+#include "app/connectionfile.h"
 #include "app/databasetab.h"
 #include "app/login.h"
 #include "app/messages.h"
+#include "app/stafftab.h"
 #include "app/workstation.h"
-#include "app/connectionfile.h"
 #include "db/dberror.h"
 #include "db/schema.h"
+#include "master/filterrefill.h"
+#include "master/producttab.h"
+#include "orders/settingtab.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -45,6 +50,7 @@ Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
     , m_connection(QStringLiteral("kalawa-main"))
     , m_pages(new QTabWidget(this))
     , m_databaseTab(new DatabaseTab)
+    , m_settingTab(new SettingTab(m_connection))
     , m_clock(new QTimer(this))
 {
     setObjectName(QStringLiteral("Tfrutama"));
@@ -59,6 +65,9 @@ Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
         m_pages->addTab(widget, QString::fromLatin1(kPages[i].caption));
     }
     setCentralWidget(m_pages);
+    installPage(PageProduk, new ProductTab(m_connection));
+    installPage(PageStaff, new StaffTab(m_connection));
+    installPage(PageSetting, m_settingTab);
 
     for (int i = 0; i < PanelCount; ++i) {
         auto *label = new QLabel;
@@ -123,6 +132,16 @@ bool Tfrutama::isPageVisible(Page page) const
     return m_pages->isTabVisible(page);
 }
 
+void Tfrutama::applyAccess(const Access &access)
+{
+    for (int i = 0; i < access.pages.size(); ++i)
+        setPageVisible(Page(PagePenjualan + i), access.pages.at(i));
+    for (int i = 0; i < access.controls.size(); ++i) {
+        for (QWidget *control : m_pages->findChildren<QWidget *>(controlRights().at(i).control))
+            control->setVisible(access.controls.at(i));
+    }
+}
+
 void Tfrutama::setStatusText(StatusPanel panel, const QString &text)
 {
     m_panels[panel]->setText(text);
@@ -181,6 +200,8 @@ void Tfrutama::onActivated()
     if (connected) {
         try {
             checkAtActivation(m_connection);
+            refillPaymentMethodFilters(this, m_connection);
+            refillCanvaserFilter(this, m_connection);
             m_lastActivationError.clear();
             emit activatedWithConnection();
         } catch (const DbError &error) {

@@ -13,7 +13,9 @@ class QTimer;
 namespace kalawa {
 
 class DatabaseTab;
+class SettingTab;
 class TFRLogin;
+struct Access;
 
 // The main window: owns the program's database connection, the pages of the
 // tab bar, the status bar and its clock. The pages of each subsystem are
@@ -62,6 +64,12 @@ public:
     void setPageVisible(Page page, bool visible);
     bool isPageVisible(Page page) const;
 
+    SettingTab *settingTab() const { return m_settingTab; }
+
+    // Shows pages 1 to 9 and the buttons of the tabs by the user's rights.
+    // Buttons are found by name, so a tab only has to exist to follow them.
+    void applyAccess(const Access &access);
+
     void setStatusText(StatusPanel panel, const QString &text);
     QString statusText(StatusPanel panel) const;
 
@@ -74,8 +82,8 @@ public:
     void showDatabaseSetup();
 
 signals:
-    // The window became active with an open connection: lists that mirror
-    // master data (payment methods, canvasers) refill themselves.
+    // The window became active with an open connection, after the schema
+    // check and the refill of the payment-method and canvaser filter lists.
     void activatedWithConnection();
 
 protected:
@@ -99,6 +107,7 @@ private:
     std::array<QWidget *, PageCount> m_pageWidgets{};
     std::array<QLabel *, PanelCount> m_panels{};
     DatabaseTab *m_databaseTab;
+    SettingTab *m_settingTab;
     QTimer *m_clock;
     TFRLogin *m_login;
 };

@@ -1,41 +1,149 @@
 #include "staff.h"
 
+#include "app/access.h"
 #include "app/connectionfile.h"
+#include "app/password.h"
 #include "db/connection.h"
 #include "db/sql.h"
 
 namespace kalawa {
 
+const QList<StaffRight> &rightTable()
+{
+    static const QList<StaffRight> table{
+        {"operator", "cekadmin", "Manajemen Staff"},
+        {"produk", "cekproduk", "Input / Edit Produk"},
+        {"penjualan", "penjualan", "input Penjualan"},
+        {"pembelian", "pembelian", "input RS"},
+        {"tukartambah", "tukartambah", "input Tukar Tambah", false},
+        {"lapstok", "lapstok", "Laporan Stok", false},
+        {"lapharian", "lapharian", "Laporan Harian", false},
+        {"setting", "setting", "Setting"},
+        {"hproduk", "hproduk", "Hapus Produk"},
+        {"ejual", "ejual", "Edit Penjualan"},
+        {"hjual", "hjual", "Hapus Penjualan"},
+        {"ebeli", "ebeli", "Edit RS"},
+        {"hbeli", "hbeli", "Hapus RS"},
+        {"etukar", "etukar", "Edit TukarTamb.", false},
+        {"htukar", "htukar", "Hapus TukarTambah", false},
+        {"biaya", "biaya", "input Biaya/Pend.", false},
+        {"ebiaya", "ebiaya", "Edit Biaya/Pend", false},
+        {"hbiaya", "hbiaya", "Hapus Biaya/Pend.", false},
+        {"tambahstok", "tambahstok", "Tambah Stok", false},
+        {"cselfcus", "cselfcus", "Self Service Customer"},
+        {"capprov", "capprov", "Approval Topup MKIOS"},
+        {"aprovtd", "aprovtransfer", "Approval Deposit Canvas."},
+        {"tambahtd", "inputtransfer", "Input Transfer Deposit"},
+        {"hapustd", "hapustransfer", "Hapus Transfer Dep."},
+        {"tambahcan", "inputcanvas", "input Canvaser"},
+        {"ubahcanvas", "editcanvas", "Edit Canvaser"},
+        {"hapuscanvas", "hapuscanvas", "Hapus Canvaser"},
+        {"tambahagen", "inputagen", "Input Agen"},
+        {"ubahagen", "editagen", "Edit Agen"},
+        {"hapusagen", "hapusagen", "Hapus Agen"},
+        {"tambahdagen", "inputdepagen", "Input Deposit Agen"},
+        {"hapusdagen", "hapusdepagen", "Hapus Deposit Agen"},
+        {"approvdagen", "aprovdepagen", "Approval Deposit Agen"},
+        {"slunastopup", "setlunastopup", "Set Lunas Topup MKIOS"},
+        {"slunasdepc", "setlunasdepcanvas", "Set Lunas Deposit Canvas."},
+        {"slunasdepa", "setlunasdepagen", "Set Lunas Deposit Agen"},
+    };
+    return table;
+}
+
 const QList<QString> &rightKeys()
 {
-    static const QList<QString> keys{
-        "operator",  "produk",      "penjualan", "pembelian",   "tukartambah", "lapstok",     "lapharian",
-        "setting",   "hproduk",     "ejual",     "hjual",       "ebeli",       "hbeli",       "etukar",
-        "htukar",    "biaya",       "ebiaya",    "hbiaya",      "tambahstok",  "cselfcus",    "capprov",
-        "aprovtd",   "tambahtd",    "hapustd",   "tambahcan",   "ubahcanvas",  "hapuscanvas", "tambahagen",
-        "ubahagen",  "hapusagen",   "tambahdagen", "hapusdagen", "approvdagen", "slunastopup", "slunasdepc",
-        "slunasdepa",
-    };
+    static const QList<QString> keys = [] {
+        QList<QString> list;
+        for (const StaffRight &right : rightTable())
+            list << right.key;
+        return list;
+    }();
     return keys;
 }
 
-bool addStaff(Connection &connection, const StaffAccount &account)
+StaffSave saveStaff(Connection &connection, const StaffAccount &account, StaffMode mode)
 {
-    bool added = false;
+    const QString user = sql::text(account.userId);
+    // An edit with an empty password keeps the stored one; the slow hash is
+    // made before the transaction so that it does not hold the tables.
+    const bool keepStored = mode == StaffMode::Edit && account.password.isEmpty();
+    const QString typedHash = keepStored ? QString() : hashPassword(account.password);
+    StaffSave result = StaffSave::Saved;
+    // No reconnect-and-retry in here: a reconnect would end the transaction
+    // and run the rest of the save outside it.
     connection.transaction([&] {
-        const QString user = sql::text(account.userId);
-        if (!connection.select("SELECT * FROM useram where userid=" + user, Retry::Yes).isEmpty())
-            return;
-        const bool admin = account.rights.value(0);
-        connection.exec("INSERT INTO useram VALUES (" + user + "," + sql::text(scramblePassword(account.password)) + ","
-                        + sql::text(admin ? "1" : "0") + ")");
-        for (int i = 0; i < rightKeys().size(); ++i) {
-            connection.exec("INSERT INTO hakuser (userid,hak,stat) VALUES (" + user + "," + sql::text(rightKeys().at(i))
-                            + "," + sql::integer(account.rights.value(i) ? 1 : 0) + ")");
+        std::optional<QString> kept;
+        if (mode == StaffMode::Edit) {
+            if (keepStored) {
+                const ResultSet stored = connection.select("SELECT pass FROM useram where userid=" + user);
+                if (!stored.isEmpty())
+                    kept = stored.firstText();
+            }
+            connection.exec("DELETE FROM useram WHERE userid=" + user);
+            connection.exec("DELETE FROM hakuser WHERE userid=" + user);
         }
-        added = true;
+        if (!connection.select("SELECT * FROM useram where userid=" + user).isEmpty()) {
+            result = StaffSave::Duplicate;
+            return;
+        }
+        const QString pass = kept ? *kept : keepStored ? hashPassword(account.password) : typedHash;
+        connection.exec("INSERT INTO useram VALUES (" + user + "," + sql::text(pass) + ","
+                        + sql::text(account.rights.value(0) ? "1" : "0") + ")");
+        for (int i = 0; i < rightKeys().size(); ++i) {
+            const QString key = sql::text(rightKeys().at(i));
+            const QString stat = sql::integer(account.rights.value(i) ? 1 : 0);
+            if (connection.select("SELECT * FROM hakuser WHERE userid=" + user + " and hak=" + key).isEmpty())
+                connection.exec("INSERT INTO hakuser (userid,hak,stat) VALUES (" + user + "," + key + "," + stat + ")");
+            else
+                connection.exec("UPDATE hakuser SET stat=" + stat + " WHERE userid=" + user + " AND hak=" + key);
+        }
     });
-    return added;
+    return result;
+}
+
+void deleteStaff(Connection &connection, const QString &userId)
+{
+    const QString user = sql::text(userId);
+    connection.exec("DELETE FROM useram WHERE userid=" + user, Retry::Yes);
+    connection.exec("DELETE FROM hakuser WHERE userid=" + user);
+}
+
+ResultSet searchStaff(Connection &connection, const QString &key, const QString &limit)
+{
+    return connection.select("SELECT userid,isadmin FROM useram WHERE userid like " + sql::contains(key) + " limit "
+                                 + sql::limit(limit),
+                             Retry::Yes);
+}
+
+QList<bool> storedRights(Connection &connection, const QString &userId)
+{
+    QList<bool> rights;
+    for (const QString &key : rightKeys())
+        rights << hakok(connection, userId, key);
+    return rights;
+}
+
+std::optional<QString> checkPassword(Connection &connection, const QString &user, const QString &password)
+{
+    const ResultSet accounts = connection.select("SELECT userid,pass FROM useram WHERE userid=" + sql::text(user));
+    for (const QVariantList &account : accounts.rows()) {
+        if (verifyPassword(password, account.at(1).toString()))
+            return account.at(0).toString();
+    }
+    // The old form: the scrambled password, compared by the server as it always was.
+    const ResultSet legacy = connection.select("SELECT userid,pass FROM useram WHERE userid=" + sql::text(user)
+                                               + " AND pass=" + sql::text(scramblePassword(password)));
+    for (const QVariantList &account : legacy.rows()) {
+        const QString stored = account.at(1).toString();
+        if (isPasswordHash(stored))
+            continue;
+        const QString userId = account.at(0).toString();
+        connection.exec("UPDATE useram SET pass=" + sql::text(hashPassword(password)) + " WHERE userid="
+                        + sql::text(userId) + " AND pass=" + sql::text(stored));
+        return userId;
+    }
+    return std::nullopt;
 }
 
 } // namespace kalawa

@@ -1,5 +1,10 @@
 #include "resultset.h"
 
+#include "helpers.h"
+
+#include <QDate>
+#include <QDateTime>
+
 namespace kalawa {
 
 ResultSet::ResultSet(QStringList columns, QList<QVariantList> rows)
@@ -23,6 +28,21 @@ QVariant ResultSet::value(int row, const QString &column) const
 QString ResultSet::firstText() const
 {
     return value(0, 0).toString();
+}
+
+QString displayText(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlNumber(value.toDouble()).replace(QLatin1Char('.'), QLatin1Char(','));
+    default:
+        return value.toString();
+    }
 }
 
 } // namespace kalawa

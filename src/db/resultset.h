@@ -30,4 +30,8 @@ private:
     QList<QVariantList> m_rows;
 };
 
+// A value as the lists show it: dates "dd/MM/yyyy", numbers with a comma as
+// decimal mark and never in exponent form, a zero date as empty text.
+QString displayText(const QVariant &value);
+
 } // namespace kalawa

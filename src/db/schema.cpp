@@ -108,6 +108,24 @@ void runSteps(Connection &connection, const QList<Step> &steps)
     }
 }
 
+// Staff passwords are kept as hashes, longer than the old column allows, and a
+// staff account is saved in one transaction, which needs a transactional engine.
+void upgradeStaffTables(Connection &connection)
+{
+    const ResultSet pass = connection.select(QStringLiteral(
+        "SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() "
+        "AND TABLE_NAME=\"useram\" AND COLUMN_NAME=\"pass\""));
+    if (!pass.isEmpty() && pass.value(0, 0).toLongLong() < 255)
+        connection.exec(QStringLiteral("ALTER TABLE useram MODIFY `pass` varchar(255) NOT NULL DEFAULT \"\""));
+    for (const QString &table : {QStringLiteral("useram"), QStringLiteral("hakuser")}) {
+        const ResultSet engine = connection.select(
+            QStringLiteral("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME=\"")
+            + table + QStringLiteral("\""));
+        if (!engine.isEmpty() && engine.firstText().compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) != 0)
+            connection.exec(QStringLiteral("ALTER TABLE `") + table + QStringLiteral("` ENGINE=InnoDB"));
+    }
+}
+
 QString resourceText(const QString &path)
 {
     QFile file(path);
@@ -122,6 +140,7 @@ void upgradeAtLogin(Connection &connection)
 {
     connection.select(QStringLiteral("SELECT * FROM setting"), Retry::Yes);
     runSteps(connection, upgradeSteps());
+    upgradeStaffTables(connection);
 }
 
 void checkAtActivation(Connection &connection)

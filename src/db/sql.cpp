@@ -91,4 +91,13 @@ QString limit(const QString &typed)
     return QString::number(count);
 }
 
+QString wholeNumber(const QString &typed, const QString &field)
+{
+    bool ok = false;
+    const int value = typed.trimmed().toInt(&ok);
+    if (!ok)
+        throw DbError(QStringLiteral("%1 harus bilangan bulat: \"%2\"").arg(field, typed));
+    return QString::number(value);
+}
+
 } // namespace kalawa::sql

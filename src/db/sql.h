@@ -31,4 +31,8 @@ QString time(const QTime &value);
 // throws DbError with a message for the user.
 QString limit(const QString &typed);
 
+// A whole number typed into the field with the given caption (a sign allowed,
+// blanks around it ignored). Anything else throws DbError naming the field.
+QString wholeNumber(const QString &typed, const QString &field);
+
 } // namespace kalawa::sql

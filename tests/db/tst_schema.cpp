@@ -29,6 +29,7 @@ void createOlderDatabase(Connection &c)
         "INSERT INTO setting (formatorder, smscenter) VALUES (\"ORDER\", \"0811\");\n"
         "CREATE TABLE useram (userid varchar(20) NOT NULL, pass varchar(40) NOT NULL, isadmin char(1) NOT NULL) "
         "ENGINE=MyISAM;\n"
+        "INSERT INTO useram VALUES (\"lama\", \"kJ8x\", \"1\");\n"
         "CREATE TABLE hakuser (userid varchar(20) NOT NULL, hak varchar(20) NOT NULL, stat int NOT NULL) "
         "ENGINE=MyISAM;\n"
         "CREATE TABLE penjualan (idx int unsigned NOT NULL auto_increment, tanggal date NOT NULL default "
@@ -119,6 +120,14 @@ private slots:
         QCOMPARE(columnType(c, "depositagen", "statusbayar"), QString("char(20)"));
         QCOMPARE(c.select("SELECT ukuranfont, jumlahprint, formatorder FROM setting").rows().value(0),
             (QVariantList{10, 1, "ORDER"}));
+
+        // Staff passwords become hashes and a staff save a transaction.
+        QCOMPARE(columnType(c, "useram", "pass"), QString("varchar(255)"));
+        QCOMPARE(c.select("SELECT pass FROM useram WHERE userid=\"lama\"").firstText(), QString("kJ8x"));
+        QCOMPARE(c.select("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME "
+                          "IN (\"useram\",\"hakuser\") GROUP BY ENGINE")
+                     .rows(),
+            (QList<QVariantList>{{"InnoDB"}}));
 
         // A second login finds nothing more to do.
         upgradeAtLogin(c);

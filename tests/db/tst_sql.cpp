@@ -83,6 +83,34 @@ private slots:
         }
     }
 
+    void wholeNumber_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("number") << "12" << "12";
+        QTest::newRow("negative") << "-3" << "-3";
+        QTest::newRow("blanks") << " 7 " << "7";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("comma") << "1,5" << "";
+        QTest::newRow("too large") << "99999999999" << "";
+        QTest::newRow("injection") << "1,islx=1" << "";
+    }
+    void wholeNumber()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        if (expected.isEmpty()) {
+            try {
+                sql::wholeNumber(typed, "Jumlah Baris");
+                QFAIL("accepted");
+            } catch (const DbError &error) {
+                QCOMPARE(error.text(), "Jumlah Baris harus bilangan bulat: \"" + typed + "\"");
+            }
+        } else {
+            QCOMPARE(sql::wholeNumber(typed, "Jumlah Baris"), expected);
+        }
+    }
+
     void numbersAndDates()
     {
         QCOMPARE(sql::number(12.5), QString("12.5"));

@@ -1,5 +1,6 @@
 #include "testdatabase.h"
 
+#include "app/staff.h"
 #include "db/dberror.h"
 #include "db/schema.h"
 
@@ -52,6 +53,14 @@ TestDatabase::~TestDatabase()
     } catch (const DbError &) {
         // A server stopped by the test leaves the database behind in its throwaway folder.
     }
+}
+
+QList<bool> rightsWith(const QStringList &keys)
+{
+    QList<bool> rights;
+    for (const QString &key : rightKeys())
+        rights << keys.contains(key);
+    return rights;
 }
 
 QStringList columnsOf(Connection &connection, const QString &table)

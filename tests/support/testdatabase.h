@@ -29,6 +29,9 @@ private:
     std::unique_ptr<Connection> m_connection;
 };
 
+// The 36 staff rights with exactly the given keys granted.
+QList<bool> rightsWith(const QStringList &keys);
+
 // Column names of a table in their order, as SHOW COLUMNS gives them.
 QStringList columnsOf(Connection &connection, const QString &table);
 

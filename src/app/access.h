@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace kalawa {
+
+class Connection;
+
+// True when the user holds the right: a hakuser row with stat 1. User id and
+// key are compared by the columns' collation.
+bool hakok(Connection &connection, const QString &user, const QString &key);
+
+// The rights that show pages 1 to 9 of the main window, in page order.
+const QList<QString> &pageRights();
+
+// Which right shows which button of the main window's tabs. A right may show
+// more than one button ("Tambah" and "Import" of the canvaser tab).
+struct ControlRight
+{
+    QString key;
+    QString control;
+};
+const QList<ControlRight> &controlRights();
+
+// What a user may see, read once at login.
+struct Access
+{
+    QList<bool> pages;    // one per pageRights() entry
+    QList<bool> controls; // one per controlRights() entry
+    bool selfService = false;
+};
+Access readAccess(Connection &connection, const QString &user);
+
+struct LoginResult
+{
+    QString userId; // as stored, whatever the case typed
+    Access access;
+};
+
+// The login: brings the database up to date, checks the password and reads
+// the user's rights. No result when the user id or password is wrong. A
+// password still stored in the old scrambled form is accepted once and
+// rewritten as a hash. Database failures throw DbError.
+std::optional<LoginResult> logIn(Connection &connection, const QString &user, const QString &password);
+
+} // namespace kalawa

@@ -1,0 +1,69 @@
+#include "listgrid.h"
+
+#include "app/resultmodel.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace kalawa {
+
+namespace {
+
+class ListCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem cell(option);
+        initStyleOption(&cell, index);
+        const auto *view = qobject_cast<const QAbstractItemView *>(cell.widget);
+        const bool highlighted = (cell.state & (QStyle::State_Selected | QStyle::State_HasFocus))
+                                 || (view && view->currentIndex().row() == index.row());
+        if (highlighted) {
+            cell.backgroundBrush = cell.palette.brush(QPalette::Active, QPalette::Highlight);
+            cell.palette.setBrush(QPalette::Text, cell.palette.brush(QPalette::Active, QPalette::HighlightedText));
+            // The style would lay its own selection colour over ours.
+            cell.state &= ~QStyle::State_Selected;
+        }
+        QStyle *style = cell.widget ? cell.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+    }
+};
+
+} // namespace
+
+ListGrid::ListGrid(QWidget *parent)
+    : QTableView(parent)
+    , m_model(new ResultModel(this))
+{
+    setModel(m_model);
+    setItemDelegate(new ListCellDelegate(this));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    verticalHeader()->hide();
+}
+
+void ListGrid::setResult(const ResultSet &result)
+{
+    m_model->setResult(result);
+    if (m_model->rowCount() > 0)
+        setCurrentIndex(m_model->index(0, 0));
+}
+
+const ResultSet &ListGrid::result() const
+{
+    return m_model->result();
+}
+
+QVariant ListGrid::currentValue(const QString &column) const
+{
+    const int row = currentIndex().isValid() ? currentIndex().row() : 0;
+    return m_model->result().value(row, column);
+}
+
+} // namespace kalawa

@@ -1,0 +1,59 @@
+#include "resultmodel.h"
+
+#include <array>
+
+namespace kalawa {
+
+QColor listColumnColour(int column)
+{
+    static const std::array<QColor, 5> palette{QColor(244, 225, 181), QColor(207, 215, 238), QColor(209, 238, 207),
+                                               QColor(238, 207, 233), QColor(207, 238, 235)};
+    return palette[size_t(column % 5)];
+}
+
+ResultModel::ResultModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void ResultModel::setResult(const ResultSet &result)
+{
+    beginResetModel();
+    m_result = result;
+    endResetModel();
+}
+
+int ResultModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_result.rowCount();
+}
+
+int ResultModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_result.columnCount();
+}
+
+QVariant ResultModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(m_result.value(index.row(), index.column()));
+    case Qt::BackgroundRole:
+        return listColumnColour(index.column());
+    default:
+        return {};
+    }
+}
+
+QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return m_result.columns().value(section);
+    return section + 1;
+}
+
+} // namespace kalawa

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "db/resultset.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+
+namespace kalawa {
+
+// The rows of the last search of a list, read-only, every column of the
+// result. Cells carry the list colouring: a background by column index
+// modulo 5 from listColumnColour().
+class ResultModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit ResultModel(QObject *parent = nullptr);
+
+    void setResult(const ResultSet &result);
+    const ResultSet &result() const { return m_result; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    ResultSet m_result;
+};
+
+// The five background colours of list cells, by column index modulo 5.
+QColor listColumnColour(int column);
+
+} // namespace kalawa

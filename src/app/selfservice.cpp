@@ -1,0 +1,11 @@
+#include "selfservice.h"
+
+namespace kalawa {
+
+void startSelfService(Tfrutama *)
+{
+    // The sales order window takes over here: hide the main window and show
+    // the order window in self-service mode.
+}
+
+} // namespace kalawa

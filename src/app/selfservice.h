@@ -1,0 +1,13 @@
+#pragma once
+
+namespace kalawa {
+
+class Tfrutama;
+
+// A user with the right cselfcus works as a self-service terminal: the sales
+// order window alone, maximized, without its border and its close button, in
+// place of the main window. The login calls this after everything else is
+// set up. Until the sales order window exists the user keeps the main window.
+void startSelfService(Tfrutama *main);
+
+} // namespace kalawa

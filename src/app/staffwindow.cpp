@@ -1,0 +1,110 @@
+#include "staffwindow.h"
+
+#include "app/messages.h"
+#include "app/staff.h"
+#include "db/dberror.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kalawa {
+
+Tfrtambahoperator::Tfrtambahoperator(Connection &connection, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_connection(connection)
+    , m_name(new QLineEdit)
+    , m_pass(new QLineEdit)
+{
+    setObjectName(QStringLiteral("Tfrtambahoperator"));
+    setWindowTitle(QStringLiteral("Tambah Staff"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_name->setObjectName(QStringLiteral("enama"));
+    m_name->setMaxLength(20);
+    m_pass->setObjectName(QStringLiteral("epass"));
+    m_pass->setEchoMode(QLineEdit::Password);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("User ID"), m_name);
+    form->addRow(QStringLiteral("Password"), m_pass);
+
+    auto *boxes = new QGridLayout;
+    int shown = 0;
+    for (const StaffRight &right : rightTable()) {
+        auto *box = new QCheckBox(right.caption);
+        box->setObjectName(right.checkBox);
+        m_rights << box;
+        if (right.shown) {
+            boxes->addWidget(box, shown / 3, shown % 3);
+            ++shown;
+        } else {
+            box->setParent(this);
+            box->hide();
+        }
+    }
+    auto *rightsGroup = new QGroupBox(QStringLiteral("Hak Akses"));
+    rightsGroup->setLayout(boxes);
+
+    auto *save = new QPushButton(QStringLiteral("Save"));
+    save->setObjectName(QStringLiteral("JvXPButton4"));
+    save->setDefault(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(rightsGroup);
+    layout->addWidget(save, 0, Qt::AlignRight);
+
+    connect(m_name, &QLineEdit::textChanged, this, &Tfrtambahoperator::enamaChange);
+    connect(m_pass, &QLineEdit::returnPressed, save, &QPushButton::click);
+    connect(m_name, &QLineEdit::returnPressed, save, &QPushButton::click);
+    connect(save, &QPushButton::clicked, this, &Tfrtambahoperator::JvXPButton4Click);
+}
+
+void Tfrtambahoperator::setUserId(const QString &userId)
+{
+    m_name->setText(userId);
+}
+
+void Tfrtambahoperator::enamaChange()
+{
+    if (!m_editMode)
+        return;
+    // The stored password is never shown; an empty field keeps it at the save.
+    m_pass->clear();
+    try {
+        const QList<bool> rights = storedRights(m_connection, m_name->text());
+        for (int i = 0; i < m_rights.size(); ++i)
+            m_rights.at(i)->setChecked(rights.value(i));
+    } catch (const DbError &error) {
+        Messages::error(this, error.text());
+    }
+}
+
+void Tfrtambahoperator::JvXPButton4Click()
+{
+    StaffAccount account{m_name->text(), m_pass->text(), {}};
+    for (const QCheckBox *box : std::as_const(m_rights))
+        account.rights << box->isChecked();
+    try {
+        if (saveStaff(m_connection, account, m_editMode ? StaffMode::Edit : StaffMode::Add) == StaffSave::Duplicate) {
+            Messages::information(this, QStringLiteral("User sudah ada sebelumnya !"));
+            return;
+        }
+    } catch (const DbError &error) {
+        Messages::error(this, error.text());
+        return;
+    }
+    Messages::information(this, QStringLiteral("Data Tersimpan"));
+    if (m_editMode) {
+        close();
+        return;
+    }
+    m_name->clear();
+    m_pass->clear();
+    m_name->setFocus();
+}
+
+} // namespace kalawa

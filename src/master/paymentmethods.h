@@ -1,0 +1,30 @@
+#pragma once
+
+#include "db/resultset.h"
+
+#include <QString>
+
+namespace kalawa {
+
+class Connection;
+
+// Every payment method, in the order they were entered.
+ResultSet paymentMethodList(Connection &connection);
+
+struct PaymentMethodSave
+{
+    enum Result { Saved, Empty, Duplicate } result = Saved;
+    QString storedName; // the name found when Duplicate
+};
+
+// Adds a method; needsSettlement stores "YA", otherwise "TIDAK". The name is
+// expected trimmed.
+PaymentMethodSave addPaymentMethod(Connection &connection, const QString &name, bool needsSettlement);
+
+void deletePaymentMethod(Connection &connection, const QString &name);
+
+// True when an order paid this way must be settled before approval: every
+// method except one stored with "TIDAK", so also an unknown or deleted one.
+bool perlupelunasan(Connection &connection, const QString &name);
+
+} // namespace kalawa

@@ -1,0 +1,134 @@
+#include "paymentmethodswindow.h"
+
+#include "app/inputfilters.h"
+#include "app/listgrid.h"
+#include "app/messages.h"
+#include "db/dberror.h"
+#include "master/filterrefill.h"
+#include "master/paymentmethods.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace kalawa {
+
+Tfrcarabayar::Tfrcarabayar(Connection &connection, QWidget *owner)
+    : QWidget(owner, Qt::Window)
+    , m_connection(connection)
+    , m_owner(owner)
+    , m_name(new QLineEdit)
+    , m_needsSettlement(new QCheckBox(QStringLiteral("Perlu pelunasan")))
+    , m_grid(new ListGrid)
+{
+    setObjectName(QStringLiteral("Tfrcarabayar"));
+    setWindowTitle(QStringLiteral("Cara Pembayaran"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(420, 360);
+    m_name->setObjectName(QStringLiteral("eid"));
+    m_name->setMaxLength(20);
+    forceUpperCase(m_name);
+    m_needsSettlement->setObjectName(QStringLiteral("CheckBox1"));
+    m_needsSettlement->setChecked(true);
+    m_grid->setObjectName(QStringLiteral("DBGrid2"));
+
+    auto *save = new QPushButton(QStringLiteral("Simpan "));
+    save->setObjectName(QStringLiteral("JvXPButton1"));
+    save->setDefault(true);
+    auto *remove = new QPushButton(QStringLiteral("Hapus"));
+    remove->setObjectName(QStringLiteral("bhapusjual"));
+    auto *done = new QPushButton(QStringLiteral("Tutup"));
+    done->setObjectName(QStringLiteral("speedbutton4"));
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Cara Bayar"), m_name);
+    form->addRow(m_needsSettlement);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(save);
+    buttons->addWidget(remove);
+    buttons->addStretch();
+    buttons->addWidget(done);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    layout->addWidget(m_grid, 1);
+
+    connect(m_name, &QLineEdit::returnPressed, save, &QPushButton::click);
+    connect(save, &QPushButton::clicked, this, &Tfrcarabayar::JvXPButton1Click);
+    connect(remove, &QPushButton::clicked, this, &Tfrcarabayar::bhapusjualClick);
+    connect(done, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void Tfrcarabayar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    m_name->clear();
+    reload();
+}
+
+void Tfrcarabayar::closeEvent(QCloseEvent *event)
+{
+    try {
+        refillPaymentMethodFilters(m_owner, m_connection);
+    } catch (const DbError &error) {
+        Messages::error(this, error.text());
+    }
+    QWidget::closeEvent(event);
+}
+
+void Tfrcarabayar::reload()
+{
+    try {
+        m_grid->setResult(paymentMethodList(m_connection));
+    } catch (const DbError &error) {
+        Messages::error(this, error.text());
+    }
+}
+
+void Tfrcarabayar::JvXPButton1Click()
+{
+    const QString name = m_name->text().trimmed();
+    m_name->setText(name);
+    try {
+        const PaymentMethodSave saved = addPaymentMethod(m_connection, name, m_needsSettlement->isChecked());
+        if (saved.result == PaymentMethodSave::Empty) {
+            Messages::information(this, QStringLiteral("Carabayar belum diisi "));
+            return;
+        }
+        if (saved.result == PaymentMethodSave::Duplicate) {
+            Messages::information(this, QStringLiteral("Carabayar sudah ada sebelumnya dengan nama ") + saved.storedName);
+            return;
+        }
+    } catch (const DbError &error) {
+        Messages::error(this, error.text());
+        return;
+    }
+    Messages::information(this, QStringLiteral("Data Tersimpan !"));
+    reload();
+}
+
+void Tfrcarabayar::bhapusjualClick()
+{
+    if (m_grid->result().isEmpty())
+        return;
+    const QString name = m_grid->currentValue(QStringLiteral("carabayar")).toString();
+    if (!Messages::question(this, QStringLiteral("Yakin Menghapus Carabayar ") + name + QStringLiteral(" ?")))
+        return;
+    try {
+        deletePaymentMethod(m_connection, name);
+    } catch (const DbError &error) {
+        Messages::error(this, error.text());
+        return;
+    }
+    Messages::information(this, QStringLiteral("Data Terhapus"));
+    reload();
+}
+
+} // namespace kalawa

@@ -1,0 +1,129 @@
+#include "productwindow.h"
+
+#include "app/inputfilters.h"
+#include "app/messages.h"
+#include "db/dberror.h"
+#include "master/products.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace kalawa {
+
+Tfrtambahimei::Tfrtambahimei(Connection &connection, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_connection(connection)
+    , m_code(new QLineEdit)
+    , m_name(new QLineEdit)
+    , m_category(new QComboBox)
+    , m_price(new QLineEdit)
+    , m_order(new QLineEdit(QStringLiteral("0")))
+{
+    setObjectName(QStringLiteral("Tfrtambahimei"));
+    setWindowTitle(QStringLiteral("Tambah Produk"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_code->setObjectName(QStringLiteral("eid"));
+    m_code->setMaxLength(20);
+    forceUpperCase(m_code);
+    m_name->setObjectName(QStringLiteral("enama"));
+    m_category->setObjectName(QStringLiteral("ckategori"));
+    m_category->setEditable(true);
+    m_category->setInsertPolicy(QComboBox::NoInsert);
+    m_price->setObjectName(QStringLiteral("eberatmin"));
+    m_order->setObjectName(QStringLiteral("eurut"));
+    allowDigits(m_price, QStringLiteral(","));
+    allowDigits(m_order, QStringLiteral(","));
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Kode Produk"), m_code);
+    form->addRow(QStringLiteral("Nama Produk"), m_name);
+    form->addRow(QStringLiteral("Kategori"), m_category);
+    form->addRow(QStringLiteral("Harga Jual"), m_price);
+    form->addRow(QStringLiteral("no.urut"), m_order);
+    auto *save = new QPushButton(QStringLiteral("Simpan"));
+    save->setObjectName(QStringLiteral("JvXPButton4"));
+    save->setDefault(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(save, 0, Qt::AlignRight);
+
+    connect(m_code, &QLineEdit::textChanged, this, &Tfrtambahimei::eidChange);
+    connect(save, &QPushButton::clicked, this, &Tfrtambahimei::JvXPButton4Click);
+    for (QLineEdit *field : {m_code, m_name, m_price, m_order})
+        connect(field, &QLineEdit::returnPressed, save, &QPushButton::click);
+}
+
+void Tfrtambahimei::setCode(const QString &code)
+{
+    m_code->setText(code);
+}
+
+void Tfrtambahimei::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        reloadCategories();
+}
+
+void Tfrtambahimei::reloadCategories()
+{
+    m_category->clear();
+    m_category->setEditText(QString());
+    try {
+        m_category->addItems(productCategories(m_connection));
+    } catch (const DbError &error) {
+        Messages::error(this, error.text());
+    }
+    // Adding the first entry selects it; the box starts empty all the same.
+    m_category->setCurrentIndex(-1);
+    m_category->setEditText(QString());
+    m_price->clear();
+}
+
+void Tfrtambahimei::eidChange()
+{
+    if (!m_editMode)
+        return;
+    try {
+        const std::optional<ProductInput> product = findProduct(m_connection, m_code->text());
+        if (!product)
+            return;
+        m_name->setText(product->name);
+        m_category->setEditText(product->category);
+        m_price->setText(product->price);
+        m_order->setText(product->order);
+    } catch (const DbError &error) {
+        Messages::error(this, error.text());
+    }
+}
+
+void Tfrtambahimei::JvXPButton4Click()
+{
+    const ProductInput product{m_code->text(), m_name->text(), m_category->currentText(), m_price->text(),
+                               m_order->text()};
+    try {
+        switch (saveProduct(m_connection, product, m_editMode)) {
+        case ProductSave::InvalidPrice:
+            Messages::information(this, QStringLiteral("Berat Min / Max wajib diisi angka"));
+            return;
+        case ProductSave::Duplicate:
+            Messages::information(this, QStringLiteral("Produk sudah ada sebelumnya !"));
+            return;
+        case ProductSave::Saved:
+            break;
+        }
+    } catch (const DbError &error) {
+        Messages::error(this, error.text());
+        return;
+    }
+    Messages::information(this, QStringLiteral("Data Tersimpan"));
+    reloadCategories();
+    m_code->clear();
+    m_code->setFocus();
+}
+
+} // namespace kalawa

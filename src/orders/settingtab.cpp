@@ -1,0 +1,197 @@
+#include "settingtab.h"
+
+#include "app/inputfilters.h"
+#include "app/messages.h"
+#include "db/dberror.h"
+#include "master/paymentmethodswindow.h"
+#include "orders/shopsettings.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kalawa {
+
+namespace {
+
+QLineEdit *field(QFormLayout *form, const char *name, const QString &label)
+{
+    auto *edit = new QLineEdit;
+    edit->setObjectName(QLatin1String(name));
+    form->addRow(label, edit);
+    return edit;
+}
+
+QPlainTextEdit *memo(QFormLayout *form, const char *name, const QString &label)
+{
+    auto *edit = new QPlainTextEdit;
+    edit->setObjectName(QLatin1String(name));
+    edit->setMaximumHeight(90);
+    form->addRow(label, edit);
+    return edit;
+}
+
+QGroupBox *group(const QString &title, QFormLayout *form)
+{
+    auto *box = new QGroupBox(title);
+    box->setLayout(form);
+    return box;
+}
+
+// Receipt headers and footers are stored with CR LF line ends.
+QString storedLines(const QPlainTextEdit *memo)
+{
+    return memo->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+}
+
+QString shownLines(QString stored)
+{
+    return stored.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+} // namespace
+
+SettingTab::SettingTab(Connection &connection, QWidget *parent)
+    : QWidget(parent)
+    , m_connection(connection)
+    , m_modemPlace(new QVBoxLayout)
+{
+    auto *mkios = new QFormLayout;
+    m_formatorder = field(mkios, "esethargajual", QStringLiteral("Order MKIOS"));
+    m_formatcreaters = field(mkios, "esethargabeli", QStringLiteral("Buat RS Baru"));
+    m_formatdep = field(mkios, "etransfer", QStringLiteral("Transfer Deposit"));
+    m_namasd = field(mkios, "emodal", QStringLiteral("Nama SD Default"));
+    m_smscenter = field(mkios, "esmscenter", QStringLiteral("SMS Center"));
+    m_pin = field(mkios, "epin", QStringLiteral("Pin Transaksi"));
+
+    auto *server = new QFormLayout;
+    m_formatdepagen = field(server, "edepagen", QStringLiteral("Transfer Deposit"));
+    m_smscenteragen = field(server, "ecenteragen", QStringLiteral("SMS Center"));
+    m_pinagen = field(server, "epinagen", QStringLiteral("Pin Transaksi"));
+
+    auto *shop = new QFormLayout;
+    m_namatoko = field(shop, "etoko", QStringLiteral("Nama Toko"));
+
+    auto *printer = new QFormLayout;
+    m_ukuranfont = field(printer, "eukuranfont", QStringLiteral("Ukuran Font "));
+    m_jumlahprint = field(printer, "ejumprint", QStringLiteral("Jumlah Print Nota"));
+    m_jumbaris = field(printer, "ejumbaris", QStringLiteral("Jumlah Baris"));
+    m_islx = new QCheckBox(QStringLiteral("Printer LX"));
+    m_islx->setObjectName(QStringLiteral("ceklx"));
+    printer->addRow(m_islx);
+    m_header = memo(printer, "mheader", QStringLiteral("Header Nota"));
+    m_footer = memo(printer, "mfooter", QStringLiteral("Footer Nota"));
+    allowDigits(m_ukuranfont, QStringLiteral("-"));
+    allowDigits(m_jumlahprint, QStringLiteral(","));
+    allowDigits(m_jumbaris, QStringLiteral(","));
+
+    // Shown as it always was; its state is not kept.
+    auto *unitPrice = new QCheckBox(QStringLiteral("Tampilkan Hargasatuan"));
+    unitPrice->setObjectName(QStringLiteral("cekhargasatuan"));
+
+    auto *save = new QPushButton(QStringLiteral("Simpan"));
+    save->setObjectName(QStringLiteral("JvXPButton4"));
+    auto *paymentMethods = new QPushButton(QStringLiteral("Cara Bayar"));
+    paymentMethods->setObjectName(QStringLiteral("bcarabayar"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(save);
+    buttons->addWidget(paymentMethods);
+    buttons->addStretch();
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(group(QStringLiteral("Format SMS ke Rantau Mkios"), mkios));
+    left->addWidget(group(QStringLiteral("Format SMS ke Server Pulsa"), server));
+    left->addLayout(shop);
+    left->addWidget(unitPrice);
+    left->addLayout(buttons);
+    left->addStretch();
+    auto *middle = new QVBoxLayout;
+    middle->addWidget(group(QStringLiteral("Printer"), printer));
+    middle->addStretch();
+    m_modemPlace->addStretch();
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addLayout(middle, 1);
+    layout->addLayout(m_modemPlace, 1);
+
+    connect(save, &QPushButton::clicked, this, &SettingTab::JvXPButton4Click);
+    connect(paymentMethods, &QPushButton::clicked, this, &SettingTab::bcarabayarClick);
+}
+
+void SettingTab::setModemGroup(QWidget *group, std::function<void()> load)
+{
+    m_modemPlace->insertWidget(0, group);
+    m_loadModemGroup = std::move(load);
+}
+
+void SettingTab::loadSettings()
+{
+    setSettings(loadShopSettings(m_connection));
+    if (m_loadModemGroup)
+        m_loadModemGroup();
+}
+
+ShopSettings SettingTab::settings() const
+{
+    ShopSettings s;
+    s.formatorder = m_formatorder->text();
+    s.formatcreaters = m_formatcreaters->text();
+    s.formatdep = m_formatdep->text();
+    s.namasd = m_namasd->text();
+    s.smscenter = m_smscenter->text();
+    s.pin = m_pin->text();
+    s.formatdepagen = m_formatdepagen->text();
+    s.smscenteragen = m_smscenteragen->text();
+    s.pinagen = m_pinagen->text();
+    s.namatoko = m_namatoko->text();
+    s.headernota = storedLines(m_header);
+    s.footernota = storedLines(m_footer);
+    s.ukuranfont = m_ukuranfont->text();
+    s.jumlahprint = m_jumlahprint->text();
+    s.jumbaris = m_jumbaris->text();
+    s.islx = m_islx->isChecked();
+    return s;
+}
+
+void SettingTab::setSettings(const ShopSettings &s)
+{
+    m_formatorder->setText(s.formatorder);
+    m_formatcreaters->setText(s.formatcreaters);
+    m_formatdep->setText(s.formatdep);
+    m_namasd->setText(s.namasd);
+    m_smscenter->setText(s.smscenter);
+    m_pin->setText(s.pin);
+    m_formatdepagen->setText(s.formatdepagen);
+    m_smscenteragen->setText(s.smscenteragen);
+    m_pinagen->setText(s.pinagen);
+    m_namatoko->setText(s.namatoko);
+    m_header->setPlainText(shownLines(s.headernota));
+    m_footer->setPlainText(shownLines(s.footernota));
+    m_ukuranfont->setText(s.ukuranfont);
+    m_jumlahprint->setText(s.jumlahprint);
+    m_jumbaris->setText(s.jumbaris);
+    m_islx->setChecked(s.islx);
+}
+
+void SettingTab::JvXPButton4Click()
+{
+    try {
+        saveShopSettings(m_connection, settings());
+    } catch (const DbError &error) {
+        Messages::error(this, error.text());
+        return;
+    }
+    Messages::information(this, QStringLiteral("Data Tersimpan"));
+}
+
+void SettingTab::bcarabayarClick()
+{
+    (new Tfrcarabayar(m_connection, window()))->show();
+}
+
+} // namespace kalawa

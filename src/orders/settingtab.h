@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QVBoxLayout;
+
+namespace kalawa {
+
+class Connection;
+struct ShopSettings;
+
+// The "Setting" tab: command keywords, destination numbers and PINs, the
+// shop name and the receipt printer, saved with "Simpan"; "Cara Bayar" opens
+// the payment methods. The modem group is a widget of its own, set into its
+// place with setModemGroup.
+class SettingTab : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SettingTab(Connection &connection, QWidget *parent = nullptr);
+
+    // Puts the modem group into the tab; load fills its fields at login,
+    // right after the tab's own fields.
+    void setModemGroup(QWidget *group, std::function<void()> load);
+
+    // Fills the fields from the database after the login; throws DbError.
+    void loadSettings();
+
+    ShopSettings settings() const;
+    void setSettings(const ShopSettings &settings);
+
+private:
+    void JvXPButton4Click();
+    void bcarabayarClick();
+
+    Connection &m_connection;
+    QLineEdit *m_formatorder;
+    QLineEdit *m_formatcreaters;
+    QLineEdit *m_formatdep;
+    QLineEdit *m_namasd;
+    QLineEdit *m_smscenter;
+    QLineEdit *m_pin;
+    QLineEdit *m_formatdepagen;
+    QLineEdit *m_smscenteragen;
+    QLineEdit *m_pinagen;
+    QLineEdit *m_namatoko;
+    QLineEdit *m_ukuranfont;
+    QLineEdit *m_jumlahprint;
+    QLineEdit *m_jumbaris;
+    QCheckBox *m_islx;
+    QPlainTextEdit *m_header;
+    QPlainTextEdit *m_footer;
+    QVBoxLayout *m_modemPlace;
+    std::function<void()> m_loadModemGroup;
+};
+
+} // namespace kalawa

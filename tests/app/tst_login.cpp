@@ -1,0 +1,224 @@
+#include "app/access.h"
+#include "app/connectionfile.h"
+#include "app/listgrid.h"
+#include "app/login.h"
+#include "app/mainwindow.h"
+#include "app/messages.h"
+#include "app/staff.h"
+#include "orders/settingtab.h"
+#include "support/testdatabase.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kalawa;
+using namespace kalawa::test;
+
+namespace {
+
+// Stand-ins for the buttons of tabs that come later, so that every right of
+// the table has its button.
+void addMissingButtons(Tfrutama &main)
+{
+    for (const ControlRight &right : controlRights()) {
+        if (!main.findChild<QWidget *>(right.control))
+            (new QPushButton(right.control, main.page(Tfrutama::PagePenjualan)))->setObjectName(right.control);
+    }
+}
+
+QStringList visibleTabs(Tfrutama &main)
+{
+    static const QStringList captions{"Database",     "Penjualan",  "Deposit MKIOS", "Deposit Agen", "RS MKIOS", "Canvas.MKIOS",
+                                      "Produk MKIOS", "Agen Pulsa", "Staff",         "Setting",      "SMS Masuk"};
+    QStringList visible;
+    for (int page = 0; page < Tfrutama::PageCount; ++page) {
+        if (main.isPageVisible(Tfrutama::Page(page)))
+            visible << captions.at(page);
+    }
+    return visible;
+}
+
+// A main window with its login window open on a test database.
+struct Program
+{
+    explicit Program(bool demo = true)
+        : db(true, demo)
+    {
+        writeConnectionFile(folder.filePath("init.ini"), db.settings());
+        main = std::make_unique<Tfrutama>(folder.path());
+        addMissingButtons(*main);
+        main->start();
+    }
+
+    void logIn(const QString &user, const QString &password)
+    {
+        TFRLogin *login = main->loginWindow();
+        login->findChild<QLineEdit *>("ename")->setText(user);
+        login->findChild<QLineEdit *>("epass")->setText(password);
+        QTest::mouseClick(login->findChild<QPushButton *>("JvXPButton1"), Qt::LeftButton);
+    }
+
+    template<typename T>
+    T *find(const QString &name) const
+    {
+        T *widget = main->findChild<T *>(name);
+        if (!widget)
+            qFatal("no control %s", qPrintable(name));
+        return widget;
+    }
+
+    TestDatabase db;
+    QTemporaryDir folder;
+    std::unique_ptr<Tfrutama> main;
+};
+
+} // namespace
+
+class TestLogin : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        Messages::setRecording(true);
+        Messages::clearShown();
+    }
+
+    void userWithoutRightsSeesOnlySmsMasuk()
+    {
+        Program p;
+        QCOMPARE(saveStaff(p.db.connection(), {"tamu", "tamu", rightsWith({})}, StaffMode::Add), StaffSave::Saved);
+        p.logIn("tamu", "tamu");
+        QCOMPARE(Messages::shown(), QStringList());
+        QVERIFY(p.main->isVisible());
+        QVERIFY(!p.main->loginWindow()->isVisible());
+        QCOMPARE(visibleTabs(*p.main), QStringList{"SMS Masuk"});
+        for (const ControlRight &right : controlRights())
+            QVERIFY2(p.find<QWidget>(right.control)->isHidden(), qPrintable(right.control));
+        QCOMPARE(p.main->currentUser(), QString("tamu"));
+        QCOMPARE(p.main->windowTitle(), QString("Kalawa 2.1a Toko Pulsa Demo"));
+    }
+
+    void administratorSeesEveryTabAndButton()
+    {
+        Program p;
+        // A module that loads with the Setting tab.
+        int modemLoads = 0;
+        p.main->settingTab()->setModemGroup(new QLabel("modem"), [&] { ++modemLoads; });
+        QCOMPARE(saveStaff(p.db.connection(), {"admin", "rahasia", QList<bool>(36, true)}, StaffMode::Add), StaffSave::Saved);
+
+        // A wrong password: the message, and another try is possible.
+        p.logIn("admin", "salah");
+        QCOMPARE(Messages::shown(), QStringList{"Anda tidak diperkenankan Masuk..."});
+        QVERIFY(p.main->loginWindow()->isVisible());
+        QVERIFY(!p.main->isVisible());
+
+        Messages::clearShown();
+        p.logIn("ADMIN", "rahasia");
+        QCOMPARE(Messages::shown(), QStringList());
+        QCOMPARE(p.main->currentUser(), QString("admin"));
+        QCOMPARE(visibleTabs(*p.main), (QStringList{"Penjualan", "Deposit MKIOS", "Deposit Agen", "RS MKIOS", "Canvas.MKIOS",
+                                                   "Produk MKIOS", "Agen Pulsa", "Staff", "Setting", "SMS Masuk"}));
+        for (const ControlRight &right : controlRights())
+            QVERIFY2(!p.find<QWidget>(right.control)->isHidden(), qPrintable(right.control));
+
+        // The Setting tab is filled from the database.
+        QCOMPARE(p.find<QLineEdit>("esethargajual")->text(), QString("ORDER"));
+        QCOMPARE(p.find<QLineEdit>("edepagen")->text(), QString("DEPAGEN"));
+        QCOMPARE(p.find<QLineEdit>("emodal")->text(), QString("SD KALAWA"));
+        QCOMPARE(p.find<QPlainTextEdit>("mheader")->toPlainText(), QString("TOKO PULSA DEMO\nJl. Merdeka 1, Bandung"));
+        QVERIFY(!p.find<QCheckBox>("ceklx")->isChecked());
+        QCOMPARE(modemLoads, 1);
+    }
+
+    void eachButtonFollowsItsOwnRight()
+    {
+        QTemporaryDir folder;
+        Tfrutama main(folder.path());
+        addMissingButtons(main);
+        for (const ControlRight &held : controlRights()) {
+            Access access{QList<bool>(pageRights().size(), false), {}, false};
+            for (const ControlRight &right : controlRights())
+                access.controls << (right.key == held.key);
+            main.applyAccess(access);
+            for (const ControlRight &right : controlRights()) {
+                QVERIFY2(main.findChild<QWidget *>(right.control)->isHidden() != (right.key == held.key),
+                         qPrintable(held.key + " / " + right.control));
+            }
+        }
+    }
+
+    void staffTabAddsEditsAndDeletes()
+    {
+        Program p(false);
+        Connection &c = p.db.connection();
+        QCOMPARE(saveStaff(c, {"admin", "rahasia", QList<bool>(36, true)}, StaffMode::Add), StaffSave::Saved);
+        p.logIn("admin", "rahasia");
+
+        // Add two accounts in one window; a taken id is refused.
+        QTest::mouseClick(p.find<QPushButton>("BitBtn6"), Qt::LeftButton);
+        auto *staff = p.main->findChild<QWidget *>("Tfrtambahoperator");
+        QVERIFY(staff && staff->isVisible());
+        QCOMPARE(staff->windowTitle(), QString("Tambah Staff"));
+        staff->findChild<QLineEdit *>("enama")->setText("kasir");
+        staff->findChild<QLineEdit *>("epass")->setText("satu");
+        staff->findChild<QCheckBox *>("penjualan")->setChecked(true);
+        staff->findChild<QCheckBox *>("hapustransfer")->setChecked(true);
+        QVERIFY(staff->findChild<QCheckBox *>("lapstok")->isHidden());
+        QTest::mouseClick(staff->findChild<QPushButton *>("JvXPButton4"), Qt::LeftButton);
+        QCOMPARE(Messages::shown(), QStringList{"Data Tersimpan"});
+        QCOMPARE(staff->findChild<QLineEdit *>("enama")->text(), QString());
+        staff->findChild<QLineEdit *>("enama")->setText("admin");
+        staff->findChild<QLineEdit *>("epass")->setText("x");
+        QTest::mouseClick(staff->findChild<QPushButton *>("JvXPButton4"), Qt::LeftButton);
+        QCOMPARE(Messages::shown().last(), QString("User sudah ada sebelumnya !"));
+        staff->close();
+        QVERIFY(checkPassword(c, "admin", "rahasia"));
+
+        // The list: user ids without passwords.
+        p.find<QLineEdit>("eop")->setText("kas");
+        QTest::mouseClick(p.find<QPushButton>("BitBtn5"), Qt::LeftButton);
+        QCOMPARE(p.find<QLabel>("ltotalop")->text(), QString("1"));
+        QCOMPARE(p.find<ListGrid>("DBOperator")->result().columns(), (QStringList{"userid", "isadmin"}));
+
+        // Edit: the rights are loaded, the password field stays empty and an empty one keeps the password.
+        Messages::clearShown();
+        QTest::mouseClick(p.find<QPushButton>("BitBtn34"), Qt::LeftButton);
+        QApplication::processEvents();
+        QWidget *edit = nullptr;
+        for (QWidget *w : p.main->findChildren<QWidget *>("Tfrtambahoperator"))
+            if (w->isVisible())
+                edit = w;
+        QVERIFY(edit);
+        QCOMPARE(edit->findChild<QLineEdit *>("enama")->text(), QString("kasir"));
+        QCOMPARE(edit->findChild<QLineEdit *>("epass")->text(), QString());
+        QVERIFY(edit->findChild<QCheckBox *>("penjualan")->isChecked());
+        QVERIFY(edit->findChild<QCheckBox *>("hapustransfer")->isChecked());
+        QVERIFY(!edit->findChild<QCheckBox *>("cekadmin")->isChecked());
+        edit->findChild<QCheckBox *>("cekadmin")->setChecked(true);
+        QTest::mouseClick(edit->findChild<QPushButton *>("JvXPButton4"), Qt::LeftButton);
+        QCOMPARE(Messages::shown(), QStringList{"Data Tersimpan"});
+        QTRY_VERIFY(!edit->isVisible());
+        QVERIFY(checkPassword(c, "kasir", "satu"));
+        QCOMPARE(c.select("SELECT isadmin FROM useram WHERE userid=\"kasir\"").firstText(), QString("1"));
+
+        // Delete at once, without a question, and the list is searched again.
+        Messages::clearShown();
+        QTest::mouseClick(p.find<QPushButton>("BitBtn7"), Qt::LeftButton);
+        QCOMPARE(Messages::shown(), QStringList{"Data Operator kasir Terhapus"});
+        QCOMPARE(p.find<QLabel>("ltotalop")->text(), QString("0"));
+        QVERIFY(!checkPassword(c, "kasir", "satu"));
+        // On an empty list nothing happens.
+        QTest::mouseClick(p.find<QPushButton>("BitBtn7"), Qt::LeftButton);
+        QTest::mouseClick(p.find<QPushButton>("BitBtn34"), Qt::LeftButton);
+        QCOMPARE(Messages::shown().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"

@@ -1,0 +1,124 @@
+#include "app/listgrid.h"
+#include "app/messages.h"
+#include "master/producttab.h"
+#include "support/testdatabase.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace kalawa;
+using namespace kalawa::test;
+
+namespace {
+
+QWidget *visibleWindow(QWidget &main, const QString &name)
+{
+    QWidget *found = nullptr;
+    for (QWidget *w : main.findChildren<QWidget *>(name))
+        if (w->isVisible())
+            found = w;
+    return found;
+}
+
+void click(QWidget *in, const QString &button)
+{
+    QTest::mouseClick(in->findChild<QPushButton *>(button), Qt::LeftButton);
+}
+
+} // namespace
+
+class TestProductTab : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        Messages::setRecording(true);
+        Messages::clearShown();
+    }
+
+    void addEditSearchDelete()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        QWidget main;
+        auto *tab = new ProductTab(c, &main);
+
+        // Add: the code goes upper case, the price takes digits and a comma only.
+        click(tab, "BitBtn2");
+        QWidget *add = visibleWindow(main, "Tfrtambahimei");
+        QVERIFY(add);
+        QCOMPARE(add->windowTitle(), QString("Tambah Produk"));
+        add->activateWindow();
+        QTRY_VERIFY(add->isActiveWindow());
+        auto *code = add->findChild<QLineEdit *>("eid");
+        auto *category = add->findChild<QComboBox *>("ckategori");
+        QCOMPARE(category->count(), 2);
+        QCOMPARE(category->currentText(), QString());
+        QCOMPARE(add->findChild<QLineEdit *>("eurut")->text(), QString("0"));
+        QTest::keyClicks(code, "xl10");
+        QCOMPARE(code->text(), QString("XL10"));
+        add->findChild<QLineEdit *>("enama")->setText("XL 10.000");
+        category->setEditText("XL");
+        QTest::keyClicks(add->findChild<QLineEdit *>("eberatmin"), "12a.,5");
+        QCOMPARE(add->findChild<QLineEdit *>("eberatmin")->text(), QString("12,5"));
+        click(add, "JvXPButton4");
+        QCOMPARE(Messages::shown(), QStringList{"Data Tersimpan"});
+        QCOMPARE(c.select("SELECT harga FROM produk WHERE kodeproduk=\"XL10\"").value(0, 0), QVariant(12.5));
+        // Ready for the next product: code empty and focused, name kept, the new category listed, price empty.
+        QCOMPARE(code->text(), QString());
+        QVERIFY(code->hasFocus());
+        QCOMPARE(add->findChild<QLineEdit *>("enama")->text(), QString("XL 10.000"));
+        QVERIFY(category->findText("XL") >= 0);
+        QCOMPARE(add->findChild<QLineEdit *>("eberatmin")->text(), QString());
+
+        // A stored code is refused; a missing price is refused.
+        Messages::clearShown();
+        code->setText("S5");
+        add->findChild<QLineEdit *>("eberatmin")->setText("1");
+        click(add, "JvXPButton4");
+        add->findChild<QLineEdit *>("eberatmin")->clear();
+        click(add, "JvXPButton4");
+        QCOMPARE(Messages::shown(), (QStringList{"Produk sudah ada sebelumnya !", "Berat Min / Max wajib diisi angka"}));
+        add->close();
+
+        // Search: every product up to the limit, the count, the column widths.
+        tab->findChild<QLineEdit *>("ecari")->setText("xl");
+        click(tab, "BitBtn1");
+        QCOMPARE(tab->findChild<QLabel *>("ltotalin")->text(), QString("1"));
+        auto *grid = tab->findChild<ListGrid *>("DBGridIn");
+        QCOMPARE(grid->columnWidth(1), 400);
+        QCOMPARE(grid->columnWidth(2), 200);
+
+        // Edit: the product is loaded, its price with a comma.
+        Messages::clearShown();
+        click(tab, "BitBtn21");
+        QWidget *edit = visibleWindow(main, "Tfrtambahimei");
+        QVERIFY(edit);
+        QCOMPARE(edit->findChild<QLineEdit *>("eid")->text(), QString("XL10"));
+        QCOMPARE(edit->findChild<QLineEdit *>("eberatmin")->text(), QString("12,5"));
+        QCOMPARE(edit->findChild<QComboBox *>("ckategori")->currentText(), QString("XL"));
+        edit->findChild<QLineEdit *>("eberatmin")->setText("11000");
+        click(edit, "JvXPButton4");
+        QCOMPARE(Messages::shown(), QStringList{"Data Tersimpan"});
+        QCOMPARE(c.select("SELECT harga FROM produk WHERE kodeproduk=\"XL10\"").value(0, 0), QVariant(11000.0));
+        QVERIFY(edit->isVisible());
+        edit->close();
+
+        // Delete at once, and the list is searched again with the same key.
+        Messages::clearShown();
+        click(tab, "bhapusproduk");
+        QCOMPARE(Messages::shown(), QStringList{"Data Produk XL10 Terhapus"});
+        QCOMPARE(tab->findChild<QLabel *>("ltotalin")->text(), QString("0"));
+        click(tab, "bhapusproduk");
+        click(tab, "BitBtn21");
+        QCOMPARE(Messages::shown().size(), 1);
+        QCOMPARE(c.select("SELECT COUNT(*) FROM produk").firstText(), QString("5"));
+    }
+};
+
+QTEST_MAIN(TestProductTab)
+#include "tst_producttab.moc"

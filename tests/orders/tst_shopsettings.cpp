@@ -1,0 +1,143 @@
+#include "db/dberror.h"
+#include "orders/shopsettings.h"
+#include "support/testdatabase.h"
+
+#include <QtTest>
+
+using namespace kalawa;
+using namespace kalawa::test;
+
+namespace {
+
+ShopSettings typed()
+{
+    ShopSettings s;
+    s.formatorder = " ORDER ";
+    s.formatcreaters = "REG";
+    s.formatdep = "DEP\"1";
+    s.namasd = "SD 'Satu'";
+    s.smscenter = "0811 ";
+    s.pin = "12\\34";
+    s.formatdepagen = "  DEPAGEN ";
+    s.smscenteragen = " 0812 ";
+    s.pinagen = "\t5678 ";
+    // namatoko is a CHAR column: the server drops trailing blanks there.
+    s.namatoko = " Toko";
+    s.headernota = "TOKO\r\nJl. Satu\r\n";
+    s.footernota = "Terima kasih";
+    s.ukuranfont = "-2";
+    s.jumlahprint = " 2";
+    s.jumbaris = "30";
+    s.islx = true;
+    return s;
+}
+
+QString settingRow(Connection &c)
+{
+    return c.select("CHECKSUM TABLE setting").value(0, 1).toString();
+}
+
+} // namespace
+
+class TestShopSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void gettersReadTheRow()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        QCOMPARE(getformatorder(c), QString("ORDER"));
+        QCOMPARE(getformatcreaters(c), QString("REG"));
+        QCOMPARE(getformatdep(c), QString("DEP"));
+        QCOMPARE(getformatdepAgen(c), QString("DEPAGEN"));
+        QCOMPARE(getnamasd(c), QString("SD KALAWA"));
+        QCOMPARE(getsmscenter(c), QString("0811000111"));
+        QCOMPARE(getpin(c), QString("1234"));
+        QCOMPARE(getpinagen(c), QString("5678"));
+        QCOMPARE(getsmscenteragen(c), QString("0811000222"));
+        QCOMPARE(getnamatoko(c), QString("Toko Pulsa Demo"));
+
+        // Without a row every getter gives empty text, and the printer values stay empty.
+        c.exec("DELETE FROM setting");
+        QCOMPARE(getformatorder(c), QString());
+        QCOMPARE(getnamatoko(c), QString());
+        QCOMPARE(loadShopSettings(c), ShopSettings());
+        // A save then changes nothing and does not fail.
+        saveShopSettings(c, typed());
+        QCOMPARE(c.select("SELECT COUNT(*) FROM setting").firstText(), QString("0"));
+    }
+
+    void saveStoresWhatWasTyped()
+    {
+        TestDatabase db;
+        Connection &c = db.connection();
+        saveShopSettings(c, typed());
+        ShopSettings expected = typed();
+        expected.formatdepagen = "DEPAGEN";
+        expected.smscenteragen = "0812";
+        expected.pinagen = "5678";
+        expected.ukuranfont = "-2";
+        expected.jumlahprint = "2";
+        QCOMPARE(loadShopSettings(c), expected);
+        QCOMPARE(c.select("SELECT islx FROM setting").firstText(), QString("1"));
+
+        ShopSettings clear = typed();
+        clear.islx = false;
+        saveShopSettings(c, clear);
+        QCOMPARE(c.select("SELECT islx FROM setting").firstText(), QString("0"));
+    }
+
+    void printerLxOnlyForOne_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("1") << 1 << true;
+        QTest::newRow("0") << 0 << false;
+        QTest::newRow("2") << 2 << false;
+        QTest::newRow("-1") << -1 << false;
+    }
+    void printerLxOnlyForOne()
+    {
+        QFETCH(int, stored);
+        QFETCH(bool, ticked);
+        TestDatabase db;
+        db.connection().exec(QString("UPDATE setting SET islx=%1").arg(stored));
+        QCOMPARE(loadShopSettings(db.connection()).islx, ticked);
+    }
+
+    void numbersMustBeWhole_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("font empty") << "Ukuran Font" << "";
+        QTest::newRow("copies with comma") << "Jumlah Print Nota" << "1,5";
+        QTest::newRow("lines with comma") << "Jumlah Baris" << "30,";
+        QTest::newRow("statement in a number") << "Jumlah Baris" << "1,pin=0";
+    }
+    void numbersMustBeWhole()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        const QString before = settingRow(c);
+        ShopSettings s = typed();
+        if (field == "Ukuran Font")
+            s.ukuranfont = value;
+        else if (field == "Jumlah Print Nota")
+            s.jumlahprint = value;
+        else
+            s.jumbaris = value;
+        try {
+            saveShopSettings(c, s);
+            QFAIL("saved");
+        } catch (const DbError &error) {
+            QCOMPARE(error.text(), field + " harus bilangan bulat: \"" + value + "\"");
+        }
+        QCOMPARE(settingRow(c), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestShopSettings)
+#include "tst_shopsettings.moc"

@@ -41,16 +41,4 @@ QByteArray ExchangeState::wait(Clock::time_point deadline, QString *error)
     return m_buffer;
 }
 
-bool ExchangeState::waiting() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_waiting;
-}
-
-QByteArray ExchangeState::buffer() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_buffer;
-}
-
 } // namespace kalawa

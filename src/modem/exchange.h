@@ -30,11 +30,8 @@ public:
     // returns the buffer as it is then. error gets the failure, if any.
     QByteArray wait(Clock::time_point deadline, QString *error = nullptr);
 
-    bool waiting() const;
-    QByteArray buffer() const;
-
 private:
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_waiting = false;
     QByteArray m_buffer;

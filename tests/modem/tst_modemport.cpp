@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
 using namespace kalawa;
 using namespace kalawa::test;
 
@@ -269,6 +273,41 @@ private slots:
         const QString trace = readTextFile(portTraceFile(sim.device()));
         QVERIFY2(trace.contains(" Kirim Err: "), qPrintable(trace));
         QVERIFY(QFileInfo(portTraceFile(sim.device())).fileName().startsWith("debug_dev_"));
+    }
+
+    void portSettingsReachTheDevice()
+    {
+        // A pseudo-terminal of our own, so that its line settings can be read back.
+        int master = -1;
+        int slave = -1;
+        char name[128] = {};
+        QCOMPARE(openpty(&master, &slave, name, nullptr, nullptr), 0);
+        struct Step
+        {
+            const char *baudrate;
+            const char *handshake;
+            speed_t speed;
+            bool hardware;
+        };
+        const Step steps[] = {
+            {"115200", "0", B115200, true}, // a fresh port keeps its own: hardware handshake
+            {"115200 ", "1", B9600, false},
+            {"115200", "0", B115200, false}, // 0 keeps the choice of the run before
+            {"57600", "2", B9600, true},
+            {"115200", "7", B115200, false},
+        };
+        ModemPort modem;
+        for (const Step &step : steps) {
+            QVERIFY(modem.open({QString::fromLocal8Bit(name), step.baudrate, step.handshake}));
+            termios settings{};
+            QCOMPARE(tcgetattr(slave, &settings), 0);
+            QCOMPARE(cfgetospeed(&settings), step.speed);
+            QCOMPARE(bool(settings.c_cflag & CRTSCTS), step.hardware);
+            QCOMPARE(settings.c_cflag & (CSIZE | PARENB | CSTOPB), tcflag_t(CS8));
+        }
+        modem.close();
+        ::close(slave);
+        ::close(master);
     }
 
 private:

@@ -31,6 +31,21 @@ QString repeated(const QString &unit, int length)
     return text.left(length);
 }
 
+// A modem on the simulator, its port open, and by default put through the
+// dispatch worker's start sequence (PDU mode, echo off).
+struct Rig
+{
+    explicit Rig(bool started = true)
+    {
+        open = modem.open({sim.device(), "115200", "2"});
+        if (open && started)
+            sendStartSequence(modem);
+    }
+    ModemSimulator sim;
+    ModemPort modem;
+    bool open = false;
+};
+
 } // namespace
 
 // The exchange and the senders against the simulator on a pseudo-terminal.
@@ -46,17 +61,16 @@ private slots:
 
     void startSequenceGoesInOrder()
     {
-        ModemSimulator sim;
-        ModemPort modem;
-        QVERIFY(modem.open({sim.device(), "115200", "2"}));
+        Rig rig(false);
+        QVERIFY(rig.open);
         QElapsedTimer timer;
         timer.start();
-        sendStartSequence(modem);
+        sendStartSequence(rig.modem);
         QVERIFY2(timer.elapsed() < 1000, "every command of the start sequence ends at its OK");
-        QCOMPARE(sim.commands(), (QStringList{"AT+STSF=2,\"5FFFFFFF7F\"", "AT+STSF=1", "AT+CMGF=0",
-                                              "AT+CNMI=0,1,0,0,0", "AT+CUSD=1", "ATE0"}));
+        QCOMPARE(rig.sim.commands(), (QStringList{"AT+STSF=2,\"5FFFFFFF7F\"", "AT+STSF=1", "AT+CMGF=0",
+                                                  "AT+CNMI=0,1,0,0,0", "AT+CUSD=1", "ATE0"}));
         // ATE0 has switched the echo off.
-        QCOMPARE(modem.sendAT("AT\r", 2, kOk, kError), QByteArray("\r\nOK\r\n"));
+        QCOMPARE(rig.modem.sendAT("AT\r", 2, kOk, kError), QByteArray("\r\nOK\r\n"));
     }
 
     void terminatorsEndTheWaitAtOnce_data()
@@ -69,17 +83,15 @@ private slots:
     void terminatorsEndTheWaitAtOnce()
     {
         QFETCH(QString, pieces);
-        ModemSimulator sim;
-        ModemPort modem;
-        QVERIFY(modem.open({sim.device(), "9600", "1"}));
-        sendStartSequence(modem);
-        sim.control(QStringLiteral("store {\"sender\": \"+6281234567\", \"text\": \"TRX SUKSES no 7 saldo 150.000\"}"));
-        sim.control(QStringLiteral("store {\"sender\": \"081299\", \"text\": \"%1\"}").arg(repeated("Terima kasih ", 200)));
-        sim.control("chunk " + pieces);
+        Rig rig;
+        QVERIFY(rig.open);
+        rig.sim.control(QStringLiteral("store {\"sender\": \"+6281234567\", \"text\": \"TRX SUKSES no 7 saldo 150.000\"}"));
+        rig.sim.control(QStringLiteral("store {\"sender\": \"081299\", \"text\": \"%1\"}").arg(repeated("Terima kasih ", 200)));
+        rig.sim.control("chunk " + pieces);
 
         QElapsedTimer timer;
         timer.start();
-        const QByteArray listing = listMessages(modem);
+        const QByteArray listing = listMessages(rig.modem);
         QVERIFY2(timer.elapsed() < 5000, "the listing ends at its final OK, long before 10 s");
         QVERIFY(listing.endsWith("\r\nOK\r\n"));
         const QList<ReceivedSms> messages = decodeSmsList(listing);
@@ -91,52 +103,48 @@ private slots:
         // ERROR, the second terminator, ends the wait as soon as it is complete:
         // with small pieces the line end may still be on its way.
         timer.restart();
-        QVERIFY(modem.sendAT("AT+NOSUCH\r", 5, kOk, kError).startsWith("\r\nERROR"));
+        QVERIFY(rig.modem.sendAT("AT+NOSUCH\r", 5, kOk, kError).startsWith("\r\nERROR"));
         QVERIFY(timer.elapsed() < 2000);
     }
 
     void silentModemCostsItsTimeouts()
     {
-        ModemSimulator sim;
-        ModemPort modem;
-        QVERIFY(modem.open({sim.device(), "115200", "2"}));
-        sim.control("silent on");
+        Rig rig(false);
+        QVERIFY(rig.open);
+        rig.sim.control("silent on");
         for (const int seconds : {1, 2}) {
             QElapsedTimer timer;
             timer.start();
-            QCOMPARE(modem.sendAT("AT\r", seconds, kOk, kError), QByteArray());
+            QCOMPARE(rig.modem.sendAT("AT\r", seconds, kOk, kError), QByteArray());
             QVERIFY2(timer.elapsed() >= seconds * 1000 && timer.elapsed() < seconds * 1000 + 1000,
                      qPrintable(QString::number(timer.elapsed())));
         }
         // 10 s for the prompt and 20 s for the message.
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(!sendSms(modem, "0811111", "cek saldo", "WAVECOM", sim.device()));
+        QVERIFY(!sendSms(rig.modem, "0811111", "cek saldo", "WAVECOM", rig.sim.device()));
         QVERIFY2(timer.elapsed() >= 30000 && timer.elapsed() < 31000, qPrintable(QString::number(timer.elapsed())));
-        QCOMPARE(sim.commands().size(), 4);
+        QCOMPARE(rig.sim.commands().size(), 4);
     }
 
     void slowAnswerEndsItsWait()
     {
-        ModemSimulator sim;
-        ModemPort modem;
-        QVERIFY(modem.open({sim.device(), "115200", "2"}));
-        sim.control("delay 1.5");
+        Rig rig(false);
+        QVERIFY(rig.open);
+        rig.sim.control("delay 1.5");
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(modem.sendAT("AT\r", 4, kOk, kError), QByteArray("AT\r\r\nOK\r\n"));
+        QCOMPARE(rig.modem.sendAT("AT\r", 4, kOk, kError), QByteArray("AT\r\r\nOK\r\n"));
         QVERIFY(timer.elapsed() >= 1400 && timer.elapsed() < 2500);
     }
 
     void longTextGoesInThreeParts()
     {
-        ModemSimulator sim;
-        ModemPort modem;
-        QVERIFY(modem.open({sim.device(), "115200", "2"}));
-        sendStartSequence(modem);
+        Rig rig;
+        QVERIFY(rig.open);
         const QString text = repeated("TRX.0812345.10.1234 ", 300);
-        QVERIFY(sendSms(modem, "0811 222 333", text, "WAVECOM", sim.device()));
-        const QList<QJsonObject> sent = sim.log("sms");
+        QVERIFY(sendSms(rig.modem, "0811 222 333", text, "WAVECOM", rig.sim.device()));
+        const QList<QJsonObject> sent = rig.sim.log("sms");
         QCOMPARE(sent.size(), 3);
         const int reference = sent[0]["reference"].toInt();
         QVERIFY(reference >= 1 && reference <= 79);
@@ -156,39 +164,35 @@ private slots:
 
     void refusalsDecideByTheLastPart()
     {
-        ModemSimulator sim;
-        ModemPort modem;
-        QVERIFY(modem.open({sim.device(), "115200", "2"}));
-        sendStartSequence(modem);
+        Rig rig;
+        QVERIFY(rig.open);
         const QString twoParts = repeated("x", 161);
-        sim.control("refuse 1 +CMS ERROR: 500");
-        QVERIFY2(sendSms(modem, "62811", twoParts, "WAVECOM", "3"), "the first part's refusal does not stop the second");
-        QCOMPARE(sim.log("sms").size(), 2);
-        sim.control("refuse 1 ERROR");
-        QVERIFY(!sendSms(modem, "62811", "short", "SIEMENS", "3"));
+        rig.sim.control("refuse 1 +CMS ERROR: 500");
+        QVERIFY2(sendSms(rig.modem, "62811", twoParts, "WAVECOM", "3"), "the first part's refusal does not stop the second");
+        QCOMPARE(rig.sim.log("sms").size(), 2);
+        rig.sim.control("refuse 1 ERROR");
+        QVERIFY(!sendSms(rig.modem, "62811", "short", "SIEMENS", "3"));
         // A refused prompt does not stop the PDU from being written.
-        sim.control("refuse-command 1 ERROR");
-        QVERIFY(!sendSms(modem, "62811", "short", "WAVECOM", "3"));
-        QVERIFY(sim.commands().last().startsWith("0031"));
+        rig.sim.control("refuse-command 1 ERROR");
+        QVERIFY(!sendSms(rig.modem, "62811", "short", "WAVECOM", "3"));
+        QVERIFY(rig.sim.commands().last().startsWith("0031"));
         // Numbers that are not all digits never reach the modem; nor does an empty text.
-        const qsizetype before = sim.commands().size();
-        QVERIFY(!sendSms(modem, "+1 555 0100", "x", "WAVECOM", "3"));
-        QVERIFY(!sendSms(modem, "0812-345", "x", "WAVECOM", "3"));
-        QVERIFY(!sendSms(modem, "0812345", "", "WAVECOM", "3"));
-        QCOMPARE(sim.commands().size(), before);
+        const qsizetype before = rig.sim.commands().size();
+        QVERIFY(!sendSms(rig.modem, "+1 555 0100", "x", "WAVECOM", "3"));
+        QVERIFY(!sendSms(rig.modem, "0812-345", "x", "WAVECOM", "3"));
+        QVERIFY(!sendSms(rig.modem, "0812345", "", "WAVECOM", "3"));
+        QCOMPARE(rig.sim.commands().size(), before);
     }
 
     void cdmaModemSendsInTextMode()
     {
-        ModemSimulator sim;
-        ModemPort modem;
-        QVERIFY(modem.open({sim.device(), "115200", "2"}));
-        sendStartSequence(modem);
+        Rig rig;
+        QVERIFY(rig.open);
         const QString text = repeated("Deposit 50.000 ", 158);
-        QVERIFY(sendSms(modem, "+62 812 555", text, "CDMAWAVECOM", sim.device()));
-        QCOMPARE(sim.commands().mid(6), (QStringList{"AT+CMGF=1", "AT+CMGS=\"62812555\"", text.left(157) + "\x1a",
-                                                     "AT+CMGS=\"62812555\"", text.mid(157) + "\x1a"}));
-        const QList<QJsonObject> sent = sim.log("sms");
+        QVERIFY(sendSms(rig.modem, "+62 812 555", text, "CDMAWAVECOM", rig.sim.device()));
+        QCOMPARE(rig.sim.commands().mid(6), (QStringList{"AT+CMGF=1", "AT+CMGS=\"62812555\"", text.left(157) + "\x1a",
+                                                         "AT+CMGS=\"62812555\"", text.mid(157) + "\x1a"}));
+        const QList<QJsonObject> sent = rig.sim.log("sms");
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent[0]["mode"].toString(), QString("text"));
         QCOMPARE(sent[1]["text"].toString(), text.mid(157));
@@ -196,51 +200,45 @@ private slots:
 
     void ussdAnswerIsCleaned()
     {
-        ModemSimulator sim;
-        ModemPort modem;
-        QVERIFY(modem.open({sim.device(), "115200", "2"}));
-        sendStartSequence(modem);
-        sim.control("ussd Sisa pulsa 'Rp 5.000' aktif s/d 01-01-2031");
-        QCOMPARE(sendUssd(modem, "*888#"),
+        Rig rig;
+        QVERIFY(rig.open);
+        rig.sim.control("ussd Sisa pulsa 'Rp 5.000' aktif s/d 01-01-2031");
+        QCOMPARE(sendUssd(rig.modem, "*888#"),
                  QString("OK+CUSD: 0,Sisa pulsa Rp 5.000 aktif s/d 01-01-2031,15"));
-        QCOMPARE(sim.log("ussd").first()["code"].toString(), QString("*888#"));
+        QCOMPARE(rig.sim.log("ussd").first()["code"].toString(), QString("*888#"));
     }
 
     void simToolkitIndicationIsAnswered()
     {
-        ModemSimulator sim;
-        ModemPort modem;
-        QVERIFY(modem.open({sim.device(), "115200", "2"}));
-        sendStartSequence(modem);
-        sim.control("stin +stin: 25");
-        const QByteArray listing = listMessages(modem);
+        Rig rig;
+        QVERIFY(rig.open);
+        rig.sim.control("stin +stin: 25");
+        const QByteArray listing = listMessages(rig.modem);
         QVERIFY(listing.contains("+stin: 25"));
-        stkGetInfo(modem, listing);
-        QCOMPARE(sim.commands().last(), QString("AT+STGI=25"));
-        stkGetInfo(modem, listMessages(modem));
-        QCOMPARE(sim.commands().last(), QString("AT+CMGL=4"));
+        stkGetInfo(rig.modem, listing);
+        QCOMPARE(rig.sim.commands().last(), QString("AT+STGI=25"));
+        stkGetInfo(rig.modem, listMessages(rig.modem));
+        QCOMPARE(rig.sim.commands().last(), QString("AT+CMGL=4"));
     }
 
     void creditServiceRepliesAreJoinedAndDeleted()
     {
-        ModemSimulator sim;
-        ModemPort modem;
-        QVERIFY(modem.open({sim.device(), "115200", "2"}));
-        sendStartSequence(modem);
+        Rig rig;
+        QVERIFY(rig.open);
         const QString reply = repeated("Transaksi berhasil, saldo Anda 1.250.000. ", 200);
-        sim.control(QStringLiteral("reply {\"sender\": \"+6281100000\", \"text\": \"%1\", \"order\": \"reverse\", \"delay\": 0.2}")
-                        .arg(reply));
-        QVERIFY(sendSms(modem, "0811", "TRX.0812.10.1234", "WAVECOM", "3"));
-        QVERIFY(sim.waitForLog("stored", 1));
-        const QList<ReceivedSms> messages = decodeSmsList(listMessages(modem));
+        rig.sim.control(QStringLiteral("reply {\"sender\": \"+6281100000\", \"text\": \"%1\", \"order\": \"reverse\", \"delay\": 0.2}")
+                            .arg(reply));
+        QVERIFY(sendSms(rig.modem, "0811", "TRX.0812.10.1234", "WAVECOM", "3"));
+        QVERIFY(rig.sim.waitForLog("stored", 1));
+        const QList<ReceivedSms> messages = decodeSmsList(listMessages(rig.modem));
         QCOMPARE(messages.size(), 2);
         QCOMPARE(messages[0].sender, QString("081100000"));
         QCOMPARE(messages[0].text, reply);
         QCOMPARE(messages[1].text, QString());
         for (const ReceivedSms &message : messages)
-            deleteMessage(modem, message.index);
-        QCOMPARE(sim.log("delete").size(), 2);
-        QVERIFY(decodeSmsList(listMessages(modem)).isEmpty());
+            deleteMessage(rig.modem, message.index);
+        QCOMPARE(rig.sim.log("delete").size(), 2);
+        QVERIFY(decodeSmsList(listMessages(rig.modem)).isEmpty());
     }
 
     void portOpensByNameAndReportsFailures()

@@ -38,6 +38,7 @@ import argparse
 import json
 import os
 import select
+import signal
 import sys
 import time
 import tty
@@ -296,8 +297,10 @@ def open_pty(link):
     # Raw on the modem's side: no echo, no line editing, no CR/LF translation.
     tty.setraw(slave)
     if link:
-        if os.path.lexists(link):
+        if os.path.islink(link):
             os.unlink(link)
+        elif os.path.lexists(link):
+            sys.exit("%s exists and is no symbolic link: not replaced" % link)
         os.symlink(path, link)
     # The slave descriptor stays open so that the program may close and reopen the port.
     return master, slave, path
@@ -326,9 +329,21 @@ def main():
             os.mkfifo(args.control, 0o600)
         # Read and write, so that the FIFO never reports end of file between writers.
         control = os.open(args.control, os.O_RDWR | os.O_NONBLOCK)
-    control_input = b""
 
-    print("READY " + (args.link or path), flush=True)
+    # SIGTERM ends the loop like Ctrl-C, so that the link is removed.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    try:
+        serve(modem, master, control, args.link or path)
+    except KeyboardInterrupt:
+        pass
+    finally:
+        if args.link and os.path.islink(args.link):
+            os.unlink(args.link)
+
+
+def serve(modem, master, control, shown_path):
+    control_input = b""
+    print("READY " + shown_path, flush=True)
     while True:
         deadline = modem.next_deadline()
         timeout = None if deadline is None else max(0.0, deadline - time.monotonic())

@@ -253,6 +253,14 @@ private slots:
         // The same device again keeps the port open and only takes the new settings.
         QVERIFY(modem.open({sim.device(), "57600", "1"}, &error));
         QCOMPARE(modem.sendAT("AT\r", 2, kOk, kError), QByteArray("AT\r\r\nOK\r\n"));
+        // Another device closes the first port and opens the new one; a link to a device will do.
+        QTemporaryDir dir;
+        ModemSimulator linked({"--link", dir.filePath("modem")});
+        QCOMPARE(linked.device(), dir.filePath("modem"));
+        QVERIFY(modem.open({linked.device(), "115200", "2"}, &error));
+        QCOMPARE(modem.sendAT("AT\r", 2, kOk, kError), QByteArray("AT\r\r\nOK\r\n"));
+        QCOMPARE(linked.commands(), QStringList{"AT"});
+        QCOMPARE(sim.commands(), QStringList{"AT"});
 
         QSignalSpy commands(&modem, &ModemPort::commandSent);
         QSignalSpy received(&modem, &ModemPort::received);

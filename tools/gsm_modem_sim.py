@@ -239,12 +239,12 @@ class Modem:
         self.send(b'\r\n+CUSD: 0,"' + self.ussd_text.encode("latin-1") + b'",15\r\n', extra_delay=0.3)
 
     # ---- stored messages ----
-    def store(self, spec):
-        if "pdu" in spec:
-            pdus = [spec["pdu"]]
+    def store(self, message):
+        if "pdu" in message:
+            pdus = [message["pdu"]]
         else:
-            pdus = gsmcodec.deliver(spec["sender"], spec["text"], spec.get("coding", "7bit"), spec.get("reference"))
-        if spec.get("order") == "reverse":
+            pdus = gsmcodec.deliver(message["sender"], message["text"], message.get("coding", "7bit"), message.get("reference"))
+        if message.get("order") == "reverse":
             pdus = list(reversed(pdus))
         indexes = []
         for pdu in pdus:
@@ -253,7 +253,7 @@ class Modem:
                 index += 1
             self.messages[index] = [0, pdu]
             indexes.append(index)
-        self.log("stored", indexes=indexes, pdus=pdus, sender=spec.get("sender", ""), text=spec.get("text", ""))
+        self.log("stored", indexes=indexes, pdus=pdus, sender=message.get("sender", ""), text=message.get("text", ""))
 
     # ---- control ----
     def control(self, line):

@@ -44,13 +44,13 @@ ModemPort::ModemPort(QObject *parent)
     m_serial->moveToThread(&m_thread);
     connect(m_serial, &QSerialPort::readyRead, m_serial, [this] { ComPort1RxChar(); });
     connect(m_serial, &QSerialPort::errorOccurred, m_serial, [this](QSerialPort::SerialPortError e) { onError(e); });
+    // The port is closed and freed in its own thread as that thread ends.
+    connect(&m_thread, &QThread::finished, m_serial, &QObject::deleteLater);
     m_thread.start();
 }
 
 ModemPort::~ModemPort()
 {
-    QMetaObject::invokeMethod(
-        m_serial, [this] { delete m_serial; }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
 }

@@ -334,6 +334,27 @@ private slots:
                  (QStringList{"1|081|" + times("A", 150) + "BBB" + times("B", 17), "2|081|"}));
     }
 
+    void partsAboveSevenShareSlots()
+    {
+        // Eight parts of 153 characters, each of its own letter. With a total
+        // of 8 the slots shift: part 4 lands on part 3's slot and part 8 on
+        // part 7's, so the later listed of each pair is what remains.
+        QString text;
+        for (int part = 0; part < 8; ++part)
+            text += QString(part < 7 ? 153 : 20, QChar(u'a' + part));
+        const QList<QJsonObject> answers =
+            askGammu({QJsonObject{{"op", "deliver"}, {"sender", "+62811"}, {"text", text}, {"reference", 5}}});
+        const QJsonArray pdus = answers.value(0)["pdus"].toArray();
+        QCOMPARE(pdus.size(), 8);
+        QList<Message> messages;
+        for (int i = 0; i < pdus.size(); ++i)
+            messages += Message{i + 1, pdus[i].toString().toLatin1()};
+        const QList<ReceivedSms> entries = decodeSmsList(listing(messages));
+        QCOMPARE(entries.size(), 8);
+        QCOMPARE(entries[0].text, times("a", 153) + times("b", 153) + times("d", 153) + times("e", 153)
+                                      + times("f", 153) + times("h", 20));
+    }
+
     void builtPdusDecodeWithTheIndependentCodec_data()
     {
         QTest::addColumn<QString>("number");

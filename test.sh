@@ -2,6 +2,8 @@
 # Builds Kalawa with AddressSanitizer and UndefinedBehaviorSanitizer, starts a
 # throwaway MariaDB server and runs every test. Exits with the tests' result.
 #   ./test.sh [ctest arguments, e.g. -L db or -R tst_schema]
+# Without arguments it also builds the fuzz targets with clang (build-fuzz/)
+# and runs each for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
@@ -11,6 +13,13 @@ install_packages
 build=build-test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKALAWA_SANITIZE=ON >/dev/null
 cmake --build "$build"
+
+fuzz=build-fuzz
+if [ $# -eq 0 ]; then
+    cmake -S . -B "$fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DKALAWA_WITH_GUI=OFF -DKALAWA_BUILD_TESTS=OFF -DKALAWA_BUILD_FUZZERS=ON >/dev/null
+    cmake --build "$fuzz" --target fuzz_decodesmslist
+fi
 
 tmp=$(mktemp -d /tmp/kalawa-test.XXXXXX)
 cleanup() { stop_mariadb "$tmp/db"; rm -rf "$tmp"; }
@@ -30,4 +39,7 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 
 status=0
 ctest --test-dir "$build" --output-on-failure -j2 "$@" || status=$?
+if [ $# -eq 0 ]; then
+    ctest --test-dir "$fuzz" --output-on-failure || status=$?
+fi
 exit $status

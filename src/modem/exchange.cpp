@@ -1,0 +1,44 @@
+#include "exchange.h"
+
+namespace kalawa {
+
+void ExchangeState::begin(const QByteArray &terminatorA, const QByteArray &terminatorB)
+{
+    std::lock_guard lock(m_mutex);
+    m_waiting = true;
+    m_buffer.clear();
+    m_terminatorA = terminatorA;
+    m_terminatorB = terminatorB;
+    m_error.clear();
+}
+
+QByteArray ExchangeState::append(const QByteArray &bytes)
+{
+    std::lock_guard lock(m_mutex);
+    m_buffer += bytes;
+    // The whole buffer is searched, so a terminator split across reads counts.
+    if (m_waiting && (m_buffer.contains(m_terminatorA) || m_buffer.contains(m_terminatorB))) {
+        m_waiting = false;
+        m_changed.notify_all();
+    }
+    return m_buffer;
+}
+
+void ExchangeState::fail(const QString &error)
+{
+    std::lock_guard lock(m_mutex);
+    m_error = error;
+    m_waiting = false;
+    m_changed.notify_all();
+}
+
+QByteArray ExchangeState::wait(Clock::time_point deadline, QString *error)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_until(lock, deadline, [this] { return !m_waiting; });
+    if (error)
+        *error = m_error;
+    return m_buffer;
+}
+
+} // namespace kalawa

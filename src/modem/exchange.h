@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace kalawa {
+
+// The state one AT exchange shares between the thread that sends a command
+// and waits (the dispatch worker) and the receive side (the port's thread):
+// waiting flag, reply buffer and the two terminators, under one lock. A
+// terminator wakes the waiting thread at once; deadlines come from the
+// monotonic clock, so a wait never depends on the time of day.
+class ExchangeState
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Before the command is written: waiting, empty buffer, new terminators.
+    void begin(const QByteArray &terminatorA, const QByteArray &terminatorB);
+    // Receive side: appends what arrived and ends the wait when either
+    // terminator occurs anywhere in the whole buffer. Returns the buffer.
+    QByteArray append(const QByteArray &bytes);
+    // The command could not be written: the wait ends at once with the error.
+    void fail(const QString &error);
+    // Until a terminator arrived, the command failed or the deadline passed;
+    // returns the buffer as it is then. error gets the failure, if any.
+    QByteArray wait(Clock::time_point deadline, QString *error = nullptr);
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_waiting = false;
+    QByteArray m_buffer;
+    QByteArray m_terminatorA;
+    QByteArray m_terminatorB;
+    QString m_error;
+};
+
+} // namespace kalawa

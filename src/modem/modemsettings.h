@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace kalawa {
+
+class Connection;
+
+// The modem columns of the one row of setting, as typed (never trimmed).
+struct ModemConfig
+{
+    QString comport;
+    QString baudrate;
+    QString handshake;
+    QString tipemodem;
+
+    bool operator==(const ModemConfig &) const = default;
+};
+
+// The stored port, speed, handshake and modem type; empty texts without a row.
+ModemConfig getportcom(Connection &db);
+// The USSD code proposed in the "Dial" field; empty without a row.
+QString getdial(Connection &db);
+// Stores the four texts and the id of the workstation that saved them.
+// Throws DbError when the statement fails.
+void saveModemConfig(Connection &db, const ModemConfig &config, const QString &workstationId);
+
+} // namespace kalawa

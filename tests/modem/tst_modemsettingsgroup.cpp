@@ -1,0 +1,137 @@
+#include "app/messages.h"
+#include "modem/modemsettingsgroup.h"
+#include "support/testdatabase.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace kalawa;
+using namespace kalawa::test;
+
+namespace {
+
+QStringList items(QComboBox *box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out += box->itemText(i);
+    return out;
+}
+
+} // namespace
+
+class TestModemSettingsGroup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        Messages::setRecording(true);
+        Messages::clearShown();
+    }
+
+    void groupHasItsControls()
+    {
+        TestDatabase db;
+        ModemSettingsGroup group(db.connection(), "0A1B2C3D");
+        QCOMPARE(group.title(), QString("Modem SMS (Setting di Komputer yang ditancap Modem)"));
+        QStringList labels;
+        for (const QLabel *label : group.findChildren<QLabel *>())
+            labels += label->text();
+        QCOMPARE(labels, (QStringList{"Com", "Baudrate", "Handshake", "TipeModem", "Dial", "SMS Lain"}));
+        const QList<std::pair<QString, QString>> buttons{{"JvXPButton5", "Simpan Konfigurasi Modem"},
+                                                         {"JvXPButton6", "RUN MODEM"},
+                                                         {"JvXPButton9", "DISABLE MODEM"},
+                                                         {"bdial", "Proses Dial"},
+                                                         {"bsmsproses", "Proses SMS"}};
+        for (const auto &[name, caption] : buttons) {
+            auto *button = group.findChild<QPushButton *>(name);
+            QVERIFY2(button, qPrintable(name));
+            QCOMPARE(button->text(), caption);
+            QVERIFY(button->isEnabled());
+        }
+        for (const char *name : {"cport2", "cbaud2", "chands2", "ctipe"})
+            QVERIFY(group.findChild<QComboBox *>(name)->isEditable());
+        QCOMPARE(group.findChild<QComboBox *>("ctipe")->count(), 0);
+        QCOMPARE(group.modemType(), QString("WAVECOM"));
+        QCOMPARE(group.findChild<QLineEdit *>("edial")->text(), QString("edial"));
+        QVERIFY(group.findChild<QLineEdit *>("esms"));
+    }
+
+    void choicesAreFilledOnceEachTime()
+    {
+        TestDatabase db;
+        ModemSettingsGroup group(db.connection(), "0A1B2C3D");
+        group.fillChoices();
+        group.fillChoices();
+        auto *port = group.findChild<QComboBox *>("cport2");
+        QCOMPARE(port->count(), 100);
+        QCOMPARE(port->itemText(0), QString("1"));
+        QCOMPARE(port->itemText(99), QString("100"));
+        QCOMPARE(items(group.findChild<QComboBox *>("cbaud2")), (QStringList{"9600", "115200"}));
+        QCOMPARE(items(group.findChild<QComboBox *>("chands2")), (QStringList{"2", "1", "0"}));
+        QCOMPARE(group.config(), (ModemConfig{"1", "115200", "2", "WAVECOM"}));
+    }
+
+    void loginLoadsWhatWasStored()
+    {
+        TestDatabase db;
+        db.connection().exec("UPDATE setting SET dial=\"*888#\",comport=\"/dev/ttyUSB0\",baudrate=\"57600\","
+                             "handshake=\"0\",tipemodem=\"CDMAWAVECOM\"");
+        ModemSettingsGroup group(db.connection(), "0A1B2C3D");
+        group.fillChoices();
+        group.load();
+        QCOMPARE(group.dialText(), QString("*888#"));
+        QCOMPARE(group.config(), (ModemConfig{"/dev/ttyUSB0", "57600", "0", "CDMAWAVECOM"}));
+        QCOMPARE(group.portSettings().port, QString("/dev/ttyUSB0"));
+    }
+
+    void saveStoresTheTextsAsTyped()
+    {
+        TestDatabase db;
+        ModemSettingsGroup group(db.connection(), "0A1B2C3D");
+        group.fillChoices();
+        group.findChild<QComboBox *>("cport2")->setEditText(" 12 ");
+        group.findChild<QComboBox *>("cbaud2")->setEditText("115200 ");
+        group.findChild<QComboBox *>("ctipe")->setEditText("SIEMENS");
+        QTest::mouseClick(group.findChild<QPushButton *>("JvXPButton5"), Qt::LeftButton);
+        QCOMPARE(Messages::shown(), QStringList{"Konfigurasi Modem tersimpan"});
+        const ResultSet row = db.connection().select("SELECT comport,baudrate,handshake,tipemodem,pcmodem FROM setting");
+        QCOMPARE(row.rows().first(), (QVariantList{" 12 ", "115200 ", "2", "SIEMENS", "0A1B2C3D"}));
+    }
+
+    void failedSaveShowsTheServerText()
+    {
+        TestDatabase db;
+        db.connection().exec("DROP TABLE setting");
+        ModemSettingsGroup group(db.connection(), "0A1B2C3D");
+        QTest::mouseClick(group.findChild<QPushButton *>("JvXPButton5"), Qt::LeftButton);
+        QCOMPARE(Messages::shown().size(), 1);
+        QVERIFY2(Messages::shown().first().contains("setting"), qPrintable(Messages::shown().first()));
+    }
+
+    void requestButtonsAnnounceThemselves()
+    {
+        TestDatabase db;
+        ModemSettingsGroup group(db.connection(), "0A1B2C3D");
+        QSignalSpy dial(&group, &ModemSettingsGroup::dialRequested);
+        QSignalSpy sms(&group, &ModemSettingsGroup::smsRequested);
+        QSignalSpy run(&group, &ModemSettingsGroup::runRequested);
+        QSignalSpy disable(&group, &ModemSettingsGroup::disableRequested);
+        group.findChild<QLineEdit *>("edial")->setText(" *123# ");
+        QTest::mouseClick(group.findChild<QPushButton *>("bdial"), Qt::LeftButton);
+        QTest::mouseClick(group.findChild<QPushButton *>("bsmsproses"), Qt::LeftButton);
+        QTest::mouseClick(group.findChild<QPushButton *>("JvXPButton6"), Qt::LeftButton);
+        QTest::mouseClick(group.findChild<QPushButton *>("JvXPButton9"), Qt::LeftButton);
+        QCOMPARE(dial.size(), 1);
+        QCOMPARE(dial.first().first().toString(), QString(" *123# "));
+        QCOMPARE(sms.size() + run.size() + disable.size(), 3);
+    }
+};
+
+QTEST_MAIN(TestModemSettingsGroup)
+#include "tst_modemsettingsgroup.moc"

@@ -43,6 +43,8 @@ import sys
 import time
 import tty
 
+# The codec beside this script, without leaving compiled files in the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gsmcodec  # noqa: E402
 

@@ -58,12 +58,16 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Sends Kalawa's approved commands through the modem."));
     parser.addHelpOption();
-    const QCommandLineOption iniOption(QStringLiteral("ini"), QStringLiteral("Connection file."), QStringLiteral("file"),
-                                       QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("init.ini")));
-    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port number or device path."), QStringLiteral("port"));
-    const QCommandLineOption baudOption(QStringLiteral("baud"), QStringLiteral("Speed (115200 or 9600)."), QStringLiteral("baud"));
-    const QCommandLineOption handshakeOption(QStringLiteral("handshake"), QStringLiteral("Flow control: 2, 1 or 0."), QStringLiteral("code"));
-    const QCommandLineOption typeOption(QStringLiteral("type"), QStringLiteral("Modem type, e.g. WAVECOM."), QStringLiteral("type"));
+    const QCommandLineOption iniOption(QStringLiteral("ini"), QStringLiteral("Connection file."),
+        QStringLiteral("file"), QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("init.ini")));
+    const QCommandLineOption portOption(
+        QStringLiteral("port"), QStringLiteral("Port number or device path."), QStringLiteral("port"));
+    const QCommandLineOption baudOption(
+        QStringLiteral("baud"), QStringLiteral("Speed (115200 or 9600)."), QStringLiteral("baud"));
+    const QCommandLineOption handshakeOption(
+        QStringLiteral("handshake"), QStringLiteral("Flow control: 2, 1 or 0."), QStringLiteral("code"));
+    const QCommandLineOption typeOption(
+        QStringLiteral("type"), QStringLiteral("Modem type, e.g. WAVECOM."), QStringLiteral("type"));
     const QCommandLineOption onceOption(QStringLiteral("once"), QStringLiteral("Run one cycle and exit."));
     parser.addOptions({iniOption, portOption, baudOption, handshakeOption, typeOption, onceOption});
     parser.process(app);
@@ -91,7 +95,7 @@ int main(int argc, char *argv[])
         return parser.isSet(o) ? parser.value(o) : stored;
     };
     const PortSettings port{option(portOption, config.comport), option(baudOption, config.baudrate),
-                            option(handshakeOption, config.handshake)};
+        option(handshakeOption, config.handshake)};
     const QString modemType = option(typeOption, config.tipemodem);
 
     ModemPort modem;
@@ -106,14 +110,13 @@ int main(int argc, char *argv[])
     TMyThread worker(modem, control, database, workstationId());
     worker.setSingleCycle(parser.isSet(onceOption));
     QObject::connect(&worker, &TMyThread::commandSent, [&pins](const QString &to, const QString &command, bool ok) {
-        say(QStringLiteral("KIRIM %1 %2 %3").arg(to, maskPins(command, pins), ok ? QStringLiteral("OK") : QStringLiteral("GAGAL")));
+        say(QStringLiteral("KIRIM %1 %2 %3")
+                .arg(to, maskPins(command, pins), ok ? QStringLiteral("OK") : QStringLiteral("GAGAL")));
     });
-    QObject::connect(&worker, &TMyThread::replyReceived, [](const QString &sender, const QString &text) {
-        say(QStringLiteral("TERIMA %1 %2").arg(sender, text));
-    });
-    QObject::connect(&worker, &TMyThread::databaseUnreachable, [](const QString &text) {
-        say(QStringLiteral("DATABASE TIDAK TERHUBUNG ") + text);
-    });
+    QObject::connect(&worker, &TMyThread::replyReceived,
+        [](const QString &sender, const QString &text) { say(QStringLiteral("TERIMA %1 %2").arg(sender, text)); });
+    QObject::connect(&worker, &TMyThread::databaseUnreachable,
+        [](const QString &text) { say(QStringLiteral("DATABASE TIDAK TERHUBUNG ") + text); });
     QObject::connect(&worker, &TMyThread::databaseReachable, [] { say(QStringLiteral("DATABASE TERHUBUNG")); });
     QObject::connect(&worker, &QThread::finished, &app, &QCoreApplication::quit);
 

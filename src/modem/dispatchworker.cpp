@@ -27,7 +27,7 @@ QString uniqueConnectionName()
 } // namespace
 
 TMyThread::TMyThread(ModemPort &modem, WorkerControl &control, const ConnectionSettings &database,
-                     const QString &workstationId, QObject *parent)
+    const QString &workstationId, QObject *parent)
     : QThread(parent)
     , m_modem(modem)
     , m_control(control)
@@ -199,7 +199,7 @@ void TMyThread::handle(DispatchStore &store, const ReceivedSms &entry)
 void TMyThread::noteDatabaseFailure(const QString &error)
 {
     appendTextLine(QDir(dataFolder()).filePath(QStringLiteral("debugall.txt")),
-                   QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(" Database Err:") + error);
+        QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(" Database Err:") + error);
     emit databaseUnreachable(error);
 }
 

@@ -36,7 +36,7 @@ public:
     };
 
     TMyThread(ModemPort &modem, WorkerControl &control, const ConnectionSettings &database,
-              const QString &workstationId, QObject *parent = nullptr);
+        const QString &workstationId, QObject *parent = nullptr);
     ~TMyThread() override;
 
     void setTiming(const Timing &timing) { m_timing = timing; }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "db/connection.h"
+
+#include <QTemporaryDir>
+
+namespace kalawa::test {
+
+// A MariaDB server of a test's own (started with scripts/common.sh, as the
+// test script starts the shared one), for tests that stop and start it.
+// Holds one database "kalawa" with the new-installation schema and demo data.
+class PrivateServer
+{
+public:
+    PrivateServer();
+    ~PrivateServer();
+
+    bool isValid() const { return m_valid; }
+    const ConnectionSettings &settings() const { return m_settings; }
+    bool stop();
+    bool start();
+
+private:
+    bool script(const QString &commands);
+
+    QTemporaryDir m_dir;
+    QString m_port;
+    ConnectionSettings m_settings;
+    bool m_valid = false;
+};
+
+} // namespace kalawa::test

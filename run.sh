@@ -10,9 +10,28 @@ source scripts/common.sh
 var=$PWD/var
 db=$var/mariadb
 
+# The demo modem: the GSM modem simulator on a pseudo-terminal reached through
+# var/modem, answering every command SMS as the credit service would.
+modem_running() { [ -f "$var/modem.pid" ] && kill -0 "$(cat "$var/modem.pid")" 2>/dev/null; }
+start_demo_modem() {
+    modem_running && return 0
+    /usr/bin/python3 tools/gsm_modem_sim.py --link "$var/modem" --log "$var/modem.log" --control "$var/modem.ctl" \
+        --autoreply "Transaksi berhasil diproses. Terima kasih." --reply-delay 3 >"$var/modem.out" 2>&1 &
+    echo $! >"$var/modem.pid"
+    local i
+    for i in $(seq 1 100); do
+        grep -q '^READY' "$var/modem.out" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    echo "The demo modem did not start; see $var/modem.out" >&2
+    return 1
+}
+
 if [ "${1:-}" = "--stop" ]; then
     stop_mariadb "$db"
-    echo "Kalawa's database server is stopped."
+    if modem_running; then kill "$(cat "$var/modem.pid")"; fi
+    rm -f "$var/modem.pid"
+    echo "Kalawa's database server and demo modem are stopped."
     exit 0
 fi
 
@@ -20,7 +39,7 @@ install_packages
 
 build=build-release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKALAWA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target kalawa kalawa-setup
+cmake --build "$build" --target kalawa kalawa-setup kalawa-gateway
 
 mkdir -p "$var/data"
 chmod 700 "$var"
@@ -44,7 +63,13 @@ fi
 export KALAWA_DB_PASSWORD
 KALAWA_DB_PASSWORD=$(cat "$var/db-password")
 setup=("$build/tools/kalawa-setup" --host 127.0.0.1 --port "$port" --user kalawa --database kalawa)
-"${setup[@]}" install --demo
+if [ ! -f "$var/demo-installed" ]; then
+    "${setup[@]}" install --demo
+    # The demo modem's device, as if typed into "Com" and saved.
+    mariadb_root "$db" kalawa -e "UPDATE setting SET comport='$var/modem', baudrate='115200', handshake='2', tipemodem='WAVECOM'"
+    touch "$var/demo-installed"
+fi
+start_demo_modem
 
 if [ ! -f "$var/admin-password" ]; then
     (umask 077; head -c 12 /dev/urandom | base64 | tr -d '/+=' >"$var/admin-password.new")

@@ -11,6 +11,8 @@
 #include "db/schema.h"
 #include "master/filterrefill.h"
 #include "master/producttab.h"
+#include "modem/modemcontroller.h"
+#include "modem/modemsettingsgroup.h"
 #include "orders/settingtab.h"
 
 #include <QDateTime>
@@ -33,10 +35,17 @@ struct PageInfo
 };
 
 const PageInfo kPages[Tfrutama::PageCount] = {
-    {"tsDatabase", "Database"},       {"tsPenjualan", "Penjualan"},     {"tsDepositMkios", "Deposit MKIOS"},
-    {"tsDepositAgen", "Deposit Agen"}, {"tsRsMkios", "RS MKIOS"},       {"tsCanvas", "Canvas.MKIOS"},
-    {"tsProduk", "Produk MKIOS"},     {"tsAgenPulsa", "Agen Pulsa"},    {"tsStaff", "Staff"},
-    {"tsSetting", "Setting"},         {"tsSmsMasuk", "SMS Masuk"},
+    {"tsDatabase", "Database"},
+    {"tsPenjualan", "Penjualan"},
+    {"tsDepositMkios", "Deposit MKIOS"},
+    {"tsDepositAgen", "Deposit Agen"},
+    {"tsRsMkios", "RS MKIOS"},
+    {"tsCanvas", "Canvas.MKIOS"},
+    {"tsProduk", "Produk MKIOS"},
+    {"tsAgenPulsa", "Agen Pulsa"},
+    {"tsStaff", "Staff"},
+    {"tsSetting", "Setting"},
+    {"tsSmsMasuk", "SMS Masuk"},
 };
 
 const int kPanelWidths[Tfrutama::PanelCount] = {100, 180, 250, 400, 100};
@@ -68,6 +77,16 @@ Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
     installPage(PageProduk, new ProductTab(m_connection));
     installPage(PageStaff, new StaffTab(m_connection));
     installPage(PageSetting, m_settingTab);
+
+    m_workstationId = workstationId();
+    m_modemGroup = new ModemSettingsGroup(m_connection, m_workstationId);
+    m_settingTab->setModemGroup(m_modemGroup, [group = m_modemGroup] { group->load(); });
+    m_modemController = new ModemController(
+        m_modemGroup, [this] { return m_connection.settings(); }, m_workstationId, this);
+    connect(m_modemController, &ModemController::commandText, this,
+        [this](const QString &text) { setStatusText(PanelCommand, text); });
+    connect(m_modemController, &ModemController::modemText, this,
+        [this](const QString &text) { setStatusText(PanelModem, text); });
 
     for (int i = 0; i < PanelCount; ++i) {
         auto *label = new QLabel;
@@ -189,6 +208,7 @@ void Tfrutama::changeEvent(QEvent *event)
 void Tfrutama::onShown()
 {
     m_workstationId = workstationId();
+    m_modemGroup->fillChoices();
     // Files opened by a bare name (the modem trace files) land in the data folder.
     dataFolder();
 }
@@ -219,8 +239,9 @@ void Tfrutama::tick()
 {
     const QDateTime now = QDateTime::currentDateTime();
     setStatusText(PanelLogin, QStringLiteral("Login : ") + m_currentUser);
-    setStatusText(PanelClock, QStringLiteral("Tgl : ") + now.date().toString(QStringLiteral("dd/MM/yyyy"))
-                      + QStringLiteral(", Jam : ") + QLocale().toString(now.time(), QLocale::LongFormat));
+    setStatusText(PanelClock,
+        QStringLiteral("Tgl : ") + now.date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(", Jam : ")
+            + QLocale().toString(now.time(), QLocale::LongFormat));
 }
 
 void Tfrutama::saveAndTest()

@@ -13,6 +13,8 @@ class QTimer;
 namespace kalawa {
 
 class DatabaseTab;
+class ModemController;
+class ModemSettingsGroup;
 class SettingTab;
 class TFRLogin;
 struct Access;
@@ -65,6 +67,7 @@ public:
     bool isPageVisible(Page page) const;
 
     SettingTab *settingTab() const { return m_settingTab; }
+    ModemController *modemController() const { return m_modemController; }
 
     // Shows pages 1 to 9 and the buttons of the tabs by the user's rights.
     // Buttons are found by name, so a tab only has to exist to follow them.
@@ -108,6 +111,8 @@ private:
     std::array<QLabel *, PanelCount> m_panels{};
     DatabaseTab *m_databaseTab;
     SettingTab *m_settingTab;
+    ModemSettingsGroup *m_modemGroup;
+    ModemController *m_modemController;
     QTimer *m_clock;
     TFRLogin *m_login;
 };

@@ -38,7 +38,7 @@ TMyThread::TMyThread(ModemPort &modem, WorkerControl &control, const ConnectionS
 
 TMyThread::~TMyThread()
 {
-    m_control.requestStop();
+    // Whoever owns the worker asks it to stop first; it ends after its command in hand.
     wait();
 }
 

@@ -57,8 +57,8 @@ ModemSettingsGroup::ModemSettingsGroup(Connection &db, const QString &workstatio
     m_sms->setObjectName(QStringLiteral("esms"));
 
     auto *fields = new QGridLayout;
-    const QStringList labels{QStringLiteral("Com"), QStringLiteral("Baudrate"), QStringLiteral("Handshake"),
-                             QStringLiteral("TipeModem")};
+    const QStringList labels{
+        QStringLiteral("Com"), QStringLiteral("Baudrate"), QStringLiteral("Handshake"), QStringLiteral("TipeModem")};
     const QList<QComboBox *> boxes{m_port, m_baud, m_handshake, m_type};
     for (int i = 0; i < labels.size(); ++i) {
         fields->addWidget(new QLabel(labels[i]), 0, i);
@@ -66,8 +66,8 @@ ModemSettingsGroup::ModemSettingsGroup(Connection &db, const QString &workstatio
     }
 
     auto *save = button(QStringLiteral("JvXPButton5"), QStringLiteral("Simpan Konfigurasi Modem"));
-    auto *run = button(QStringLiteral("JvXPButton6"), QStringLiteral("RUN MODEM"));
-    auto *disable = button(QStringLiteral("JvXPButton9"), QStringLiteral("DISABLE MODEM"));
+    auto *run = m_run = button(QStringLiteral("JvXPButton6"), QStringLiteral("RUN MODEM"));
+    auto *disable = m_disable = button(QStringLiteral("JvXPButton9"), QStringLiteral("DISABLE MODEM"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(save);
     buttons->addWidget(run);
@@ -94,6 +94,9 @@ ModemSettingsGroup::ModemSettingsGroup(Connection &db, const QString &workstatio
     connect(disable, &QPushButton::clicked, this, &ModemSettingsGroup::disableRequested);
     connect(dial, &QPushButton::clicked, this, [this] { emit dialRequested(m_dial->text()); });
     connect(sms, &QPushButton::clicked, this, &ModemSettingsGroup::smsRequested);
+    connect(m_port, &QComboBox::currentTextChanged, this, &ModemSettingsGroup::workerFieldsChanged);
+    connect(m_type, &QComboBox::currentTextChanged, this, &ModemSettingsGroup::workerFieldsChanged);
+    connect(m_sms, &QLineEdit::textChanged, this, &ModemSettingsGroup::workerFieldsChanged);
 }
 
 void ModemSettingsGroup::fillChoices()
@@ -150,6 +153,12 @@ void ModemSettingsGroup::JvXPButton5Click()
         return;
     }
     Messages::information(this, QStringLiteral("Konfigurasi Modem tersimpan"));
+}
+
+void ModemSettingsGroup::setWorkerButtons(bool runEnabled, bool disableEnabled)
+{
+    m_run->setEnabled(runEnabled);
+    m_disable->setEnabled(disableEnabled);
 }
 
 } // namespace kalawa

@@ -38,11 +38,16 @@ public:
     QString dialText() const;
     QString smsText() const;
 
+    // Which of "RUN MODEM" and "DISABLE MODEM" can be pressed.
+    void setWorkerButtons(bool runEnabled, bool disableEnabled);
+
 signals:
-    void runRequested();                    // "RUN MODEM"
-    void disableRequested();                // "DISABLE MODEM"
+    // The port, the modem type or the free SMS text changed.
+    void workerFieldsChanged();
+    void runRequested(); // "RUN MODEM"
+    void disableRequested(); // "DISABLE MODEM"
     void dialRequested(const QString &code); // "Proses Dial", with edial untrimmed
-    void smsRequested();                    // "Proses SMS"
+    void smsRequested(); // "Proses SMS"
 
 private:
     void JvXPButton5Click();
@@ -55,6 +60,8 @@ private:
     QComboBox *m_type;
     QLineEdit *m_dial;
     QLineEdit *m_sms;
+    QPushButton *m_run;
+    QPushButton *m_disable;
 };
 
 } // namespace kalawa

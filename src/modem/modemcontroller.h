@@ -1,0 +1,54 @@
+#pragma once
+
+#include "db/connection.h"
+#include "modem/dispatchworker.h"
+#include "modem/modemport.h"
+#include "modem/workercontrol.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace kalawa {
+
+class ModemSettingsGroup;
+
+// "RUN MODEM", "DISABLE MODEM", "Proses Dial" and "Proses SMS" of the modem
+// group: owns the modem's port for the rest of the run and the dispatch
+// worker while it runs. The window never waits for the worker: a stop is a
+// request, and "RUN MODEM" comes back when the worker has ended.
+class ModemController : public QObject
+{
+    Q_OBJECT
+public:
+    // database gives the worker's connection settings at each start.
+    ModemController(ModemSettingsGroup *group, std::function<ConnectionSettings()> database,
+        const QString &workstationId, QObject *parent = nullptr);
+    ~ModemController() override;
+
+    bool workerRunning() const;
+    // Pauses and waits of the workers started from now on.
+    void setWorkerTiming(const TMyThread::Timing &timing) { m_timing = timing; }
+
+signals:
+    // For the status bar: the command being sent, and the modem's answer or
+    // the state of the worker's database connection.
+    void commandText(const QString &text);
+    void modemText(const QString &text);
+
+private:
+    void run();
+    void disable();
+    void copyFields();
+    void onWorkerFinished();
+
+    ModemSettingsGroup *m_group;
+    std::function<ConnectionSettings()> m_database;
+    QString m_workstationId;
+    ModemPort m_port;
+    WorkerControl m_control;
+    TMyThread::Timing m_timing;
+    std::unique_ptr<TMyThread> m_worker;
+};
+
+} // namespace kalawa

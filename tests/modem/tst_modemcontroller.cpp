@@ -1,0 +1,113 @@
+#include "app/mainwindow.h"
+#include "app/messages.h"
+#include "db/sql.h"
+#include "modem/modemcontroller.h"
+#include "modemsimulator.h"
+#include "support/testdatabase.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kalawa;
+using namespace kalawa::test;
+
+namespace {
+
+TMyThread::Timing quickTiming()
+{
+    TMyThread::Timing timing;
+    timing.replyWait = std::chrono::milliseconds(3000);
+    timing.queuePause = std::chrono::milliseconds(50);
+    timing.outletPause = std::chrono::milliseconds(50);
+    return timing;
+}
+
+} // namespace
+
+// "RUN MODEM", "DISABLE MODEM" and the two requests, from the main window.
+class TestModemController : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_data.isValid());
+        qputenv("KALAWA_DATA_DIR", m_data.path().toLocal8Bit());
+        qputenv("KALAWA_WORKSTATION_ID", "0A1B2C3D");
+        Messages::setRecording(true);
+    }
+
+    void runAndDisableWithoutBlockingTheWindow()
+    {
+        TestDatabase db(true, true);
+        db.connection().exec("INSERT INTO penjualan (nota, tanggal, approval, flag, formatsms) VALUES (\"N1\", "
+            + sql::date(QDate::currentDate()) + ", \"spv|0A1B2C3D\", 0, \"ORDER.0812.10.S5.1234\")");
+        ModemSimulator sim;
+        sim.control("silent on"); // no answer: the order sits in its reply wait
+        QTemporaryDir folder;
+        Tfrutama main(folder.path());
+        main.connection().setSettings(db.settings());
+        QVERIFY(main.connection().open());
+        main.modemController()->setWorkerTiming(quickTiming());
+        auto *run = main.findChild<QPushButton *>("JvXPButton6");
+        auto *disable = main.findChild<QPushButton *>("JvXPButton9");
+        QVERIFY(run && disable && run->isEnabled() && disable->isEnabled());
+
+        Messages::clearShown();
+        main.findChild<QComboBox *>("cport2")->setEditText(m_data.filePath("no-such-device"));
+        run->click();
+        QCOMPARE(Messages::shown(), QStringList{"Error Access com " + m_data.filePath("no-such-device")});
+        QVERIFY(run->isEnabled() && disable->isEnabled());
+
+        main.findChild<QComboBox *>("cport2")->setEditText(sim.device());
+        run->click();
+        QVERIFY(!run->isEnabled() && disable->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(main.statusText(Tfrutama::PanelCommand).startsWith("AT+"), 10000);
+
+        QElapsedTimer timer;
+        timer.start();
+        disable->click();
+        QVERIFY(timer.elapsed() < 500);
+        QVERIFY(!run->isEnabled() && !disable->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(run->isEnabled(), 60000);
+        QVERIFY(!disable->isEnabled());
+        QVERIFY(!main.modemController()->workerRunning());
+    }
+
+    void requestsReachTheWorker()
+    {
+        TestDatabase db(true, true);
+        ModemSimulator sim;
+        sim.control("ussd Sisa pulsa Rp 5.000");
+        QTemporaryDir folder;
+        Tfrutama main(folder.path());
+        main.connection().setSettings(db.settings());
+        QVERIFY(main.connection().open());
+        main.modemController()->setWorkerTiming(quickTiming());
+        main.findChild<QComboBox *>("cport2")->setEditText(sim.device());
+        main.findChild<QLineEdit *>("edial")->setText("*123#");
+        main.findChild<QPushButton *>("bdial")->click();
+        main.findChild<QLineEdit *>("esms")->setText("INFO");
+        main.findChild<QPushButton *>("bsmsproses")->click();
+        main.findChild<QPushButton *>("JvXPButton6")->click();
+
+        QVERIFY(sim.waitForLog("ussd", 1, 20000));
+        QCOMPARE(sim.log("ussd").first().value("code").toString(), QString("*123#"));
+        QVERIFY(sim.waitForLog("sms", 1, 20000));
+        QCOMPARE(sim.log("sms").first().value("text").toString(), QString("INFO"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            db.connection().select("SELECT pengirim FROM logtrxsms").firstText(), QString("*123#"), 10000);
+        main.findChild<QPushButton *>("JvXPButton9")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!main.modemController()->workerRunning(), 30000);
+    }
+
+private:
+    QTemporaryDir m_data;
+};
+
+QTEST_MAIN(TestModemController)
+#include "tst_modemcontroller.moc"

@@ -51,7 +51,9 @@ if ! mariadb-admin --no-defaults --socket="$db/mysqld.sock" -uroot ping >/dev/nu
 fi
 
 # First run: the database, its user, the demo data and the administrator.
+new_password=0
 if [ ! -f "$var/db-password" ]; then
+    new_password=1
     (umask 077; head -c 18 /dev/urandom | base64 | tr -d '/+=' >"$var/db-password.new")
     dbpass=$(cat "$var/db-password.new")
     mariadb_root "$db" -e "CREATE DATABASE IF NOT EXISTS kalawa CHARACTER SET utf8mb4;
@@ -70,6 +72,7 @@ if [ ! -f "$var/demo-installed" ]; then
     touch "$var/demo-installed"
 fi
 start_demo_modem
+"${setup[@]}" demo-order
 
 if [ ! -f "$var/admin-password" ]; then
     (umask 077; head -c 12 /dev/urandom | base64 | tr -d '/+=' >"$var/admin-password.new")
@@ -80,7 +83,10 @@ if [ ! -f "$var/admin-password" ]; then
 fi
 
 program=$build/src/kalawa
-[ -f "$build/src/init.ini" ] || "${setup[@]}" write-ini "$build/src/init.ini"
+# init.ini points the program at the local server (kept when set up otherwise with "Save && Test").
+if [ "$new_password" = 1 ] || [ ! -f "$build/src/init.ini" ]; then
+    "${setup[@]}" write-ini "$build/src/init.ini"
+fi
 unset KALAWA_DB_PASSWORD
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then

@@ -3,16 +3,21 @@
 //   kalawa-setup [--host H] [--port P] [--user U] [--database D] install [--demo]
 //   kalawa-setup [...] admin USERID        (the new password is read from standard input)
 //   kalawa-setup [...] write-ini FILE      (init.ini for the program beside it)
+//   kalawa-setup [...] demo-order          (a demo sales order of today, approved on this workstation)
 //
 // The database password comes from KALAWA_DB_PASSWORD, never from the command line.
 
 #include "app/connectionfile.h"
 #include "app/staff.h"
+#include "app/workstation.h"
 #include "db/connection.h"
 #include "db/dberror.h"
 #include "db/schema.h"
+#include "db/sql.h"
+#include "orders/shopsettings.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QTextStream>
 
 #include <cstdio>
@@ -23,8 +28,9 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: kalawa-setup [--host H] [--port P] [--user U] [--database D] install [--demo] | admin USERID | "
-               "write-ini FILE\n(database password in KALAWA_DB_PASSWORD; admin password on standard input)\n",
+    std::fputs(
+        "usage: kalawa-setup [--host H] [--port P] [--user U] [--database D] install [--demo] | admin USERID | "
+        "write-ini FILE | demo-order\n(database password in KALAWA_DB_PASSWORD; admin password on standard input)\n",
         stderr);
     return 2;
 }
@@ -33,6 +39,35 @@ int fail(const QString &text)
 {
     std::fprintf(stderr, "kalawa-setup: %s\n", qPrintable(text));
     return 1;
+}
+
+// Ten S5 and five S10 for the first demo outlet, paid, approved here and queued
+// for the modem, so that a first look shows a command going out.
+void addDemoOrder(Connection &connection)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString nota = QStringLiteral("DEMO") + now.toString(QStringLiteral("yyMMddhhmmss"));
+    const QString outlet = QStringLiteral("081234500001");
+    const QString command
+        = getformatorder(connection) + '.' + outlet + QStringLiteral(".10.S5,5.S10.") + getpin(connection);
+    const struct
+    {
+        const char *product;
+        int quantity;
+        double price;
+    } lines[] = {{"S5", 10, 5500}, {"S10", 5, 10500}};
+    const double total = 10 * 5500 + 5 * 10500;
+    for (const auto &line : lines) {
+        connection.exec(
+            "INSERT INTO penjualan (tanggal, waktu, nota, msisdnrs, kodeproduk, qty, harga, totalharga, grandtotal, "
+            "userid, catatan, flag, carabayar, statusbayar, approval, formatsms) VALUES ("
+            + sql::date(now.date()) + ',' + sql::time(now.time()) + ',' + sql::text(nota) + ',' + sql::text(outlet)
+            + ',' + sql::text(QLatin1String(line.product)) + ',' + sql::integer(line.quantity) + ','
+            + sql::number(line.price) + ',' + sql::number(line.quantity * line.price) + ',' + sql::number(total)
+            + ",\"admin\",\"demo\",0,\"TUNAI\",\"LUNAS|admin\"," + sql::text("admin|" + workstationId()) + ','
+            + sql::text(command) + ')');
+    }
+    std::printf("Demo order %s queued for the modem\n", qPrintable(nota));
 }
 
 } // namespace
@@ -87,6 +122,10 @@ int main(int argc, char *argv[])
             StaffAccount admin{args.first(), password, QList<bool>(rightKeys().size(), true)};
             if (saveStaff(connection, admin, StaffMode::Add) == StaffSave::Duplicate)
                 return fail(QStringLiteral("user %1 already exists").arg(args.first()));
+            return 0;
+        }
+        if (command == QLatin1String("demo-order")) {
+            addDemoOrder(connection);
             return 0;
         }
     } catch (const DbError &error) {

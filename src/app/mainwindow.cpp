@@ -91,7 +91,7 @@ Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
     for (int i = 0; i < PanelCount; ++i) {
         auto *label = new QLabel;
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        label->setFixedWidth(kPanelWidths[i]);
+        label->setMinimumWidth(kPanelWidths[i]);
         statusBar()->addWidget(label);
         m_panels[i] = label;
     }
@@ -241,7 +241,7 @@ void Tfrutama::tick()
     setStatusText(PanelLogin, QStringLiteral("Login : ") + m_currentUser);
     setStatusText(PanelClock,
         QStringLiteral("Tgl : ") + now.date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(", Jam : ")
-            + QLocale().toString(now.time(), QLocale::LongFormat));
+            + now.time().toString(QStringLiteral("hh:mm:ss")));
 }
 
 void Tfrutama::saveAndTest()

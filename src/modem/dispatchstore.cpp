@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/sql.h"
+#include "orders/shopsettings.h"
 
 namespace kalawa {
 
@@ -88,25 +89,10 @@ void DispatchStore::logMessage(const QString &port, const QString &sender, const
         + sql::text(port) + "," + sql::text(sender) + "," + sql::text(text) + ",1)");
 }
 
-QString DispatchStore::setting(const char *column)
-{
-    return m_connection.select(QStringLiteral("SELECT %1 FROM setting").arg(QLatin1String(column))).firstText();
-}
-
-QString DispatchStore::smsCenter()
-{
-    return setting("smscenter");
-}
-
-QString DispatchStore::agentSmsCenter()
-{
-    return setting("smscenteragen");
-}
-
 QString DispatchStore::createOutletCommand(const QueuedOutlet &outlet)
 {
-    return setting("formatcreaters") + '.' + outlet.msisdn + '.' + outlet.name + '.' + outlet.sdName + '.'
-        + setting("pin");
+    return getformatcreaters(m_connection) + '.' + outlet.msisdn + '.' + outlet.name + '.' + outlet.sdName + '.'
+        + getpin(m_connection);
 }
 
 QString DispatchStore::addressCommand(const QueuedOutlet &outlet)

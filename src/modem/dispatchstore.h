@@ -56,15 +56,11 @@ public:
 
     void logMessage(const QString &port, const QString &sender, const QString &text, const QDateTime &at);
 
-    // Destination numbers and the create-outlet command, from the shop settings.
-    QString smsCenter();
-    QString agentSmsCenter();
+    // The create-outlet command, from the shop settings.
     QString createOutletCommand(const QueuedOutlet &outlet);
     static QString addressCommand(const QueuedOutlet &outlet);
 
 private:
-    QString setting(const char *column);
-
     Connection &m_connection;
     QString m_workstationId;
 };

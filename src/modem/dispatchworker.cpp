@@ -7,6 +7,7 @@
 #include "modem/sending.h"
 #include "modem/smspdu.h"
 #include "modem/workercontrol.h"
+#include "orders/shopsettings.h"
 
 #include <QDir>
 
@@ -59,8 +60,8 @@ void TMyThread::run()
         try {
             if (!m_centersRead) {
                 // Read once: a changed number takes effect at the next start.
-                m_smsCenter = store.smsCenter();
-                m_agentSmsCenter = store.agentSmsCenter();
+                m_smsCenter = getsmscenter(connection);
+                m_agentSmsCenter = getsmscenteragen(connection);
                 m_centersRead = true;
             }
             runCycle(store);

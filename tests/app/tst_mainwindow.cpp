@@ -43,7 +43,7 @@ private slots:
                 "Produk MKIOS", "Agen Pulsa", "Staff", "Setting", "SMS Masuk"}));
         QList<int> widths;
         for (int i = 0; i < Tfrutama::PanelCount; ++i)
-            widths << main.findChild<QWidget *>(QString("StatusPanel%1").arg(i))->width();
+            widths << main.findChild<QWidget *>(QString("StatusPanel%1").arg(i))->minimumWidth();
         QCOMPARE(widths, (QList<int>{100, 180, 250, 400, 100}));
         QVERIFY(main.statusText(Tfrutama::PanelClock)
                     .startsWith("Tgl : " + QDate::currentDate().toString("dd/MM/yyyy") + ", Jam : "));

@@ -114,8 +114,6 @@ private slots:
         QVERIFY(!outlets.at(1).hasAddress());
         QCOMPARE(store.createOutletCommand(outlets.at(0)), QString("REG.0812001.Cell A.SD 1.1234"));
         QCOMPARE(DispatchStore::addressCommand(outlets.at(0)), QString("PROFILERS.0812001.Cell A.Jl. A..Bdg"));
-        QCOMPARE(store.smsCenter(), QString("0811000111"));
-        QCOMPARE(store.agentSmsCenter(), QString("0811000222"));
 
         store.markOutletSending("0812001");
         QCOMPARE(store.pendingOutlets(today).size(), 1);

@@ -98,7 +98,8 @@ QByteArray twentyMessages()
 {
     QList<QByteArray> pdus;
     for (int i = 0; i < 16; ++i)
-        pdus += deliverPdu(QStringLiteral("TRX SUKSES %1 ke 081234567 Rp 10.000 saldo Rp 1.250.000 ref #A%1").arg(i), false);
+        pdus += deliverPdu(
+            QStringLiteral("TRX SUKSES %1 ke 081234567 Rp 10.000 saldo Rp 1.250.000 ref #A%1").arg(i), false);
     pdus += deliverPdu(QStringLiteral("Saldo Anda tinggal Rp 5.000, segera isi ulang"), true);
     pdus += deliverPdu(QStringLiteral("Transaksi berhasil diproses oleh server"), true);
     pdus += deliverPdu(QString(153, u'x'), false, "050003070201");
@@ -106,7 +107,7 @@ QByteArray twentyMessages()
     QByteArray listing;
     for (int i = 0; i < pdus.size(); ++i)
         listing += "\r\n+CMGL: " + QByteArray::number(i + 1) + ",1,," + QByteArray::number(pdus[i].size() / 2 - 1)
-                   + "\r\n" + pdus[i];
+            + "\r\n" + pdus[i];
     return listing + "\r\n\r\nOK\r\n";
 }
 
@@ -138,7 +139,7 @@ void benchExchange(int exchanges)
     std::sort(micros.begin(), micros.end());
     std::printf("sendAT, terminator arrival to return: median %.0f us, 99th percentile %.0f us, max %.0f us "
                 "over %d exchanges\n",
-                micros.at(micros.size() / 2), micros.at(micros.size() * 99 / 100), micros.last(), exchanges);
+        micros.at(micros.size() / 2), micros.at(micros.size() * 99 / 100), micros.last(), exchanges);
     ::close(slave);
     ::close(master);
 }
@@ -158,7 +159,7 @@ void benchDecoding(int seconds)
             runs += kalawa::decodeSmsList(listing).size() / 20;
     }
     std::printf("decodeSmsList: %.0f listings of 20 messages per second (%lld bytes each)\n",
-                double(runs) * 1000.0 / double(timer.elapsed()), static_cast<long long>(listing.size()));
+        double(runs) * 1000.0 / double(timer.elapsed()), static_cast<long long>(listing.size()));
 }
 
 } // namespace

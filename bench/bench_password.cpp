@@ -27,6 +27,6 @@ int main(int argc, char *argv[])
     }
     std::sort(times.begin(), times.end());
     std::printf("iterations %d: password check median %lld ms, max %lld ms over %d runs\n", kalawa::kPasswordIterations,
-                static_cast<long long>(times.at(times.size() / 2)), static_cast<long long>(times.last()), runs);
+        static_cast<long long>(times.at(times.size() / 2)), static_cast<long long>(times.last()), runs);
     return 0;
 }

@@ -34,7 +34,7 @@ int main(int argc, char *argv[])
     }
     std::sort(times.begin(), times.end());
     std::printf("start to login window: min %lld ms, median %lld ms, max %lld ms over %d runs\n",
-                static_cast<long long>(times.first()), static_cast<long long>(times.at(times.size() / 2)),
-                static_cast<long long>(times.last()), runs);
+        static_cast<long long>(times.first()), static_cast<long long>(times.at(times.size() / 2)),
+        static_cast<long long>(times.last()), runs);
     return 0;
 }

@@ -13,14 +13,14 @@ bool hakok(Connection &connection, const QString &user, const QString &key)
 {
     return !connection
                 .select("SELECT * FROM hakuser WHERE userid=" + sql::text(user) + " AND hak=" + sql::text(key)
-                        + " AND stat=1")
+                    + " AND stat=1")
                 .isEmpty();
 }
 
 const QList<QString> &pageRights()
 {
-    static const QList<QString> keys{"penjualan", "tambahtd", "tambahdagen", "pembelian", "tambahcan",
-                                     "produk",    "tambahagen", "operator",  "setting"};
+    static const QList<QString> keys{"penjualan", "tambahtd", "tambahdagen", "pembelian", "tambahcan", "produk",
+        "tambahagen", "operator", "setting"};
     return keys;
 }
 

@@ -28,7 +28,7 @@ const QList<ControlRight> &controlRights();
 // What a user may see, read once at login.
 struct Access
 {
-    QList<bool> pages;    // one per pageRights() entry
+    QList<bool> pages; // one per pageRights() entry
     QList<bool> controls; // one per controlRights() entry
     bool selfService = false;
 };

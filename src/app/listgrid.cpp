@@ -22,7 +22,7 @@ public:
         initStyleOption(&cell, index);
         const auto *view = qobject_cast<const QAbstractItemView *>(cell.widget);
         const bool highlighted = (cell.state & (QStyle::State_Selected | QStyle::State_HasFocus))
-                                 || (view && view->currentIndex().row() == index.row());
+            || (view && view->currentIndex().row() == index.row());
         if (highlighted) {
             cell.backgroundBrush = cell.palette.brush(QPalette::Active, QPalette::Highlight);
             cell.palette.setBrush(QPalette::Text, cell.palette.brush(QPalette::Active, QPalette::HighlightedText));

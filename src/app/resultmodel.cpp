@@ -7,7 +7,7 @@ namespace kalawa {
 QColor listColumnColour(int column)
 {
     static const std::array<QColor, 5> palette{QColor(244, 225, 181), QColor(207, 215, 238), QColor(209, 238, 207),
-                                               QColor(238, 207, 233), QColor(207, 238, 235)};
+        QColor(238, 207, 233), QColor(207, 238, 235)};
     return palette[size_t(column % 5)];
 }
 
@@ -38,12 +38,9 @@ QVariant ResultModel::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return displayText(m_result.value(index.row(), index.column()));
-    case Qt::BackgroundRole:
-        return listColumnColour(index.column());
-    default:
-        return {};
+    case Qt::DisplayRole: return displayText(m_result.value(index.row(), index.column()));
+    case Qt::BackgroundRole: return listColumnColour(index.column());
+    default: return {};
     }
 }
 

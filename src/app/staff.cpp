@@ -89,7 +89,7 @@ StaffSave saveStaff(Connection &connection, const StaffAccount &account, StaffMo
         }
         const QString pass = kept ? *kept : keepStored ? hashPassword(account.password) : typedHash;
         connection.exec("INSERT INTO useram VALUES (" + user + "," + sql::text(pass) + ","
-                        + sql::text(account.rights.value(0) ? "1" : "0") + ")");
+            + sql::text(account.rights.value(0) ? "1" : "0") + ")");
         for (int i = 0; i < rightKeys().size(); ++i) {
             const QString key = sql::text(rightKeys().at(i));
             const QString stat = sql::integer(account.rights.value(i) ? 1 : 0);
@@ -111,9 +111,9 @@ void deleteStaff(Connection &connection, const QString &userId)
 
 ResultSet searchStaff(Connection &connection, const QString &key, const QString &limit)
 {
-    return connection.select("SELECT userid,isadmin FROM useram WHERE userid like " + sql::contains(key) + " limit "
-                                 + sql::limit(limit),
-                             Retry::Yes);
+    return connection.select(
+        "SELECT userid,isadmin FROM useram WHERE userid like " + sql::contains(key) + " limit " + sql::limit(limit),
+        Retry::Yes);
 }
 
 QList<bool> storedRights(Connection &connection, const QString &userId)
@@ -133,14 +133,14 @@ std::optional<QString> checkPassword(Connection &connection, const QString &user
     }
     // The old form: the scrambled password, compared by the server as it always was.
     const ResultSet legacy = connection.select("SELECT userid,pass FROM useram WHERE userid=" + sql::text(user)
-                                               + " AND pass=" + sql::text(scramblePassword(password)));
+        + " AND pass=" + sql::text(scramblePassword(password)));
     for (const QVariantList &account : legacy.rows()) {
         const QString stored = account.at(1).toString();
         if (isPasswordHash(stored))
             continue;
         const QString userId = account.at(0).toString();
-        connection.exec("UPDATE useram SET pass=" + sql::text(hashPassword(password)) + " WHERE userid="
-                        + sql::text(userId) + " AND pass=" + sql::text(stored));
+        connection.exec("UPDATE useram SET pass=" + sql::text(hashPassword(password))
+            + " WHERE userid=" + sql::text(userId) + " AND pass=" + sql::text(stored));
         return userId;
     }
     return std::nullopt;

@@ -10,18 +10,18 @@
 namespace kalawa {
 
 StaffTab::StaffTab(Connection &connection, QWidget *parent)
-    : ListTab({QStringLiteral("Cari Staff"), QStringLiteral("eop"), QStringLiteral("elimitop"), QStringLiteral("ltotalop"),
-               QStringLiteral("BitBtn5"), QStringLiteral("DBOperator")},
-              parent)
+    : ListTab({QStringLiteral("Cari Staff"), QStringLiteral("eop"), QStringLiteral("elimitop"),
+                  QStringLiteral("ltotalop"), QStringLiteral("BitBtn5"), QStringLiteral("DBOperator")},
+        parent)
     , m_connection(connection)
 {
     connect(this, &ListTab::searchRequested, this, &StaffTab::search);
     connect(addButton(QStringLiteral("BitBtn6"), QStringLiteral("Tambah")), &QPushButton::clicked, this,
-            &StaffTab::BitBtn6Click);
+        &StaffTab::BitBtn6Click);
     connect(addButton(QStringLiteral("BitBtn34"), QStringLiteral("Ubah")), &QPushButton::clicked, this,
-            &StaffTab::BitBtn34Click);
+        &StaffTab::BitBtn34Click);
     connect(addButton(QStringLiteral("BitBtn7"), QStringLiteral("Hapus")), &QPushButton::clicked, this,
-            &StaffTab::BitBtn7Click);
+        &StaffTab::BitBtn7Click);
 }
 
 void StaffTab::search()

@@ -33,15 +33,11 @@ QString ResultSet::firstText() const
 QString displayText(const QVariant &value)
 {
     switch (value.typeId()) {
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    case QMetaType::QDate: return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QDateTime: return value.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
     case QMetaType::Double:
-    case QMetaType::Float:
-        return sqlNumber(value.toDouble()).replace(QLatin1Char('.'), QLatin1Char(','));
-    default:
-        return value.toString();
+    case QMetaType::Float: return sqlNumber(value.toDouble()).replace(QLatin1Char('.'), QLatin1Char(','));
+    default: return value.toString();
     }
 }
 

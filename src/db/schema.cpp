@@ -38,8 +38,8 @@ QString createAgenpulsa()
 QString createDepositTable(const QString &table, const QString &partyColumn)
 {
     return QStringLiteral("CREATE TABLE  `") + table + QStringLiteral("` (") + kIdx
-        + QStringLiteral("  `nota` varchar(20) NOT NULL default \"\",") + kTanggal + kWaktu
-        + QStringLiteral("  `") + partyColumn + QStringLiteral("` varchar(20) NOT NULL default \"\",")
+        + QStringLiteral("  `nota` varchar(20) NOT NULL default \"\",") + kTanggal + kWaktu + QStringLiteral("  `")
+        + partyColumn + QStringLiteral("` varchar(20) NOT NULL default \"\",")
         + QStringLiteral("  `nominal` double NOT NULL default 0,")
         + QStringLiteral("  `catatan` char(100) NOT NULL default 0,")
         + QStringLiteral("  `flag` int NOT NULL default 0,")
@@ -72,15 +72,17 @@ QList<Step> upgradeSteps()
 {
     const auto column = [](const char *table, const char *name, const char *definition) {
         return Step{columnProbe(name, table),
-                    QStringLiteral("ALTER TABLE %1 ADD `%2` %3")
-                        .arg(QLatin1String(table), QLatin1String(name), QLatin1String(definition))};
+            QStringLiteral("ALTER TABLE %1 ADD `%2` %3")
+                .arg(QLatin1String(table), QLatin1String(name), QLatin1String(definition))};
     };
     return {
         column("setting", "namatoko", "CHAR(40) NOT NULL AFTER modalawal"),
         {columnProbe("idcanvaser", "canvaser"), createCanvaser()},
-        {columnProbe("idcanvaser", "transferdeposit"), createDepositTable(QStringLiteral("transferdeposit"), QStringLiteral("idcanvaser"))},
+        {columnProbe("idcanvaser", "transferdeposit"),
+            createDepositTable(QStringLiteral("transferdeposit"), QStringLiteral("idcanvaser"))},
         {columnProbe("idagen", "agenpulsa"), createAgenpulsa()},
-        {columnProbe("idagen", "depositagen"), createDepositTable(QStringLiteral("depositagen"), QStringLiteral("idagen"))},
+        {columnProbe("idagen", "depositagen"),
+            createDepositTable(QStringLiteral("depositagen"), QStringLiteral("idagen"))},
         column("setting", "formatdep", "CHAR(40) NOT NULL AFTER formatcreaters"),
         column("setting", "headernota", "TEXT NOT NULL AFTER formatdep"),
         column("setting", "footernota", "TEXT NOT NULL AFTER headernota"),
@@ -112,14 +114,15 @@ void runSteps(Connection &connection, const QList<Step> &steps)
 // staff account is saved in one transaction, which needs a transactional engine.
 void upgradeStaffTables(Connection &connection)
 {
-    const ResultSet pass = connection.select(QStringLiteral(
-        "SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() "
-        "AND TABLE_NAME=\"useram\" AND COLUMN_NAME=\"pass\""));
+    const ResultSet pass = connection.select(
+        QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() "
+                       "AND TABLE_NAME=\"useram\" AND COLUMN_NAME=\"pass\""));
     if (!pass.isEmpty() && pass.value(0, 0).toLongLong() < 255)
         connection.exec(QStringLiteral("ALTER TABLE useram MODIFY `pass` varchar(255) NOT NULL DEFAULT \"\""));
     for (const QString &table : {QStringLiteral("useram"), QStringLiteral("hakuser")}) {
         const ResultSet engine = connection.select(
-            QStringLiteral("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME=\"")
+            QStringLiteral(
+                "SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME=\"")
             + table + QStringLiteral("\""));
         if (!engine.isEmpty() && engine.firstText().compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) != 0)
             connection.exec(QStringLiteral("ALTER TABLE `") + table + QStringLiteral("` ENGINE=InnoDB"));
@@ -146,10 +149,13 @@ void upgradeAtLogin(Connection &connection)
 void checkAtActivation(Connection &connection)
 {
     // jumlahprint is added after flag last, so it ends up before ukuranfont.
-    runSteps(connection, {
-        {columnProbe("ukuranfont", "setting"), QStringLiteral("ALTER TABLE setting ADD `ukuranfont` INT NOT NULL DEFAULT 10 AFTER flag")},
-        {columnProbe("jumlahprint", "setting"), QStringLiteral("ALTER TABLE setting ADD `jumlahprint` INT NOT NULL DEFAULT 1 AFTER flag")},
-    });
+    runSteps(connection,
+        {
+            {columnProbe("ukuranfont", "setting"),
+                QStringLiteral("ALTER TABLE setting ADD `ukuranfont` INT NOT NULL DEFAULT 10 AFTER flag")},
+            {columnProbe("jumlahprint", "setting"),
+                QStringLiteral("ALTER TABLE setting ADD `jumlahprint` INT NOT NULL DEFAULT 1 AFTER flag")},
+        });
 }
 
 void runScript(Connection &connection, const QString &script)

@@ -19,7 +19,7 @@ QStringList firstColumn(const ResultSet &rows)
 QStringList paymentMethodFilterItems(Connection &connection)
 {
     return QStringList{QStringLiteral("SEMUA")}
-           + firstColumn(connection.select(QStringLiteral("SELECT carabayar FROM carabayar ORDER BY idx "), Retry::Yes));
+    + firstColumn(connection.select(QStringLiteral("SELECT carabayar FROM carabayar ORDER BY idx "), Retry::Yes));
 }
 
 QStringList canvaserFilterItems(Connection &connection)

@@ -19,7 +19,7 @@ PaymentMethodSave addPaymentMethod(Connection &connection, const QString &name, 
     if (!stored.isEmpty())
         return {PaymentMethodSave::Duplicate, stored.firstText()};
     connection.exec("INSERT INTO carabayar (carabayar,perlupelunasan) VALUES (" + quoted + ","
-                    + sql::text(needsSettlement ? "YA" : "TIDAK") + ")");
+        + sql::text(needsSettlement ? "YA" : "TIDAK") + ")");
     return {};
 }
 
@@ -31,9 +31,9 @@ void deletePaymentMethod(Connection &connection, const QString &name)
 bool perlupelunasan(Connection &connection, const QString &name)
 {
     return connection
-        .select("SELECT perlupelunasan FROM carabayar WHERE carabayar=" + sql::text(name)
-                    + " AND perlupelunasan=\"TIDAK\"",
-                Retry::Yes)
+        .select(
+            "SELECT perlupelunasan FROM carabayar WHERE carabayar=" + sql::text(name) + " AND perlupelunasan=\"TIDAK\"",
+            Retry::Yes)
         .isEmpty();
 }
 

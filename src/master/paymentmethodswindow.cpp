@@ -103,7 +103,8 @@ void Tfrcarabayar::JvXPButton1Click()
             return;
         }
         if (saved.result == PaymentMethodSave::Duplicate) {
-            Messages::information(this, QStringLiteral("Carabayar sudah ada sebelumnya dengan nama ") + saved.storedName);
+            Messages::information(
+                this, QStringLiteral("Carabayar sudah ada sebelumnya dengan nama ") + saved.storedName);
             return;
         }
     } catch (const DbError &error) {

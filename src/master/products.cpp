@@ -10,15 +10,15 @@ ResultSet searchProducts(Connection &connection, const QString &key, const QStri
 {
     const QString pattern = sql::contains(key);
     return connection.select("SELECT  * FROM produk WHERE namaproduk like " + pattern + " or kodeproduk like " + pattern
-                                 + " limit " + sql::limit(limit),
-                             Retry::Yes);
+            + " limit " + sql::limit(limit),
+        Retry::Yes);
 }
 
 QStringList productCategories(Connection &connection)
 {
     QStringList categories;
-    const ResultSet rows =
-        connection.select(QStringLiteral("SELECT kategori FROM produk GROUP BY kategori ORDER BY kategori"), Retry::Yes);
+    const ResultSet rows = connection.select(
+        QStringLiteral("SELECT kategori FROM produk GROUP BY kategori ORDER BY kategori"), Retry::Yes);
     for (const QVariantList &row : rows.rows())
         categories << row.at(0).toString();
     return categories;
@@ -30,8 +30,7 @@ std::optional<ProductInput> findProduct(Connection &connection, const QString &c
     if (rows.isEmpty())
         return std::nullopt;
     return ProductInput{rows.value(0, "kodeproduk").toString(), rows.value(0, "namaproduk").toString(),
-                        rows.value(0, "kategori").toString(), displayText(rows.value(0, "harga")),
-                        rows.value(0, "urut").toString()};
+        rows.value(0, "kategori").toString(), displayText(rows.value(0, "harga")), rows.value(0, "urut").toString()};
 }
 
 ProductSave saveProduct(Connection &connection, const ProductInput &product, bool edit)
@@ -44,14 +43,14 @@ ProductSave saveProduct(Connection &connection, const ProductInput &product, boo
     const QString code = sql::text(product.code);
     if (edit) {
         connection.exec("UPDATE produk SET kategori=" + sql::text(product.category) + ",harga=" + sql::number(price)
-                            + ",namaproduk=" + sql::text(product.name) + ",urut=" + order + " WHERE kodeproduk=" + code,
-                        Retry::Yes);
+                + ",namaproduk=" + sql::text(product.name) + ",urut=" + order + " WHERE kodeproduk=" + code,
+            Retry::Yes);
         return ProductSave::Saved;
     }
     if (!connection.select("SELECT * FROM produk where kodeproduk=" + code, Retry::Yes).isEmpty())
         return ProductSave::Duplicate;
     connection.exec("INSERT INTO produk VALUES (" + code + "," + sql::text(product.name) + ","
-                    + sql::text(product.category) + "," + sql::number(price) + "," + order + ")");
+        + sql::text(product.category) + "," + sql::number(price) + "," + order + ")");
     return ProductSave::Saved;
 }
 

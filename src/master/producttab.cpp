@@ -11,18 +11,18 @@
 namespace kalawa {
 
 ProductTab::ProductTab(Connection &connection, QWidget *parent)
-    : ListTab({QStringLiteral("Cari Produk"), QStringLiteral("ecari"), QStringLiteral("elimitin"), QStringLiteral("ltotalin"),
-               QStringLiteral("BitBtn1"), QStringLiteral("DBGridIn")},
-              parent)
+    : ListTab({QStringLiteral("Cari Produk"), QStringLiteral("ecari"), QStringLiteral("elimitin"),
+                  QStringLiteral("ltotalin"), QStringLiteral("BitBtn1"), QStringLiteral("DBGridIn")},
+        parent)
     , m_connection(connection)
 {
     connect(this, &ListTab::searchRequested, this, &ProductTab::search);
     connect(addButton(QStringLiteral("BitBtn2"), QStringLiteral("Tambah")), &QPushButton::clicked, this,
-            &ProductTab::BitBtn2Click);
+        &ProductTab::BitBtn2Click);
     connect(addButton(QStringLiteral("BitBtn21"), QStringLiteral("Ubah")), &QPushButton::clicked, this,
-            &ProductTab::BitBtn21Click);
+        &ProductTab::BitBtn21Click);
     connect(addButton(QStringLiteral("bhapusproduk"), QStringLiteral("Hapus")), &QPushButton::clicked, this,
-            &ProductTab::bhapusprodukClick);
+        &ProductTab::bhapusprodukClick);
 }
 
 void ProductTab::search()

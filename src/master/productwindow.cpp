@@ -103,8 +103,8 @@ void Tfrtambahimei::eidChange()
 
 void Tfrtambahimei::JvXPButton4Click()
 {
-    const ProductInput product{m_code->text(), m_name->text(), m_category->currentText(), m_price->text(),
-                               m_order->text()};
+    const ProductInput product{
+        m_code->text(), m_name->text(), m_category->currentText(), m_price->text(), m_order->text()};
     try {
         switch (saveProduct(m_connection, product, m_editMode)) {
         case ProductSave::InvalidPrice:
@@ -113,8 +113,7 @@ void Tfrtambahimei::JvXPButton4Click()
         case ProductSave::Duplicate:
             Messages::information(this, QStringLiteral("Produk sudah ada sebelumnya !"));
             return;
-        case ProductSave::Saved:
-            break;
+        case ProductSave::Saved: break;
         }
     } catch (const DbError &error) {
         Messages::error(this, error.text());

@@ -78,12 +78,13 @@ void ModemPort::close()
 }
 
 QByteArray ModemPort::sendAT(const QByteArray &command, int timeoutSeconds, const QByteArray &terminatorA,
-                             const QByteArray &terminatorB, QString *error)
+    const QByteArray &terminatorB, QString *error)
 {
     m_state.begin(terminatorA, terminatorB);
     emit commandSent(QString::fromLatin1(command));
     const auto deadline = ExchangeState::Clock::now() + std::chrono::seconds(timeoutSeconds);
-    QMetaObject::invokeMethod(m_serial, [this, command] { writeInThread(command); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_serial, [this, command] { writeInThread(command); }, Qt::QueuedConnection);
     const QByteArray reply = m_state.wait(deadline, error);
     emit received(QString::fromLatin1(reply));
     return reply;

@@ -15,8 +15,8 @@ namespace kalawa {
 // The port as the modem group of the Setting tab describes it.
 struct PortSettings
 {
-    QString port;      // cport2: a number as on the old workstations, or a device path
-    QString baudrate;  // cbaud2
+    QString port; // cport2: a number as on the old workstations, or a device path
+    QString baudrate; // cbaud2
     QString handshake; // chands2
 };
 
@@ -63,7 +63,7 @@ public:
     // fails to write ends the wait at once (error tells why); a modem that
     // stays silent costs the whole timeout.
     QByteArray sendAT(const QByteArray &command, int timeoutSeconds, const QByteArray &terminatorA,
-                      const QByteArray &terminatorB, QString *error = nullptr);
+        const QByteArray &terminatorB, QString *error = nullptr);
 
 signals:
     // For the status bar: the command being sent and the reply buffer.

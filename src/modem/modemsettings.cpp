@@ -11,7 +11,7 @@ ModemConfig getportcom(Connection &db)
     if (rows.isEmpty())
         return {};
     return {rows.value(0, 0).toString(), rows.value(0, 1).toString(), rows.value(0, 2).toString(),
-            rows.value(0, 3).toString()};
+        rows.value(0, 3).toString()};
 }
 
 QString getdial(Connection &db)
@@ -21,10 +21,10 @@ QString getdial(Connection &db)
 
 void saveModemConfig(Connection &db, const ModemConfig &config, const QString &workstationId)
 {
-    db.exec(QStringLiteral("UPDATE setting SET pcmodem=") + sql::text(workstationId)
-            + QStringLiteral(",comport=") + sql::text(config.comport) + QStringLiteral(",baudrate=")
-            + sql::text(config.baudrate) + QStringLiteral(",handshake=") + sql::text(config.handshake)
-            + QStringLiteral(",tipemodem=") + sql::text(config.tipemodem));
+    db.exec(QStringLiteral("UPDATE setting SET pcmodem=") + sql::text(workstationId) + QStringLiteral(",comport=")
+        + sql::text(config.comport) + QStringLiteral(",baudrate=") + sql::text(config.baudrate)
+        + QStringLiteral(",handshake=") + sql::text(config.handshake) + QStringLiteral(",tipemodem=")
+        + sql::text(config.tipemodem));
 }
 
 } // namespace kalawa

@@ -28,8 +28,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-QByteArray exchange(ModemPort &modem, const QByteArray &command, int seconds, const QByteArray &a,
-                    const QByteArray &b)
+QByteArray exchange(ModemPort &modem, const QByteArray &command, int seconds, const QByteArray &a, const QByteArray &b)
 {
     QString error;
     const QByteArray reply = modem.sendAT(command, seconds, a, b, &error);
@@ -77,8 +76,8 @@ QString portTraceFile(const QString &port)
 {
     QString safe = port;
     for (QChar &c : safe) {
-        const bool plain = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')
-                           || c == u'-' || c == u'_' || c == u'.';
+        const bool plain = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-'
+            || c == u'_' || c == u'.';
         if (!plain)
             c = u'_';
     }
@@ -87,15 +86,14 @@ QString portTraceFile(const QString &port)
 
 void sendStartSequence(ModemPort &modem)
 {
-    const std::pair<const char *, int> commands[] = {
-        {"AT+STSF=2,\"5FFFFFFF7F\"\r", 2}, {"AT+STSF=1\r", 5}, {"AT+CMGF=0\r", 5},
-        {"AT+CNMI=0,1,0,0,0\r", 2},       {"AT+CUSD=1\r", 5},  {"ATE0\r", 5}};
+    const std::pair<const char *, int> commands[] = {{"AT+STSF=2,\"5FFFFFFF7F\"\r", 2}, {"AT+STSF=1\r", 5},
+        {"AT+CMGF=0\r", 5}, {"AT+CNMI=0,1,0,0,0\r", 2}, {"AT+CUSD=1\r", 5}, {"ATE0\r", 5}};
     for (const auto &[command, seconds] : commands)
         modem.sendAT(command, seconds, kOk, kError);
 }
 
-bool sendSms(ModemPort &modem, const QString &number, const QString &text, const QString &modemType,
-             const QString &port)
+bool sendSms(
+    ModemPort &modem, const QString &number, const QString &text, const QString &modemType, const QString &port)
 {
     const std::optional<QString> destination = normaliseNumber(number);
     if (!destination)
@@ -105,16 +103,16 @@ bool sendSms(ModemPort &modem, const QString &number, const QString &text, const
                                           : sendPduMode(modem, *destination, text);
     } catch (const std::exception &e) {
         const QDateTime now = QDateTime::currentDateTime();
-        appendTextLine(portTraceFile(port), now.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + QStringLiteral(" Kirim Err: ")
-                                                + QString::fromStdString(e.what()) + QStringLiteral("\r\n"));
+        appendTextLine(portTraceFile(port),
+            now.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + QStringLiteral(" Kirim Err: ")
+                + QString::fromStdString(e.what()) + QStringLiteral("\r\n"));
         return false;
     }
 }
 
 QString sendUssd(ModemPort &modem, const QString &code)
 {
-    QByteArray answer =
-        modem.sendAT("AT+CUSD=1,\"" + gsm::toWindows1252(code) + "\";\r", 20, ",15", kError);
+    QByteArray answer = modem.sendAT("AT+CUSD=1,\"" + gsm::toWindows1252(code) + "\";\r", 20, ",15", kError);
     answer.removeIf([](char c) { return c == '"' || c == '\'' || c == '\r' || c == '\n'; });
     return gsm::fromWindows1252(answer);
 }

@@ -11,7 +11,7 @@ namespace kalawa {
 class ModemPort;
 
 // Modem types as typed into ctipe, compared exactly.
-bool sendsInTextMode(const QString &modemType);     // "CDMAWAVECOM"
+bool sendsInTextMode(const QString &modemType); // "CDMAWAVECOM"
 bool listsRepliesWhileWaiting(const QString &modemType); // "WAVECOM", "SIEMENS"
 
 // The trace file of a port: "debug" + the port text made safe for a file
@@ -27,8 +27,8 @@ void sendStartSequence(ModemPort &modem);
 // confirmed the last message with OK. A number that is not all digits after
 // normalisation sends nothing. A failure of the port is written to the port's
 // trace file and gives false.
-bool sendSms(ModemPort &modem, const QString &number, const QString &text, const QString &modemType,
-             const QString &port);
+bool sendSms(
+    ModemPort &modem, const QString &number, const QString &text, const QString &modemType, const QString &port);
 
 // The network's answer to a USSD code, on one line without quotes.
 QString sendUssd(ModemPort &modem, const QString &code);

@@ -40,11 +40,11 @@ QStringList textModePieces(const QString &text);
 
 struct ReceivedSms
 {
-    QString index;   // memory index in the modem, decimal digits
-    QString sender;  // normalised: national numbers as 08..., some names spelled out
-    QString text;    // cleaned; empty for a part joined into an earlier entry
-    QList<int> u;    // septets of a 7-bit concatenation header, last septet first
-    int k = 0;       // values of u that count; 0 once joined into another entry
+    QString index; // memory index in the modem, decimal digits
+    QString sender; // normalised: national numbers as 08..., some names spelled out
+    QString text; // cleaned; empty for a part joined into an earlier entry
+    QList<int> u; // septets of a 7-bit concatenation header, last septet first
+    int k = 0; // values of u that count; 0 once joined into another entry
 };
 
 // Decodes one message of a listing: the header line (+CMGL: index,...) and

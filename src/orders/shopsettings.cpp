@@ -74,7 +74,8 @@ ShopSettings loadShopSettings(Connection &connection)
     s.pin = getpin(connection);
     s.namatoko = getnamatoko(connection);
     const ResultSet printer = connection.select(QStringLiteral(
-        "SELECT ukuranfont,jumlahprint,headernota,footernota,jumbaris,islx,formatdepagen,smscenteragen,pinagen FROM setting"));
+        "SELECT ukuranfont,jumlahprint,headernota,footernota,jumbaris,islx,formatdepagen,smscenteragen,pinagen FROM "
+        "setting"));
     if (!printer.isEmpty()) {
         s.ukuranfont = printer.value(0, 0).toString();
         s.jumlahprint = printer.value(0, 1).toString();
@@ -92,14 +93,12 @@ ShopSettings loadShopSettings(Connection &connection)
 
 void saveShopSettings(Connection &connection, const ShopSettings &s)
 {
-    const QString statement =
-        "UPDATE setting set formatorder=" + sql::text(s.formatorder) + ",formatcreaters=" + sql::text(s.formatcreaters)
-        + ",formatdep=" + sql::text(s.formatdep) + ",headernota=" + sql::text(s.headernota)
-        + ",footernota=" + sql::text(s.footernota) + ",namasd=" + sql::text(s.namasd)
+    const QString statement = "UPDATE setting set formatorder=" + sql::text(s.formatorder)
+        + ",formatcreaters=" + sql::text(s.formatcreaters) + ",formatdep=" + sql::text(s.formatdep) + ",headernota="
+        + sql::text(s.headernota) + ",footernota=" + sql::text(s.footernota) + ",namasd=" + sql::text(s.namasd)
         + ",namatoko=" + sql::text(s.namatoko) + ",smscenter=" + sql::text(s.smscenter) + ",pin=" + sql::text(s.pin)
-        + ",ukuranfont=" + sql::wholeNumber(s.ukuranfont, QStringLiteral("Ukuran Font"))
-        + ",jumlahprint=" + sql::wholeNumber(s.jumlahprint, QStringLiteral("Jumlah Print Nota"))
-        + ",islx=" + sql::integer(s.islx ? 1 : 0)
+        + ",ukuranfont=" + sql::wholeNumber(s.ukuranfont, QStringLiteral("Ukuran Font")) + ",jumlahprint="
+        + sql::wholeNumber(s.jumlahprint, QStringLiteral("Jumlah Print Nota")) + ",islx=" + sql::integer(s.islx ? 1 : 0)
         + ",jumbaris=" + sql::wholeNumber(s.jumbaris, QStringLiteral("Jumlah Baris"))
         + ",formatdepagen=" + sql::text(s.formatdepagen.trimmed())
         + ",smscenteragen=" + sql::text(s.smscenteragen.trimmed()) + ",pinagen=" + sql::text(s.pinagen.trimmed());

@@ -12,9 +12,9 @@ namespace {
 ResultSet sample()
 {
     return ResultSet({"tanggal", "nota", "harga", "qty", "kosong", "catatan"},
-                     {{QDate(2026, 3, 9), "N1", 12.5, 3, QString(), "a"},
-                      {QDate(2026, 12, 31), "N2", 1234567890123.0, -1, QString(), "b"},
-                      {QDate(2026, 1, 1), "N3", 0.000125, 0, QString(), "c"}});
+        {{QDate(2026, 3, 9), "N1", 12.5, 3, QString(), "a"},
+            {QDate(2026, 12, 31), "N2", 1234567890123.0, -1, QString(), "b"},
+            {QDate(2026, 1, 1), "N3", 0.000125, 0, QString(), "c"}});
 }
 
 } // namespace
@@ -47,10 +47,11 @@ private slots:
         ResultModel model;
         model.setResult(sample());
         const QList<QColor> palette{QColor(244, 225, 181), QColor(207, 215, 238), QColor(209, 238, 207),
-                                    QColor(238, 207, 233), QColor(207, 238, 235)};
+            QColor(238, 207, 233), QColor(207, 238, 235)};
         for (int column = 0; column < 6; ++column) {
             for (int row = 0; row < 3; ++row)
-                QCOMPARE(model.data(model.index(row, column), Qt::BackgroundRole).value<QColor>(), palette.at(column % 5));
+                QCOMPARE(
+                    model.data(model.index(row, column), Qt::BackgroundRole).value<QColor>(), palette.at(column % 5));
         }
     }
 

@@ -33,8 +33,8 @@ void addMissingButtons(Tfrutama &main)
 
 QStringList visibleTabs(Tfrutama &main)
 {
-    static const QStringList captions{"Database",     "Penjualan",  "Deposit MKIOS", "Deposit Agen", "RS MKIOS", "Canvas.MKIOS",
-                                      "Produk MKIOS", "Agen Pulsa", "Staff",         "Setting",      "SMS Masuk"};
+    static const QStringList captions{"Database", "Penjualan", "Deposit MKIOS", "Deposit Agen", "RS MKIOS",
+        "Canvas.MKIOS", "Produk MKIOS", "Agen Pulsa", "Staff", "Setting", "SMS Masuk"};
     QStringList visible;
     for (int page = 0; page < Tfrutama::PageCount; ++page) {
         if (main.isPageVisible(Tfrutama::Page(page)))
@@ -63,8 +63,7 @@ struct Program
         QTest::mouseClick(login->findChild<QPushButton *>("JvXPButton1"), Qt::LeftButton);
     }
 
-    template<typename T>
-    T *find(const QString &name) const
+    template <typename T> T *find(const QString &name) const
     {
         T *widget = main->findChild<T *>(name);
         if (!widget)
@@ -110,7 +109,8 @@ private slots:
         // A module that loads with the Setting tab.
         int modemLoads = 0;
         p.main->settingTab()->setModemGroup(new QLabel("modem"), [&] { ++modemLoads; });
-        QCOMPARE(saveStaff(p.db.connection(), {"admin", "rahasia", QList<bool>(36, true)}, StaffMode::Add), StaffSave::Saved);
+        QCOMPARE(saveStaff(p.db.connection(), {"admin", "rahasia", QList<bool>(36, true)}, StaffMode::Add),
+            StaffSave::Saved);
 
         // A wrong password: the message, and another try is possible.
         p.logIn("admin", "salah");
@@ -122,8 +122,9 @@ private slots:
         p.logIn("ADMIN", "rahasia");
         QCOMPARE(Messages::shown(), QStringList());
         QCOMPARE(p.main->currentUser(), QString("admin"));
-        QCOMPARE(visibleTabs(*p.main), (QStringList{"Penjualan", "Deposit MKIOS", "Deposit Agen", "RS MKIOS", "Canvas.MKIOS",
-                                                   "Produk MKIOS", "Agen Pulsa", "Staff", "Setting", "SMS Masuk"}));
+        QCOMPARE(visibleTabs(*p.main),
+            (QStringList{"Penjualan", "Deposit MKIOS", "Deposit Agen", "RS MKIOS", "Canvas.MKIOS", "Produk MKIOS",
+                "Agen Pulsa", "Staff", "Setting", "SMS Masuk"}));
         for (const ControlRight &right : controlRights())
             QVERIFY2(!p.find<QWidget>(right.control)->isHidden(), qPrintable(right.control));
 
@@ -148,7 +149,7 @@ private slots:
             main.applyAccess(access);
             for (const ControlRight &right : controlRights()) {
                 QVERIFY2(main.findChild<QWidget *>(right.control)->isHidden() != (right.key == held.key),
-                         qPrintable(held.key + " / " + right.control));
+                    qPrintable(held.key + " / " + right.control));
             }
         }
     }

@@ -27,10 +27,10 @@ private slots:
     void matchesAnIndependentVector()
     {
         // RFC 7914, section 11: PBKDF2-HMAC-SHA256("passwd", "salt", 1), first 32 bytes.
-        const QByteArray expected =
-            QByteArray::fromHex("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc");
+        const QByteArray expected
+            = QByteArray::fromHex("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc");
         const QString stored = "pbkdf2-sha256$1$" + QString::fromLatin1(QByteArray("salt").toBase64()) + "$"
-                               + QString::fromLatin1(expected.toBase64());
+            + QString::fromLatin1(expected.toBase64());
         QVERIFY(verifyPassword("passwd", stored));
         QVERIFY(!verifyPassword("passwe", stored));
     }
@@ -47,7 +47,8 @@ private slots:
         QTest::newRow("zero count") << "pbkdf2-sha256$0$" + salt + "$" + hash;
         QTest::newRow("huge count") << "pbkdf2-sha256$2000000000$" + salt + "$" + hash;
         QTest::newRow("bad base64") << "pbkdf2-sha256$1$" + salt + "$!!!!";
-        QTest::newRow("short hash") << "pbkdf2-sha256$1$" + salt + "$" + QString::fromLatin1(QByteArray(8, 'x').toBase64());
+        QTest::newRow("short hash") << "pbkdf2-sha256$1$" + salt + "$"
+                + QString::fromLatin1(QByteArray(8, 'x').toBase64());
         QTest::newRow("no salt") << "pbkdf2-sha256$1$$" + hash;
         QTest::newRow("extra part") << "pbkdf2-sha256$1$" + salt + "$" + hash + "$";
     }

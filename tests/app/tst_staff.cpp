@@ -39,7 +39,8 @@ private slots:
         TestDatabase db;
         Connection &c = db.connection();
         QCOMPARE(rightKeys().size(), 36);
-        QCOMPARE(saveStaff(c, {"kasir", "satu", rightsWith({"operator", "penjualan"})}, StaffMode::Add), StaffSave::Saved);
+        QCOMPARE(
+            saveStaff(c, {"kasir", "satu", rightsWith({"operator", "penjualan"})}, StaffMode::Add), StaffSave::Saved);
         QVERIFY(isPasswordHash(storedPass(c, "kasir")));
         QCOMPARE(c.select("SELECT isadmin FROM useram WHERE userid=\"kasir\"").firstText(), QString("1"));
         QCOMPARE(c.select("SELECT COUNT(*) FROM hakuser WHERE userid=\"kasir\"").firstText(), QString("36"));
@@ -118,10 +119,14 @@ private slots:
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
-        QTest::newRow("double quote") << "a\"b" << "p\"w";
-        QTest::newRow("single quote") << "o'neil" << "it's";
-        QTest::newRow("backslash") << "c\\d" << "p\\";
-        QTest::newRow("injection") << "x\" OR \"1\"=\"1" << "\" OR \"1\"=\"1";
+        QTest::newRow("double quote") << "a\"b"
+                                      << "p\"w";
+        QTest::newRow("single quote") << "o'neil"
+                                      << "it's";
+        QTest::newRow("backslash") << "c\\d"
+                                   << "p\\";
+        QTest::newRow("injection") << "x\" OR \"1\"=\"1"
+                                   << "\" OR \"1\"=\"1";
     }
     void quotesInUserIdAndPassword()
     {
@@ -159,10 +164,11 @@ private slots:
             }
             const Access access = readAccess(c, "u");
             for (int i = 0; i < pageRights().size(); ++i)
-                QVERIFY2(access.pages.at(i) == (pageRights().at(i) == key), qPrintable(key + " page " + pageRights().at(i)));
+                QVERIFY2(
+                    access.pages.at(i) == (pageRights().at(i) == key), qPrintable(key + " page " + pageRights().at(i)));
             for (int i = 0; i < controlRights().size(); ++i)
                 QVERIFY2(access.controls.at(i) == (controlRights().at(i).key == key),
-                         qPrintable(key + " control " + controlRights().at(i).control));
+                    qPrintable(key + " control " + controlRights().at(i).control));
             QCOMPARE(access.selfService, key == "cselfcus");
         }
     }

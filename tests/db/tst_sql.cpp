@@ -87,13 +87,20 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("number") << "12" << "12";
-        QTest::newRow("negative") << "-3" << "-3";
-        QTest::newRow("blanks") << " 7 " << "7";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("comma") << "1,5" << "";
-        QTest::newRow("too large") << "99999999999" << "";
-        QTest::newRow("injection") << "1,islx=1" << "";
+        QTest::newRow("number") << "12"
+                                << "12";
+        QTest::newRow("negative") << "-3"
+                                  << "-3";
+        QTest::newRow("blanks") << " 7 "
+                                << "7";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("comma") << "1,5"
+                               << "";
+        QTest::newRow("too large") << "99999999999"
+                                   << "";
+        QTest::newRow("injection") << "1,islx=1"
+                                   << "";
     }
     void wholeNumber()
     {

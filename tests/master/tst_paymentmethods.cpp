@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(Messages::shown(), (QStringList{"Data Tersimpan !", "Data Tersimpan !"}));
         QCOMPARE(grid->result().rowCount(), 5);
         QCOMPARE(c.select("SELECT carabayar, perlupelunasan FROM carabayar WHERE idx>3 ORDER BY idx").rows(),
-                 (QList<QVariantList>{{"QRIS", "TIDAK"}, {"GIRO", "YA"}}));
+            (QList<QVariantList>{{"QRIS", "TIDAK"}, {"GIRO", "YA"}}));
         QVERIFY(!perlupelunasan(c, "QRIS"));
 
         // A name stored already, and an empty one, are refused.
@@ -99,7 +99,7 @@ private slots:
         name->setText("   ");
         QTest::mouseClick(window->findChild<QPushButton *>("JvXPButton1"), Qt::LeftButton);
         QCOMPARE(Messages::shown(),
-                 (QStringList{"Carabayar sudah ada sebelumnya dengan nama QRIS", "Carabayar belum diisi "}));
+            (QStringList{"Carabayar sudah ada sebelumnya dengan nama QRIS", "Carabayar belum diisi "}));
         QCOMPARE(grid->result().rowCount(), 5);
 
         // Delete after the question: No keeps it, Yes deletes it.
@@ -111,8 +111,8 @@ private slots:
         grid->setCurrentIndex(grid->model()->index(1, 0));
         Messages::setNextAnswer(true);
         QTest::mouseClick(window->findChild<QPushButton *>("bhapusjual"), Qt::LeftButton);
-        QCOMPARE(Messages::shown(), (QStringList{"Yakin Menghapus Carabayar KREDIT ?", "Yakin Menghapus Carabayar KREDIT ?",
-                                                 "Data Terhapus"}));
+        QCOMPARE(Messages::shown(),
+            (QStringList{"Yakin Menghapus Carabayar KREDIT ?", "Yakin Menghapus Carabayar KREDIT ?", "Data Terhapus"}));
         QCOMPARE(grid->result().rowCount(), 4);
 
         // Closing refills the payment-method filters of its owner, "SEMUA" first and selected.

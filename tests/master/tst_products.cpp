@@ -55,11 +55,16 @@ private slots:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("order");
         QTest::addColumn<int>("expected"); // -1: error naming no.urut
-        QTest::newRow("empty price") << "" << "0" << int(ProductSave::InvalidPrice);
-        QTest::newRow("two commas") << "1,2,3" << "0" << int(ProductSave::InvalidPrice);
-        QTest::newRow("letters") << "abc" << "0" << int(ProductSave::InvalidPrice);
-        QTest::newRow("empty order") << "5" << "" << -1;
-        QTest::newRow("order with comma") << "5" << "1,5" << -1;
+        QTest::newRow("empty price") << ""
+                                     << "0" << int(ProductSave::InvalidPrice);
+        QTest::newRow("two commas") << "1,2,3"
+                                    << "0" << int(ProductSave::InvalidPrice);
+        QTest::newRow("letters") << "abc"
+                                 << "0" << int(ProductSave::InvalidPrice);
+        QTest::newRow("empty order") << "5"
+                                     << "" << -1;
+        QTest::newRow("order with comma") << "5"
+                                          << "1,5" << -1;
     }
     void priceAndOrderMustBeNumbers()
     {
@@ -95,7 +100,8 @@ private slots:
         QCOMPARE(searchProducts(c, "as 2", "500").value(0, "kodeproduk"), QVariant("AS25"));
         QCOMPARE(searchProducts(c, "\"", "500").rowCount(), 0);
         QVERIFY_THROWS_EXCEPTION(DbError, searchProducts(c, "", "lima"));
-        QCOMPARE(searchProducts(c, "", "500").columns(), (QStringList{"kodeproduk", "namaproduk", "kategori", "harga", "urut"}));
+        QCOMPARE(searchProducts(c, "", "500").columns(),
+            (QStringList{"kodeproduk", "namaproduk", "kategori", "harga", "urut"}));
         QCOMPARE(productCategories(c), (QStringList{"AS", "SIMPATI"}));
     }
 };

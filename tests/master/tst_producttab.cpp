@@ -82,7 +82,8 @@ private slots:
         click(add, "JvXPButton4");
         add->findChild<QLineEdit *>("eberatmin")->clear();
         click(add, "JvXPButton4");
-        QCOMPARE(Messages::shown(), (QStringList{"Produk sudah ada sebelumnya !", "Berat Min / Max wajib diisi angka"}));
+        QCOMPARE(
+            Messages::shown(), (QStringList{"Produk sudah ada sebelumnya !", "Berat Min / Max wajib diisi angka"}));
         add->close();
 
         // Search: every product up to the limit, the count, the column widths.

@@ -14,10 +14,10 @@ ModemSimulator::ModemSimulator(const QStringList &arguments)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral("/usr/bin/python3"),
-                    QStringList{QStringLiteral(KALAWA_SOURCE_DIR "/tools/gsm_modem_sim.py"), QStringLiteral("--log"),
-                                m_dir.filePath(QStringLiteral("modem.log")), QStringLiteral("--control"),
-                                m_dir.filePath(QStringLiteral("control"))}
-                        + arguments);
+        QStringList{QStringLiteral(KALAWA_SOURCE_DIR "/tools/gsm_modem_sim.py"), QStringLiteral("--log"),
+            m_dir.filePath(QStringLiteral("modem.log")), QStringLiteral("--control"),
+            m_dir.filePath(QStringLiteral("control"))}
+            + arguments);
     QByteArray out;
     const QDeadlineTimer deadline(10000);
     while (!out.contains('\n') && m_process.waitForReadyRead(int(deadline.remainingTime())))

@@ -1,7 +1,7 @@
+#include "db/helpers.h"
 #include "modem/modemport.h"
 #include "modem/sending.h"
 #include "modem/smspdu.h"
-#include "db/helpers.h"
 #include "modemsimulator.h"
 
 #include <QElapsedTimer>
@@ -67,8 +67,9 @@ private slots:
         timer.start();
         sendStartSequence(rig.modem);
         QVERIFY2(timer.elapsed() < 1000, "every command of the start sequence ends at its OK");
-        QCOMPARE(rig.sim.commands(), (QStringList{"AT+STSF=2,\"5FFFFFFF7F\"", "AT+STSF=1", "AT+CMGF=0",
-                                                  "AT+CNMI=0,1,0,0,0", "AT+CUSD=1", "ATE0"}));
+        QCOMPARE(rig.sim.commands(),
+            (QStringList{
+                "AT+STSF=2,\"5FFFFFFF7F\"", "AT+STSF=1", "AT+CMGF=0", "AT+CNMI=0,1,0,0,0", "AT+CUSD=1", "ATE0"}));
         // ATE0 has switched the echo off.
         QCOMPARE(rig.modem.sendAT("AT\r", 2, kOk, kError), QByteArray("\r\nOK\r\n"));
     }
@@ -85,8 +86,10 @@ private slots:
         QFETCH(QString, pieces);
         Rig rig;
         QVERIFY(rig.open);
-        rig.sim.control(QStringLiteral("store {\"sender\": \"+6281234567\", \"text\": \"TRX SUKSES no 7 saldo 150.000\"}"));
-        rig.sim.control(QStringLiteral("store {\"sender\": \"081299\", \"text\": \"%1\"}").arg(repeated("Terima kasih ", 200)));
+        rig.sim.control(
+            QStringLiteral("store {\"sender\": \"+6281234567\", \"text\": \"TRX SUKSES no 7 saldo 150.000\"}"));
+        rig.sim.control(
+            QStringLiteral("store {\"sender\": \"081299\", \"text\": \"%1\"}").arg(repeated("Terima kasih ", 200)));
         rig.sim.control("chunk " + pieces);
 
         QElapsedTimer timer;
@@ -117,7 +120,7 @@ private slots:
             timer.start();
             QCOMPARE(rig.modem.sendAT("AT\r", seconds, kOk, kError), QByteArray());
             QVERIFY2(timer.elapsed() >= seconds * 1000 && timer.elapsed() < seconds * 1000 + 1000,
-                     qPrintable(QString::number(timer.elapsed())));
+                qPrintable(QString::number(timer.elapsed())));
         }
         // 10 s for the prompt and 20 s for the message.
         QElapsedTimer timer;
@@ -168,7 +171,8 @@ private slots:
         QVERIFY(rig.open);
         const QString twoParts = repeated("x", 161);
         rig.sim.control("refuse 1 +CMS ERROR: 500");
-        QVERIFY2(sendSms(rig.modem, "62811", twoParts, "WAVECOM", "3"), "the first part's refusal does not stop the second");
+        QVERIFY2(
+            sendSms(rig.modem, "62811", twoParts, "WAVECOM", "3"), "the first part's refusal does not stop the second");
         QCOMPARE(rig.sim.log("sms").size(), 2);
         rig.sim.control("refuse 1 ERROR");
         QVERIFY(!sendSms(rig.modem, "62811", "short", "SIEMENS", "3"));
@@ -190,8 +194,9 @@ private slots:
         QVERIFY(rig.open);
         const QString text = repeated("Deposit 50.000 ", 158);
         QVERIFY(sendSms(rig.modem, "+62 812 555", text, "CDMAWAVECOM", rig.sim.device()));
-        QCOMPARE(rig.sim.commands().mid(6), (QStringList{"AT+CMGF=1", "AT+CMGS=\"62812555\"", text.left(157) + "\x1a",
-                                                         "AT+CMGS=\"62812555\"", text.mid(157) + "\x1a"}));
+        QCOMPARE(rig.sim.commands().mid(6),
+            (QStringList{"AT+CMGF=1", "AT+CMGS=\"62812555\"", text.left(157) + "\x1a", "AT+CMGS=\"62812555\"",
+                text.mid(157) + "\x1a"}));
         const QList<QJsonObject> sent = rig.sim.log("sms");
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent[0]["mode"].toString(), QString("text"));
@@ -203,8 +208,7 @@ private slots:
         Rig rig;
         QVERIFY(rig.open);
         rig.sim.control("ussd Sisa pulsa 'Rp 5.000' aktif s/d 01-01-2031");
-        QCOMPARE(sendUssd(rig.modem, "*888#"),
-                 QString("OK+CUSD: 0,Sisa pulsa Rp 5.000 aktif s/d 01-01-2031,15"));
+        QCOMPARE(sendUssd(rig.modem, "*888#"), QString("OK+CUSD: 0,Sisa pulsa Rp 5.000 aktif s/d 01-01-2031,15"));
         QCOMPARE(rig.sim.log("ussd").first()["code"].toString(), QString("*888#"));
     }
 
@@ -226,7 +230,8 @@ private slots:
         Rig rig;
         QVERIFY(rig.open);
         const QString reply = repeated("Transaksi berhasil, saldo Anda 1.250.000. ", 200);
-        rig.sim.control(QStringLiteral("reply {\"sender\": \"+6281100000\", \"text\": \"%1\", \"order\": \"reverse\", \"delay\": 0.2}")
+        rig.sim.control(QStringLiteral(
+            "reply {\"sender\": \"+6281100000\", \"text\": \"%1\", \"order\": \"reverse\", \"delay\": 0.2}")
                             .arg(reply));
         QVERIFY(sendSms(rig.modem, "0811", "TRX.0812.10.1234", "WAVECOM", "3"));
         QVERIFY(rig.sim.waitForLog("stored", 1));

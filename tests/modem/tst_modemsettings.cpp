@@ -18,17 +18,28 @@ private slots:
     {
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("device");
-        QTest::newRow("1 is the first serial port") << "1" << "/dev/ttyS0";
-        QTest::newRow("12, beyond the list") << "12" << "/dev/ttyS11";
-        QTest::newRow("100") << "100" << "/dev/ttyS99";
-        QTest::newRow("USB adapter") << "/dev/ttyUSB0" << "/dev/ttyUSB0";
-        QTest::newRow("stable name") << "/dev/serial/by-id/usb-Wavecom_Fastrack-if00" << "/dev/serial/by-id/usb-Wavecom_Fastrack-if00";
-        QTest::newRow("pseudo-terminal") << "/dev/pts/7" << "/dev/pts/7";
-        QTest::newRow("0") << "0" << "";
-        QTest::newRow("blank around the number") << " 3" << "";
-        QTest::newRow("COM3 typed out") << "COM3" << "";
-        QTest::newRow("relative path") << "ttyUSB0" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("1 is the first serial port") << "1"
+                                                    << "/dev/ttyS0";
+        QTest::newRow("12, beyond the list") << "12"
+                                             << "/dev/ttyS11";
+        QTest::newRow("100") << "100"
+                             << "/dev/ttyS99";
+        QTest::newRow("USB adapter") << "/dev/ttyUSB0"
+                                     << "/dev/ttyUSB0";
+        QTest::newRow("stable name") << "/dev/serial/by-id/usb-Wavecom_Fastrack-if00"
+                                     << "/dev/serial/by-id/usb-Wavecom_Fastrack-if00";
+        QTest::newRow("pseudo-terminal") << "/dev/pts/7"
+                                         << "/dev/pts/7";
+        QTest::newRow("0") << "0"
+                           << "";
+        QTest::newRow("blank around the number") << " 3"
+                                                 << "";
+        QTest::newRow("COM3 typed out") << "COM3"
+                                        << "";
+        QTest::newRow("relative path") << "ttyUSB0"
+                                       << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void portTextNamesADevice()
     {

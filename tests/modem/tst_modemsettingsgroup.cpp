@@ -44,10 +44,8 @@ private slots:
             labels += label->text();
         QCOMPARE(labels, (QStringList{"Com", "Baudrate", "Handshake", "TipeModem", "Dial", "SMS Lain"}));
         const QList<std::pair<QString, QString>> buttons{{"JvXPButton5", "Simpan Konfigurasi Modem"},
-                                                         {"JvXPButton6", "RUN MODEM"},
-                                                         {"JvXPButton9", "DISABLE MODEM"},
-                                                         {"bdial", "Proses Dial"},
-                                                         {"bsmsproses", "Proses SMS"}};
+            {"JvXPButton6", "RUN MODEM"}, {"JvXPButton9", "DISABLE MODEM"}, {"bdial", "Proses Dial"},
+            {"bsmsproses", "Proses SMS"}};
         for (const auto &[name, caption] : buttons) {
             auto *button = group.findChild<QPushButton *>(name);
             QVERIFY2(button, qPrintable(name));
@@ -100,7 +98,8 @@ private slots:
         group.findChild<QComboBox *>("ctipe")->setEditText("SIEMENS");
         QTest::mouseClick(group.findChild<QPushButton *>("JvXPButton5"), Qt::LeftButton);
         QCOMPARE(Messages::shown(), QStringList{"Konfigurasi Modem tersimpan"});
-        const ResultSet row = db.connection().select("SELECT comport,baudrate,handshake,tipemodem,pcmodem FROM setting");
+        const ResultSet row
+            = db.connection().select("SELECT comport,baudrate,handshake,tipemodem,pcmodem FROM setting");
         QCOMPARE(row.rows().first(), (QVariantList{" 12 ", "115200 ", "2", "SIEMENS", "0A1B2C3D"}));
     }
 

@@ -20,7 +20,7 @@ QByteArray listing(const QList<Message> &messages)
     for (const auto &[index, pdu] : messages) {
         const int smsc = pdu.left(2).toInt(nullptr, 16);
         out += "\r\n+CMGL: " + QByteArray::number(index) + ",1,," + QByteArray::number(pdu.size() / 2 - 1 - smsc)
-               + "\r\n" + pdu;
+            + "\r\n" + pdu;
     }
     return out + "\r\n\r\nOK\r\n";
 }
@@ -39,34 +39,33 @@ QString times(const QString &text, int count)
 }
 
 // Vectors made by the independent codec (python-gammu, tools/gsmcodec.py).
-const QByteArray kInternational =
-    "059126181642000D91261832547698F000004250607080900029D3309BFC0649E1A09A0B0683B140EF750884A2CBF1A3982C058AC1602"
-    "510001483E96235";
+const QByteArray kInternational
+    = "059126181642000D91261832547698F000004250607080900029D3309BFC0649E1A09A0B0683B140EF750884A2CBF1A3982C058AC1602"
+      "510001483E96235";
 const QByteArray kNational = "05912618164200098180214365F700004250607080900004C830FB0D";
 const QByteArray k62962 = "059126181642000891266912110000425060708090000178";
 const QByteArray k629 = "05912618164200039126F90000425060708090000178";
 const QByteArray kMTronik = "059126181642000ED0CD1655FE76A7D70000425060708090000AD3F43C0C9A87D9E437";
 const QByteArray kAlphanumeric = "0591261816420004D0412100004250607080900002EF35";
 const QByteArray kForeign = "059126181642000B912120550521F300004250607080900002EF35";
-const QByteArray kQuotesAndBreaks =
-    "059126181642000491261800004250607080900016D3701E2442A745A034FD340785372FB162DC2003";
+const QByteArray kQuotesAndBreaks
+    = "059126181642000491261800004250607080900016D3701E2442A745A034FD340785372FB162DC2003";
 const QByteArray kExtensions = "0591261816420004912618000042506070809000141B147E93026D281BDEA6B7F16D80A04DB906";
-const QByteArray kSpecialSeptets =
-    "05912618164200049126180000425060708090001309484432A1542C174C46C3E974C1FD3F10";
-const QByteArray kUcs2Latin =
-    "05912618164200049126180008425060708090001800480061006C006F002000DC006E00EF006300F600640065";
+const QByteArray kSpecialSeptets = "05912618164200049126180000425060708090001309484432A1542C174C46C3E974C1FD3F10";
+const QByteArray kUcs2Latin
+    = "05912618164200049126180008425060708090001800480061006C006F002000DC006E00EF006300F600640065";
 const QByteArray kUcs2Euro = "05912618164200049126180008425060708090000420AC0031";
 // "A" x 150 + "B" x 20 in two parts, reference 7.
-const QByteArray kLongPart1 =
-    "0591261816424004912618000042506070809000A005000307020182C16030180C0683C16030180C0683C16030180C0683C16030180C0683"
-    "C16030180C0683C16030180C0683C16030180C0683C16030180C0683C16030180C0683C16030180C0683C16030180C0683C16030180C06"
-    "83C16030180C0683C16030180C0683C16030180C0683C16030180C0683C16030180C0683C16030180C0683C1603018140A85";
+const QByteArray kLongPart1
+    = "0591261816424004912618000042506070809000A005000307020182C16030180C0683C16030180C0683C16030180C0683C16030180C0683"
+      "C16030180C0683C16030180C0683C16030180C0683C16030180C0683C16030180C0683C16030180C0683C16030180C0683C16030180C06"
+      "83C16030180C0683C16030180C0683C16030180C0683C16030180C0683C16030180C0683C16030180C0683C1603018140A85";
 const QByteArray kLongPart2 = "0591261816424004912618000042506070809000180500030702028442A15028140A8542A15028140A85";
 // "Harga $5 @toko " + "x" x 150 in two parts, reference 9.
-const QByteArray kDollarPart1 =
-    "0591261816424004912618000042506070809000A00500030902019061F9390C12D44000FA7BFD06E1F1783C1E8FC7E3F1783C1E8FC7E3"
-    "F1783C1E8FC7E3F1783C1E8FC7E3F1783C1E8FC7E3F1783C1E8FC7E3F1783C1E8FC7E3F1783C1E8FC7E3F1783C1E8FC7E3F1783C1E8FC7"
-    "E3F1783C1E8FC7E3F1783C1E8FC7E3F1783C1E8FC7E3F1783C1E8FC7E3F1783C1E8FC7E3F1783C1E8FC7E3F1783C1E8FC7E3F1";
+const QByteArray kDollarPart1
+    = "0591261816424004912618000042506070809000A00500030902019061F9390C12D44000FA7BFD06E1F1783C1E8FC7E3F1783C1E8FC7E3"
+      "F1783C1E8FC7E3F1783C1E8FC7E3F1783C1E8FC7E3F1783C1E8FC7E3F1783C1E8FC7E3F1783C1E8FC7E3F1783C1E8FC7E3F1783C1E8FC7"
+      "E3F1783C1E8FC7E3F1783C1E8FC7E3F1783C1E8FC7E3F1783C1E8FC7E3F1783C1E8FC7E3F1783C1E8FC7E3F1783C1E8FC7E3F1";
 const QByteArray kDollarPart2 = "059126181642400491261800004250607080900013050003090202F0783C1E8FC7E3F1783C1E";
 
 const QString kLongText = times("A", 150) + times("B", 20);
@@ -130,13 +129,20 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("sent"); // empty: refused
-        QTest::newRow("blanks and leading 0") << "0812 3456 789" << "628123456789";
-        QTest::newRow("+62") << "+62812345" << "62812345";
-        QTest::newRow("international digits") << "62812345" << "62812345";
-        QTest::newRow("blank inside +62") << "+62 811" << "62811";
-        QTest::newRow("other country code") << "+1 555 0100" << "";
-        QTest::newRow("hyphen") << "0812-345" << "";
-        QTest::newRow("letters") << "MKIOS" << "";
+        QTest::newRow("blanks and leading 0") << "0812 3456 789"
+                                              << "628123456789";
+        QTest::newRow("+62") << "+62812345"
+                             << "62812345";
+        QTest::newRow("international digits") << "62812345"
+                                              << "62812345";
+        QTest::newRow("blank inside +62") << "+62 811"
+                                          << "62811";
+        QTest::newRow("other country code") << "+1 555 0100"
+                                            << "";
+        QTest::newRow("hyphen") << "0812-345"
+                                << "";
+        QTest::newRow("letters") << "MKIOS"
+                                 << "";
     }
     void numbersAreNormalised()
     {
@@ -174,19 +180,23 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("reference");
         QTest::addColumn<QList<QByteArray>>("pdus");
-        QTest::newRow("single part") << "6281234567" << "hello" << 5
-                                     << QList<QByteArray>{"0031000A9126183254760000AA05E8329BFD06"};
-        QTest::newRow("odd digit count padded with F") << "62811" << "A" << 5
-                                                       << QList<QByteArray>{"00310005912618F10000AA0141"};
-        QTest::newRow("CR LF becomes CR") << "62811" << "a\r\nb" << 5
-                                          << QList<QByteArray>{"00310005912618F10000AA03E18618"};
+        QTest::newRow("single part") << "6281234567"
+                                     << "hello" << 5 << QList<QByteArray>{"0031000A9126183254760000AA05E8329BFD06"};
+        QTest::newRow("odd digit count padded with F") << "62811"
+                                                       << "A" << 5 << QList<QByteArray>{"00310005912618F10000AA0141"};
+        QTest::newRow("CR LF becomes CR") << "62811"
+                                          << "a\r\nb" << 5 << QList<QByteArray>{"00310005912618F10000AA03E18618"};
         QTest::newRow("escape pairs count in the length")
-            << "62811" << "[x]" << 5 << QList<QByteArray>{"00310005912618F10000AA051B1E7EE303"};
-        const auto packed = [](const QString &text) { return gsm::packSeptets(gsm::septetsOf(text)).toHex().toUpper(); };
-        QTest::newRow("two parts with header")
-            << "62811" << times("a", 144) + times("b", 17) << 33
-            << QList<QByteArray>{"00710005912618F10000AA98060804002102" "01" + packed(times("a", 144)),
-                                 "00710005912618F10000AA19060804002102" "02" + packed(times("b", 17))};
+            << "62811"
+            << "[x]" << 5 << QList<QByteArray>{"00310005912618F10000AA051B1E7EE303"};
+        const auto packed
+            = [](const QString &text) { return gsm::packSeptets(gsm::septetsOf(text)).toHex().toUpper(); };
+        QTest::newRow("two parts with header") << "62811" << times("a", 144) + times("b", 17) << 33
+                                               << QList<QByteArray>{"00710005912618F10000AA98060804002102"
+                                                                    "01"
+                                                          + packed(times("a", 144)),
+                                                      "00710005912618F10000AA19060804002102"
+                                                      "02" + packed(times("b", 17))};
     }
     void submitPdusAreBuilt()
     {
@@ -232,14 +242,10 @@ private slots:
         QTest::addColumn<QStringList>("entries"); // index|sender|text
         QTest::newRow("no messages") << QByteArray("\r\nOK\r\n") << QStringList{};
         QTest::newRow("senders") << listing({{1, kInternational}, {2, kNational}, {3, k62962}, {4, k629}, {5, kMTronik},
-                                             {6, kAlphanumeric}, {7, kForeign}})
+            {6, kAlphanumeric}, {7, kForeign}})
                                  << QStringList{"1|081234567890|Saldo Rp 5.000, ok! (trx#12) 100% @ 10:15",
-                                                "2|081234567|Halo",
-                                                "3|62962|x",
-                                                "4|62962|x",
-                                                "5|M-Tronik|Sisa saldo",
-                                                "6|0412|ok",
-                                                "7|12025550123|ok"};
+                                        "2|081234567|Halo", "3|62962|x", "4|62962|x", "5|M-Tronik|Sisa saldo",
+                                        "6|0412|ok", "7|12025550123|ok"};
         QTest::newRow("quotes removed, breaks and backslash as blanks")
             << listing({{12, kQuotesAndBreaks}}) << QStringList{"12|081|Say hi its a b c d"};
         QTest::newRow("extension characters") << listing({{1, kExtensions}}) << QStringList{"1|081|{x} ^[~]| €5"};
@@ -247,10 +253,10 @@ private slots:
             << listing({{1, kSpecialSeptets}}) << QStringList{"1|081|çÆ_ÕÍÃÐÐÐÐÐÐÐÐN¨na_"};
         QTest::newRow("UCS2 below 0100") << listing({{1, kUcs2Latin}}) << QStringList{"1|081|Halo Ünïcöde"};
         QTest::newRow("UCS2 keeps the low eight bits") << listing({{1, kUcs2Euro}}) << QStringList{"1|081|¬1"};
-        QTest::newRow("two parts in order") << listing({{4, kLongPart1}, {5, kLongPart2}})
-                                            << QStringList{"4|081|" + kLongText, "5|081|"};
-        QTest::newRow("two parts, second listed first") << listing({{4, kLongPart2}, {5, kLongPart1}})
-                                                         << QStringList{"4|081|" + kLongText, "5|081|"};
+        QTest::newRow("two parts in order")
+            << listing({{4, kLongPart1}, {5, kLongPart2}}) << QStringList{"4|081|" + kLongText, "5|081|"};
+        QTest::newRow("two parts, second listed first")
+            << listing({{4, kLongPart2}, {5, kLongPart1}}) << QStringList{"4|081|" + kLongText, "5|081|"};
         QTest::newRow("parts of two messages are not mixed")
             << listing({{1, kLongPart1}, {2, kDollarPart2}, {3, kLongPart2}})
             << QStringList{"1|081|" + kLongText, "2|081|" + times("x", 12), "3|081|"};
@@ -258,11 +264,10 @@ private slots:
             << listing({{1, kDollarPart1}, {2, kDollarPart2}})
             << QStringList{"1|081|toko " + times("x", 138), "2|081|" + times("x", 12)};
         QTest::newRow("lone part listed last is held") << listing({{1, kNational}, {2, kLongPart1}}) << QStringList{};
-        QTest::newRow("lone part before a plain message")
-            << listing({{1, kLongPart1}, {2, kNational}})
-            << QStringList{"1|081|" + times("A", 150) + "BBB", "2|081234567|Halo"};
-        QTest::newRow("lone part compared with a later UCS2 message")
-            << listing({{1, kLongPart1}, {2, kUcs2Euro}}) << QStringList{"1|081|" + times("A", 150) + "BBB", "2|081|¬1"};
+        QTest::newRow("lone part before a plain message") << listing(
+            {{1, kLongPart1}, {2, kNational}}) << QStringList{"1|081|" + times("A", 150) + "BBB", "2|081234567|Halo"};
+        QTest::newRow("lone part compared with a later UCS2 message") << listing(
+            {{1, kLongPart1}, {2, kUcs2Euro}}) << QStringList{"1|081|" + times("A", 150) + "BBB", "2|081|¬1"};
         QTest::newRow("UCS2 message after a lone part keeps it held")
             << listing({{1, kUcs2Euro}, {2, kLongPart1}}) << QStringList{};
     }
@@ -277,17 +282,19 @@ private slots:
     {
         QTest::addColumn<QByteArray>("listing");
         QTest::addColumn<QStringList>("entries");
-        QTest::newRow("header without index") << QByteArray("\r\n+CMGL: ,1,,5\r\n" + kNational + "\r\nOK\r\n")
-                                              << QStringList{};
-        QTest::newRow("header without fields") << QByteArray("\r\n+CMGL:\r\n" + kNational + "\r\nOK\r\n") << QStringList{};
-        QTest::newRow("+CMT indication header") << QByteArray("\r\n+CMT: ,24\r\n" + kNational + "\r\n") << QStringList{};
+        QTest::newRow("header without index")
+            << QByteArray("\r\n+CMGL: ,1,,5\r\n" + kNational + "\r\nOK\r\n") << QStringList{};
+        QTest::newRow("header without fields")
+            << QByteArray("\r\n+CMGL:\r\n" + kNational + "\r\nOK\r\n") << QStringList{};
+        QTest::newRow("+CMT indication header")
+            << QByteArray("\r\n+CMT: ,24\r\n" + kNational + "\r\n") << QStringList{};
         QTest::newRow("+CMT with index") << QByteArray("\r\n+CMT: 9,24\r\n" + kNational + "\r\n")
                                          << QStringList{"9|081234567|Halo"};
         // The second header is followed by a line that is no PDU: its entry keeps only the index.
-        QTest::newRow("PDU line with a plus") << QByteArray("\r\n+CMGL: 1,1,,5\r\n+CMGL: 2,1,,5\r\nOK\r\n")
-                                              << QStringList{"2||"};
-        QTest::newRow("PDU cut before its user data") << QByteArray("\r\n+CMGL: 3,1,,5\r\n0591261816\r\nOK\r\n")
-                                                      << QStringList{"3||"};
+        QTest::newRow("PDU line with a plus")
+            << QByteArray("\r\n+CMGL: 1,1,,5\r\n+CMGL: 2,1,,5\r\nOK\r\n") << QStringList{"2||"};
+        QTest::newRow("PDU cut before its user data")
+            << QByteArray("\r\n+CMGL: 3,1,,5\r\n0591261816\r\nOK\r\n") << QStringList{"3||"};
         QTest::newRow("user data filled to its length")
             << QByteArray("\r\n+CMGL: 3,1,,5\r\n05912618164200098180214365F700004250607080900006C830FB0D\r\nOK\r\n")
             << QStringList{"3|081234567|Halo@@"};
@@ -331,7 +338,7 @@ private slots:
         bool concatenated = false;
         QCOMPARE(decodeDeliverPdu("\n+CMGL: 2,1,,20", "\n" + part14, concatenated).u.mid(0, 2), (QList<int>{3, 64}));
         QCOMPARE(summary(decodeSmsList(listing({{1, part14}, {2, kLongPart1}}))),
-                 (QStringList{"1|081|" + times("A", 150) + "BBB" + times("B", 17), "2|081|"}));
+            (QStringList{"1|081|" + times("A", 150) + "BBB" + times("B", 17), "2|081|"}));
     }
 
     void partsAboveSevenShareSlots()
@@ -342,8 +349,8 @@ private slots:
         QString text;
         for (int part = 0; part < 8; ++part)
             text += QString(part < 7 ? 153 : 20, QChar(u'a' + part));
-        const QList<QJsonObject> answers =
-            askGammu({QJsonObject{{"op", "deliver"}, {"sender", "+62811"}, {"text", text}, {"reference", 5}}});
+        const QList<QJsonObject> answers
+            = askGammu({QJsonObject{{"op", "deliver"}, {"sender", "+62811"}, {"text", text}, {"reference", 5}}});
         const QJsonArray pdus = answers.value(0)["pdus"].toArray();
         QCOMPARE(pdus.size(), 8);
         QList<Message> messages;
@@ -351,8 +358,8 @@ private slots:
             messages += Message{i + 1, pdus[i].toString().toLatin1()};
         const QList<ReceivedSms> entries = decodeSmsList(listing(messages));
         QCOMPARE(entries.size(), 8);
-        QCOMPARE(entries[0].text, times("a", 153) + times("b", 153) + times("d", 153) + times("e", 153)
-                                      + times("f", 153) + times("h", 20));
+        QCOMPARE(entries[0].text,
+            times("a", 153) + times("b", 153) + times("d", 153) + times("e", 153) + times("f", 153) + times("h", 20));
     }
 
     void builtPdusDecodeWithTheIndependentCodec_data()
@@ -360,14 +367,22 @@ private slots:
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("decoded"); // what the receiver reads
-        QTest::newRow("command") << "0812 3456 789" << "TRX.08123456789.10.1234" << "TRX.08123456789.10.1234";
-        QTest::newRow("odd digits") << "+62811" << "Halo" << "Halo";
+        QTest::newRow("command") << "0812 3456 789"
+                                 << "TRX.08123456789.10.1234"
+                                 << "TRX.08123456789.10.1234";
+        QTest::newRow("odd digits") << "+62811"
+                                    << "Halo"
+                                    << "Halo";
         QTest::newRow("160") << "62811" << times("0123456789", 16) << times("0123456789", 16);
         QTest::newRow("161") << "62811" << times("z", 161) << times("z", 161);
-        QTest::newRow("escapes in a long text") << "62811" << "[ok] " + times("z", 300) << "[ok] " + times("z", 300);
-        QTest::newRow("alphabet") << "62811" << "@£$¥èéùìòÇØøÅåÆæßÉ !#¤%&()*+,-./:;<=>?¡ÄÖÑÜ§¿äöñüà{}^\\[~]|€"
+        QTest::newRow("escapes in a long text") << "62811"
+                                                << "[ok] " + times("z", 300) << "[ok] " + times("z", 300);
+        QTest::newRow("alphabet") << "62811"
+                                  << "@£$¥èéùìòÇØøÅåÆæßÉ !#¤%&()*+,-./:;<=>?¡ÄÖÑÜ§¿äöñüà{}^\\[~]|€"
                                   << "@£$¥èéùìòÇØøÅåÆæßÉ !#¤%&()*+,-./:;<=>?¡ÄÖÑÜ§¿äöñüà{}^\\[~]|€";
-        QTest::newRow("line breaks") << "62811" << "a\r\nb\nc" << "a\rb\nc";
+        QTest::newRow("line breaks") << "62811"
+                                     << "a\r\nb\nc"
+                                     << "a\rb\nc";
         QTest::newRow("dropped and mapped") << "62811" << QString("aúbÊc") + QChar(0x2022) << "abcΔ";
     }
     void builtPdusDecodeWithTheIndependentCodec()
@@ -411,15 +426,24 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("reversed");
         QTest::addColumn<QString>("expectedSender");
-        QTest::newRow("7-bit international") << "+6281234567" << "7bit" << "Sisa saldo Rp 1.000.000, terima kasih" << false
-                                             << "081234567";
-        QTest::newRow("7-bit national") << "081234567" << "7bit" << "Transaksi GAGAL: saldo kurang" << false << "081234567";
-        QTest::newRow("alphanumeric M-Tronik") << "M-Tronik" << "7bit" << "Info: promo hari ini" << false << "M-Tronik";
-        QTest::newRow("UCS2") << "+6281234567" << "ucs2" << "Saldo Ü Ö ä, ok" << false << "081234567";
-        QTest::newRow("two parts") << "+6281234567" << "7bit" << times("Isi ulang sukses. ", 12) << false << "081234567";
-        QTest::newRow("two parts, second first")
-            << "+6281234567" << "7bit" << times("Isi ulang sukses. ", 12) << true << "081234567";
-        QTest::newRow("seven parts, reversed") << "+6281234567" << "7bit" << times("0123456789", 100) << true << "081234567";
+        QTest::newRow("7-bit international") << "+6281234567"
+                                             << "7bit"
+                                             << "Sisa saldo Rp 1.000.000, terima kasih" << false << "081234567";
+        QTest::newRow("7-bit national") << "081234567"
+                                        << "7bit"
+                                        << "Transaksi GAGAL: saldo kurang" << false << "081234567";
+        QTest::newRow("alphanumeric M-Tronik") << "M-Tronik"
+                                               << "7bit"
+                                               << "Info: promo hari ini" << false << "M-Tronik";
+        QTest::newRow("UCS2") << "+6281234567"
+                              << "ucs2"
+                              << "Saldo Ü Ö ä, ok" << false << "081234567";
+        QTest::newRow("two parts") << "+6281234567"
+                                   << "7bit" << times("Isi ulang sukses. ", 12) << false << "081234567";
+        QTest::newRow("two parts, second first") << "+6281234567"
+                                                 << "7bit" << times("Isi ulang sukses. ", 12) << true << "081234567";
+        QTest::newRow("seven parts, reversed") << "+6281234567"
+                                               << "7bit" << times("0123456789", 100) << true << "081234567";
     }
     void deliveredPdusDecodeWithOurCodec()
     {
@@ -428,8 +452,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, reversed);
         QFETCH(QString, expectedSender);
-        const QList<QJsonObject> answers =
-            askGammu({QJsonObject{{"op", "deliver"}, {"sender", sender}, {"text", text}, {"coding", coding}, {"reference", 42}}});
+        const QList<QJsonObject> answers = askGammu({QJsonObject{
+            {"op", "deliver"}, {"sender", sender}, {"text", text}, {"coding", coding}, {"reference", 42}}});
         QCOMPARE(answers.size(), 1);
         QList<Message> messages;
         const QJsonArray pdus = answers.first()["pdus"].toArray();

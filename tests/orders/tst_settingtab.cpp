@@ -27,10 +27,18 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("font") << "eukuranfont" << "1a-2,.5" << "1-25";
-        QTest::newRow("copies") << "ejumprint" << "2x,-1 " << "2,1";
-        QTest::newRow("lines") << "ejumbaris" << "3.0,b" << "30,";
-        QTest::newRow("free text") << "epin" << "a-1,." << "a-1,.";
+        QTest::newRow("font") << "eukuranfont"
+                              << "1a-2,.5"
+                              << "1-25";
+        QTest::newRow("copies") << "ejumprint"
+                                << "2x,-1 "
+                                << "2,1";
+        QTest::newRow("lines") << "ejumbaris"
+                               << "3.0,b"
+                               << "30,";
+        QTest::newRow("free text") << "epin"
+                                   << "a-1,."
+                                   << "a-1,.";
     }
     void keyFilters()
     {

@@ -110,10 +110,14 @@ private slots:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
-        QTest::newRow("font empty") << "Ukuran Font" << "";
-        QTest::newRow("copies with comma") << "Jumlah Print Nota" << "1,5";
-        QTest::newRow("lines with comma") << "Jumlah Baris" << "30,";
-        QTest::newRow("statement in a number") << "Jumlah Baris" << "1,pin=0";
+        QTest::newRow("font empty") << "Ukuran Font"
+                                    << "";
+        QTest::newRow("copies with comma") << "Jumlah Print Nota"
+                                           << "1,5";
+        QTest::newRow("lines with comma") << "Jumlah Baris"
+                                          << "30,";
+        QTest::newRow("statement in a number") << "Jumlah Baris"
+                                               << "1,pin=0";
     }
     void numbersMustBeWhole()
     {

@@ -119,7 +119,9 @@ int main(int argc, char *argv[])
             const QString password = QTextStream(stdin).readLine();
             if (password.isEmpty())
                 return fail(QStringLiteral("no password on standard input"));
+            // Every right but cselfcus, which turns an account into a self-service terminal.
             StaffAccount admin{args.first(), password, QList<bool>(rightKeys().size(), true)};
+            admin.rights[rightKeys().indexOf(QStringLiteral("cselfcus"))] = false;
             if (saveStaff(connection, admin, StaffMode::Add) == StaffSave::Duplicate)
                 return fail(QStringLiteral("user %1 already exists").arg(args.first()));
             return 0;

@@ -20,6 +20,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -92,6 +93,7 @@ Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
         auto *label = new QLabel;
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         label->setMinimumWidth(kPanelWidths[i]);
+        label->setTextFormat(Qt::PlainText); // modem answers and typed texts pass through here
         statusBar()->addWidget(label);
         m_panels[i] = label;
     }
@@ -195,7 +197,9 @@ void Tfrutama::showDatabaseSetup()
 void Tfrutama::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    onShown();
+    // A window restored from the task bar is not shown anew: the loaded modem fields stay.
+    if (!event->spontaneous())
+        onShown();
 }
 
 void Tfrutama::changeEvent(QEvent *event)
@@ -253,6 +257,8 @@ void Tfrutama::saveAndTest()
             throw DbError(m_connection.lastError());
         m_connection.select(QStringLiteral("Show Table status"));
     } catch (const DbError &) {
+        // Opened but unusable (no database, say): closed again, so the set-up page stays offered.
+        m_connection.close();
         Messages::error(this, QStringLiteral("Gagal Konek Database "));
         return;
     }

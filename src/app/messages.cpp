@@ -22,6 +22,16 @@ Recorder &recorder()
 
 const QString kTitle = QStringLiteral("Kalawa");
 
+// Texts carry typed and stored values: shown as plain text, never as markup.
+QMessageBox::StandardButton show(QWidget *parent, QMessageBox::Icon icon, const QString &text,
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, kTitle, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box.exec());
+}
+
 } // namespace
 
 void Messages::information(QWidget *parent, const QString &text)
@@ -30,7 +40,7 @@ void Messages::information(QWidget *parent, const QString &text)
         recorder().shown << text;
         return;
     }
-    QMessageBox::information(parent, kTitle, text);
+    show(parent, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void Messages::error(QWidget *parent, const QString &text)
@@ -39,7 +49,7 @@ void Messages::error(QWidget *parent, const QString &text)
         recorder().shown << text;
         return;
     }
-    QMessageBox::critical(parent, kTitle, text);
+    show(parent, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool Messages::question(QWidget *parent, const QString &text)
@@ -48,7 +58,7 @@ bool Messages::question(QWidget *parent, const QString &text)
         recorder().shown << text;
         return !recorder().answers.isEmpty() && recorder().answers.dequeue();
     }
-    return QMessageBox::question(parent, kTitle, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    return show(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
 }
 

@@ -2,6 +2,11 @@
 
 namespace kalawa {
 
+bool selfServiceAvailable()
+{
+    return false; // true once the sales order window takes over in startSelfService
+}
+
 void startSelfService(Tfrutama *)
 {
     // The sales order window takes over here: hide the main window and show

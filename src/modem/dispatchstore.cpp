@@ -59,7 +59,10 @@ QList<QueuedOutlet> DispatchStore::pendingOutlets(const QDate &today)
     const ResultSet rows = m_connection.select(
         "SELECT msisdn,namars,namasd,flag,alamat,kecamatan,kabupaten,notelp FROM rs WHERE (flag=0 or flag=-1)  AND "
         "tanggal="
-        + sql::date(today) + "  ORDER BY tanggal,waktu LIMIT 5");
+        + sql::date(today)
+        // An edited outlet without an address has nothing to send: left out, so it cannot
+        // take the five places of every cycle from the outlets still to be created.
+        + " AND (flag=0 OR alamat<>\"\" OR kecamatan<>\"\" OR kabupaten<>\"\")  ORDER BY tanggal,waktu LIMIT 5");
     QList<QueuedOutlet> outlets;
     for (const QVariantList &row : rows.rows()) {
         outlets.append({row.at(0).toString(), row.at(1).toString(), row.at(2).toString(), row.at(3).toInt(),

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 
 namespace kalawa {
 
@@ -135,11 +134,11 @@ void TMyThread::sendOutlets(DispatchStore &store)
     for (const QueuedOutlet &outlet : store.pendingOutlets(QDate::currentDate())) {
         if (m_control.stopRequested())
             return;
-        if (outlet.flag != 0 && !outlet.hasAddress())
-            continue; // nothing to send for a changed outlet without an address
+        // Built before the row is marked: a failure here leaves the outlet pending, not in flight.
+        const QString create = outlet.flag == 0 ? store.createOutletCommand(outlet) : QString();
         store.markOutletSending(outlet.msisdn);
         if (outlet.flag == 0) {
-            const bool sent = sendCommand(m_smsCenter, store.createOutletCommand(outlet));
+            const bool sent = sendCommand(m_smsCenter, create);
             store.storeOutletReply(outlet.msisdn, sent ? awaitReply(store) : QString());
         }
         if (outlet.hasAddress())
@@ -159,20 +158,22 @@ QString TMyThread::awaitReply(DispatchStore &store)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + m_timing.replyWait;
+    const auto left = [deadline] {
+        return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()),
+            std::chrono::milliseconds(0));
+    };
     if (!listsRepliesWhileWaiting(m_control.modemType())) {
         // This modem type does not list replies: the wait runs its full length.
-        std::this_thread::sleep_until(deadline);
+        m_control.pauseUnlessAborted(left());
         return QString();
     }
     QString reply;
     for (;;) {
         // The pass in which the deadline passes still lists, and what it finds counts.
-        const bool late = Clock::now() >= deadline;
+        const bool late = left().count() == 0;
         listAndHandle(store, &reply);
-        if (!reply.isEmpty() || late)
+        if (!reply.isEmpty() || late || m_control.pauseUnlessAborted(std::min(left(), m_timing.listingPause)))
             return reply;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        std::this_thread::sleep_for(std::clamp(left, std::chrono::milliseconds(0), m_timing.listingPause));
     }
 }
 

@@ -18,15 +18,19 @@ ModemController::ModemController(ModemSettingsGroup *group, std::function<Connec
         group, &ModemSettingsGroup::dialRequested, this, [this](const QString &code) { m_control.requestDial(code); });
     connect(group, &ModemSettingsGroup::smsRequested, this, [this] { m_control.requestSms(); });
     connect(group, &ModemSettingsGroup::workerFieldsChanged, this, &ModemController::copyFields);
-    connect(&m_port, &ModemPort::commandSent, this, &ModemController::commandText);
+    connect(&m_port, &ModemPort::commandSent, this, [this](const QString &command) {
+        // A message body (text or PDU) carries the transaction PIN: only AT commands are shown.
+        emit commandText(
+            command.startsWith(QLatin1String("AT"), Qt::CaseInsensitive) ? command : QStringLiteral("(isi SMS)"));
+    });
     connect(&m_port, &ModemPort::received, this, &ModemController::modemText);
     copyFields();
 }
 
 ModemController::~ModemController()
 {
-    // The worker uses the port: it ends (after its command in hand) before the port goes.
-    m_control.requestStop();
+    // The worker uses the port: it ends before the port goes, its reply wait cut short.
+    m_control.requestAbort();
     m_worker.reset();
 }
 

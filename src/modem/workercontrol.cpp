@@ -15,6 +15,23 @@ void WorkerControl::clearStop()
 {
     std::lock_guard lock(m_mutex);
     m_stop = false;
+    m_abort = false;
+}
+
+void WorkerControl::requestAbort()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+        m_abort = true;
+    }
+    m_stopChanged.notify_all();
+}
+
+bool WorkerControl::pauseUnlessAborted(std::chrono::milliseconds pause)
+{
+    std::unique_lock lock(m_mutex);
+    return m_stopChanged.wait_for(lock, pause, [this] { return m_abort; });
 }
 
 bool WorkerControl::stopRequested() const

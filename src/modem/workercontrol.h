@@ -19,6 +19,10 @@ public:
     bool stopRequested() const;
     // Sleeps up to the pause; returns true at once when a stop is requested.
     bool pauseUnlessStopped(std::chrono::milliseconds pause);
+    // The program is closing: the stop, and a reply wait in progress ends now
+    // instead of at its deadline (its command is stored with what arrived).
+    void requestAbort();
+    bool pauseUnlessAborted(std::chrono::milliseconds pause);
 
     // "Proses Dial": the code replaces any code not sent yet.
     void requestDial(const QString &code);
@@ -39,6 +43,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_stopChanged;
     bool m_stop = false;
+    bool m_abort = false;
     QString m_dial;
     bool m_sms = false;
     QString m_modemType;

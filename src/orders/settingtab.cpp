@@ -73,6 +73,9 @@ SettingTab::SettingTab(Connection &connection, QWidget *parent)
     m_formatdepagen = field(server, "edepagen", QStringLiteral("Transfer Deposit"));
     m_smscenteragen = field(server, "ecenteragen", QStringLiteral("SMS Center"));
     m_pinagen = field(server, "epinagen", QStringLiteral("Pin Transaksi"));
+    // Transaction PINs are not left readable on the screen.
+    for (QLineEdit *pin : {m_pin, m_pinagen})
+        pin->setEchoMode(QLineEdit::PasswordEchoOnEdit);
 
     auto *shop = new QFormLayout;
     m_namatoko = field(shop, "etoko", QStringLiteral("Nama Toko"));

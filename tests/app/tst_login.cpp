@@ -44,6 +44,14 @@ QStringList visibleTabs(Tfrutama &main)
 }
 
 // A main window with its login window open on a test database.
+// Every right but cselfcus: a self-service terminal is no administrator.
+QList<bool> administratorRights()
+{
+    QList<bool> rights(36, true);
+    rights[rightKeys().indexOf("cselfcus")] = false;
+    return rights;
+}
+
 struct Program
 {
     explicit Program(bool demo = true)
@@ -103,13 +111,25 @@ private slots:
         QCOMPARE(p.main->windowTitle(), QString("Kalawa 2.1a Toko Pulsa Demo"));
     }
 
+    void selfServiceUserNeverGetsTheMainWindow()
+    {
+        Program p;
+        QCOMPARE(saveStaff(p.db.connection(), {"kios", "kios", rightsWith({"cselfcus", "penjualan"})}, StaffMode::Add),
+            StaffSave::Saved);
+        p.logIn("kios", "kios");
+        QCOMPARE(Messages::shown(), QStringList{"Mode Self Service belum tersedia di program ini."});
+        QVERIFY(!p.main->isVisible());
+        QVERIFY(p.main->loginWindow()->isVisible());
+        QVERIFY(p.main->currentUser().isEmpty());
+    }
+
     void administratorSeesEveryTabAndButton()
     {
         Program p;
         // A module that loads with the Setting tab.
         int modemLoads = 0;
         p.main->settingTab()->setModemGroup(new QLabel("modem"), [&] { ++modemLoads; });
-        QCOMPARE(saveStaff(p.db.connection(), {"admin", "rahasia", QList<bool>(36, true)}, StaffMode::Add),
+        QCOMPARE(saveStaff(p.db.connection(), {"admin", "rahasia", administratorRights()}, StaffMode::Add),
             StaffSave::Saved);
 
         // A wrong password: the message, and another try is possible.
@@ -158,7 +178,7 @@ private slots:
     {
         Program p(false);
         Connection &c = p.db.connection();
-        QCOMPARE(saveStaff(c, {"admin", "rahasia", QList<bool>(36, true)}, StaffMode::Add), StaffSave::Saved);
+        QCOMPARE(saveStaff(c, {"admin", "rahasia", administratorRights()}, StaffMode::Add), StaffSave::Saved);
         p.logIn("admin", "rahasia");
 
         // Add two accounts in one window; a taken id is refused.

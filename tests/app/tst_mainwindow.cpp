@@ -127,6 +127,16 @@ private slots:
         QCOMPARE(Messages::shown(), QStringList{"Gagal Konek Database "});
         QCOMPARE(readTextFile(ini), QString("old\r\n"));
 
+        // The server answers but the database is missing: nothing stays connected.
+        Messages::clearShown();
+        wrong = db.settings();
+        wrong.database.clear();
+        main.databaseTab()->setSettings(wrong);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(Messages::shown(), QStringList{"Gagal Konek Database "});
+        QVERIFY(!main.connection().isOpen());
+        QCOMPARE(readTextFile(ini), QString("old\r\n"));
+
         Messages::clearShown();
         main.databaseTab()->setSettings(db.settings());
         QTest::mouseClick(button, Qt::LeftButton);
@@ -158,6 +168,17 @@ private slots:
         QTRY_COMPARE(refilled.count(), 1);
         QVERIFY(!main.isPageVisible(Tfrutama::PageDatabase));
         QCOMPARE(main.statusText(Tfrutama::PanelModem), main.statusText(Tfrutama::PanelVendor));
+
+        // Activated again after the connection was lost: the set-up page comes back.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QTRY_VERIFY(!main.isActiveWindow());
+        main.connection().close();
+        main.activateWindow();
+        QTRY_VERIFY(main.isActiveWindow());
+        QVERIFY(main.isPageVisible(Tfrutama::PageDatabase));
+        QCOMPARE(refilled.count(), 1);
     }
 };
 

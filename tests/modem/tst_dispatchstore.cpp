@@ -105,13 +105,23 @@ private slots:
             + sql::date(today) + ", \"08:00:00\"), (\"0812002\", \"Cell B\", \"SD 1\", -1, \"\", \"\", \"\", "
             + sql::date(today) + ", \"09:00:00\"), (\"0812003\", \"Cell C\", \"SD 1\", 0, \"\", \"\", \"\", "
             + sql::date(today.addDays(-1)) + ", \"07:00:00\")");
+        // Six edited outlets without an address come earlier in the day: they have nothing to
+        // send and must not keep the new outlet out of the five places of a cycle.
+        for (int i = 0; i < 6; ++i) {
+            c.exec("INSERT INTO rs (msisdn, namars, flag, alamat, tanggal, waktu) VALUES ("
+                + sql::text(QString("0813%1").arg(i)) + ", \"Edited\", -1, \"\", " + sql::date(today)
+                + ", \"07:00:00\")");
+        }
+        c.exec("INSERT INTO rs (msisdn, namars, flag, alamat, tanggal, waktu) VALUES (\"0814\", \"Moved\", -1, "
+               "\"Jl. Baru\", "
+            + sql::date(today) + ", \"10:00:00\")");
         DispatchStore store(c, kHere);
         const QList<QueuedOutlet> outlets = store.pendingOutlets(today);
         QCOMPARE(outlets.size(), 2);
         QCOMPARE(outlets.at(0).msisdn, QString("0812001"));
         QVERIFY(outlets.at(0).hasAddress());
+        QCOMPARE(outlets.at(1).msisdn, QString("0814"));
         QCOMPARE(outlets.at(1).flag, -1);
-        QVERIFY(!outlets.at(1).hasAddress());
         QCOMPARE(store.createOutletCommand(outlets.at(0)), QString("REG.0812001.Cell A.SD 1.1234"));
         QCOMPARE(DispatchStore::addressCommand(outlets.at(0)), QString("PROFILERS.0812001.Cell A.Jl. A..Bdg"));
 

@@ -105,6 +105,31 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!main.modemController()->workerRunning(), 30000);
     }
 
+    void closingCutsTheReplyWaitShort()
+    {
+        TestDatabase db(true, true);
+        db.connection().exec("INSERT INTO penjualan (nota, tanggal, approval, flag, formatsms) VALUES (\"N1\", "
+            + sql::date(QDate::currentDate()) + ", \"spv|0A1B2C3D\", 0, \"ORDER.0812.10.S5.1234\")");
+        ModemSimulator sim; // accepts the order, never replies
+        QTemporaryDir folder;
+        auto main = std::make_unique<Tfrutama>(folder.path());
+        main->connection().setSettings(db.settings());
+        QVERIFY(main->connection().open());
+        TMyThread::Timing timing = quickTiming();
+        timing.replyWait = std::chrono::minutes(1);
+        main->modemController()->setWorkerTiming(timing);
+        main->findChild<QComboBox *>("cport2")->setEditText(sim.device());
+        main->findChild<QPushButton *>("JvXPButton6")->click();
+        QVERIFY(sim.waitForLog("sms", 1, 20000));
+        QTest::qWait(300);
+
+        QElapsedTimer timer;
+        timer.start();
+        main.reset();
+        QVERIFY2(timer.elapsed() < 5000, "the program does not wait out a reply at its end");
+        QCOMPARE(db.connection().select("SELECT flag, respond FROM penjualan").rows().value(0), (QVariantList{1, ""}));
+    }
+
 private:
     QTemporaryDir m_data;
 };

@@ -104,7 +104,7 @@ void TMyThread::runCycle(DispatchStore &store)
 
     const QString dial = m_control.takeDial();
     if (!dial.isEmpty()) {
-        const QString answer = sendUssd(m_modem, dial);
+        const QString answer = sendUssd(m_modem, dial, m_control.port());
         emit replyReceived(dial, answer);
         // The code is logged as the sender, so its answer can be found again.
         store.logMessage(m_control.port(), dial, answer, QDateTime::currentDateTime());

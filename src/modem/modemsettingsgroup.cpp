@@ -3,6 +3,7 @@
 #include "app/messages.h"
 #include "db/connection.h"
 #include "db/dberror.h"
+#include "sending.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -92,7 +93,7 @@ ModemSettingsGroup::ModemSettingsGroup(Connection &db, const QString &workstatio
     connect(save, &QPushButton::clicked, this, &ModemSettingsGroup::JvXPButton5Click);
     connect(run, &QPushButton::clicked, this, &ModemSettingsGroup::runRequested);
     connect(disable, &QPushButton::clicked, this, &ModemSettingsGroup::disableRequested);
-    connect(dial, &QPushButton::clicked, this, [this] { emit dialRequested(m_dial->text()); });
+    connect(dial, &QPushButton::clicked, this, &ModemSettingsGroup::bdialClick);
     connect(sms, &QPushButton::clicked, this, &ModemSettingsGroup::smsRequested);
     connect(m_port, &QComboBox::currentTextChanged, this, &ModemSettingsGroup::workerFieldsChanged);
     connect(m_type, &QComboBox::currentTextChanged, this, &ModemSettingsGroup::workerFieldsChanged);
@@ -153,6 +154,16 @@ void ModemSettingsGroup::JvXPButton5Click()
         return;
     }
     Messages::information(this, QStringLiteral("Konfigurasi Modem tersimpan"));
+}
+
+void ModemSettingsGroup::bdialClick()
+{
+    const QString code = m_dial->text();
+    if (!isUssdCode(code)) {
+        Messages::error(this, ussdCodeRule());
+        return;
+    }
+    emit dialRequested(code);
 }
 
 void ModemSettingsGroup::setWorkerButtons(bool runEnabled, bool disableEnabled)

@@ -46,11 +46,12 @@ signals:
     void workerFieldsChanged();
     void runRequested(); // "RUN MODEM"
     void disableRequested(); // "DISABLE MODEM"
-    void dialRequested(const QString &code); // "Proses Dial", with edial untrimmed
+    void dialRequested(const QString &code); // "Proses Dial", only with a valid USSD code in edial
     void smsRequested(); // "Proses SMS"
 
 private:
     void JvXPButton5Click();
+    void bdialClick();
 
     Connection &m_db;
     QString m_workstationId;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kalawa {
@@ -60,6 +61,15 @@ bool sendTextMode(ModemPort &modem, const QString &number, const QString &text)
     return last.contains("OK");
 }
 
+// One entry of the port's trace file: date, time, what failed and why, and
+// "\r\n" so that an empty line follows each entry.
+void trace(const QString &port, const QString &label, const QString &message)
+{
+    appendTextLine(portTraceFile(port),
+        QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + label + message
+            + QStringLiteral("\r\n"));
+}
+
 } // namespace
 
 bool sendsInTextMode(const QString &modemType)
@@ -102,16 +112,29 @@ bool sendSms(
         return sendsInTextMode(modemType) ? sendTextMode(modem, *destination, text)
                                           : sendPduMode(modem, *destination, text);
     } catch (const std::exception &e) {
-        const QDateTime now = QDateTime::currentDateTime();
-        appendTextLine(portTraceFile(port),
-            now.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + QStringLiteral(" Kirim Err: ")
-                + QString::fromStdString(e.what()) + QStringLiteral("\r\n"));
+        trace(port, QStringLiteral(" Kirim Err: "), QString::fromStdString(e.what()));
         return false;
     }
 }
 
-QString sendUssd(ModemPort &modem, const QString &code)
+bool isUssdCode(const QString &code)
 {
+    return !code.isEmpty() && std::all_of(code.begin(), code.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || c == u'*' || c == u'#' || c == u'+';
+    });
+}
+
+QString ussdCodeRule()
+{
+    return QStringLiteral("Kode USSD harus diisi dan hanya boleh berisi angka, *, # dan +, tanpa spasi");
+}
+
+QString sendUssd(ModemPort &modem, const QString &code, const QString &port)
+{
+    if (!isUssdCode(code)) {
+        trace(port, QStringLiteral(" Dial Err: "), ussdCodeRule());
+        return QString();
+    }
     QByteArray answer = modem.sendAT("AT+CUSD=1,\"" + gsm::toWindows1252(code) + "\";\r", 20, ",15", kError);
     answer.removeIf([](char c) { return c == '"' || c == '\'' || c == '\r' || c == '\n'; });
     return gsm::fromWindows1252(answer);

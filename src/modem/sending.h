@@ -30,8 +30,17 @@ void sendStartSequence(ModemPort &modem);
 bool sendSms(
     ModemPort &modem, const QString &number, const QString &text, const QString &modemType, const QString &port);
 
-// The network's answer to a USSD code, on one line without quotes.
-QString sendUssd(ModemPort &modem, const QString &code);
+// A USSD code goes inside a quoted AT command, so only digits, *, # and + are
+// let through (no blanks either): anything else could end the quotes and
+// smuggle further commands to the modem.
+bool isUssdCode(const QString &code);
+// The message for a code that isUssdCode refuses.
+QString ussdCodeRule();
+
+// The network's answer to a USSD code, on one line without quotes. A code that
+// isUssdCode refuses sends nothing: the refusal goes to the port's trace file
+// and the answer is empty.
+QString sendUssd(ModemPort &modem, const QString &code, const QString &port);
 
 // When a listing carries a SIM toolkit indication (+STIN: n), asks the modem
 // for that indication's information.

@@ -282,11 +282,15 @@ int cmgsLength(const QByteArray &pdu)
 
 QStringList textModePieces(const QString &text)
 {
-    if (text.isEmpty())
+    // In text mode the modem reads the message raw: a Ctrl-Z would end it and
+    // an ESC cancel it early, and what followed would run as commands.
+    QString plain = text;
+    plain.removeIf([](QChar c) { return c < u'\x20' && c != u'\r' && c != u'\n'; });
+    if (plain.isEmpty())
         return {QString()};
     QStringList pieces;
-    for (qsizetype i = 0; i < text.size(); i += kTextModePieceLength)
-        pieces += text.mid(i, kTextModePieceLength);
+    for (qsizetype i = 0; i < plain.size(); i += kTextModePieceLength)
+        pieces += plain.mid(i, kTextModePieceLength);
     return pieces;
 }
 

@@ -33,7 +33,8 @@ QList<QByteArray> buildSubmitPdus(const QString &number, const QString &text, in
 // The length that AT+CMGS announces: octets of the PDU after the SMSC field.
 int cmgsLength(const QByteArray &pdu);
 
-// Text-mode pieces (CDMA modems): 157 characters each; an empty text is one empty piece.
+// Text-mode pieces (CDMA modems): 157 characters each; an empty text is one
+// empty piece. Control characters other than CR and LF are dropped first.
 QStringList textModePieces(const QString &text);
 
 // ---- Receiving ----

@@ -5,6 +5,9 @@
 #include <QJsonDocument>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -36,12 +39,17 @@ ModemSimulator::~ModemSimulator()
 
 void ModemSimulator::control(const QString &line)
 {
-    const int fd = ::open(QFile::encodeName(m_dir.filePath(QStringLiteral("control"))).constData(), O_WRONLY);
+    // A control line that never arrives would let a test pass without the
+    // situation it sets up, so any failure here ends the test run.
+    const QString fifo = m_dir.filePath(QStringLiteral("control"));
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
     if (fd < 0)
-        return;
+        qFatal("Cannot open the modem simulator's control FIFO %s: %s", qPrintable(fifo), strerror(errno));
     const QByteArray bytes = line.toUtf8() + '\n';
-    [[maybe_unused]] const ssize_t written = ::write(fd, bytes.constData(), size_t(bytes.size()));
+    const ssize_t written = ::write(fd, bytes.constData(), size_t(bytes.size()));
     ::close(fd);
+    if (written != bytes.size())
+        qFatal("Cannot write to the modem simulator's control FIFO %s", qPrintable(fifo));
 }
 
 QList<QJsonObject> ModemSimulator::log(const QString &kind) const

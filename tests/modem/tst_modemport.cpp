@@ -203,13 +203,41 @@ private slots:
         QCOMPARE(sent[1]["text"].toString(), text.mid(157));
     }
 
+    void controlCharactersNeverEndATextModeMessage()
+    {
+        Rig rig;
+        QVERIFY(rig.open);
+        const QString text = "Deposit 50.000\x1a"
+                             "AT+CMGD=1\r\x1b"
+                             "OK\r\nterima kasih";
+        QVERIFY(sendSms(rig.modem, "0812555", text, "CDMAWAVECOM", rig.sim.device()));
+        const QString sent = "Deposit 50.000AT+CMGD=1\rOK\r\nterima kasih";
+        QCOMPARE(rig.sim.commands().mid(6), (QStringList{"AT+CMGF=1", "AT+CMGS=\"62812555\"", sent + "\x1a"}));
+        const QList<QJsonObject> messages = rig.sim.log("sms");
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0]["text"].toString(), sent);
+    }
+
     void ussdAnswerIsCleaned()
     {
         Rig rig;
         QVERIFY(rig.open);
         rig.sim.control("ussd Sisa pulsa 'Rp 5.000' aktif s/d 01-01-2031");
-        QCOMPARE(sendUssd(rig.modem, "*888#"), QString("OK+CUSD: 0,Sisa pulsa Rp 5.000 aktif s/d 01-01-2031,15"));
+        QCOMPARE(sendUssd(rig.modem, "*888#", "3"), QString("OK+CUSD: 0,Sisa pulsa Rp 5.000 aktif s/d 01-01-2031,15"));
         QCOMPARE(rig.sim.log("ussd").first()["code"].toString(), QString("*888#"));
+    }
+
+    void ussdCodeCannotCarryCommands()
+    {
+        Rig rig;
+        QVERIFY(rig.open);
+        const QStringList before = rig.sim.commands();
+        QCOMPARE(sendUssd(rig.modem, "*123#\";+CPWD=\"SC\",\"1234\",\"0000", rig.sim.device()), QString());
+        QCOMPARE(sendUssd(rig.modem, "*123#\rAT+CMGD=1", rig.sim.device()), QString());
+        QCOMPARE(rig.sim.commands(), before);
+        QVERIFY(rig.sim.log("ussd").isEmpty());
+        const QString trace = readTextFile(portTraceFile(rig.sim.device()));
+        QCOMPARE(trace.count(" Dial Err: " + ussdCodeRule()), 2);
     }
 
     void simToolkitIndicationIsAnswered()

@@ -121,14 +121,33 @@ private slots:
         QSignalSpy sms(&group, &ModemSettingsGroup::smsRequested);
         QSignalSpy run(&group, &ModemSettingsGroup::runRequested);
         QSignalSpy disable(&group, &ModemSettingsGroup::disableRequested);
-        group.findChild<QLineEdit *>("edial")->setText(" *123# ");
+        group.findChild<QLineEdit *>("edial")->setText("*123*1#");
         QTest::mouseClick(group.findChild<QPushButton *>("bdial"), Qt::LeftButton);
         QTest::mouseClick(group.findChild<QPushButton *>("bsmsproses"), Qt::LeftButton);
         QTest::mouseClick(group.findChild<QPushButton *>("JvXPButton6"), Qt::LeftButton);
         QTest::mouseClick(group.findChild<QPushButton *>("JvXPButton9"), Qt::LeftButton);
         QCOMPARE(dial.size(), 1);
-        QCOMPARE(dial.first().first().toString(), QString(" *123# "));
+        QCOMPARE(dial.first().first().toString(), QString("*123*1#"));
         QCOMPARE(sms.size() + run.size() + disable.size(), 3);
+        QVERIFY(Messages::shown().isEmpty());
+    }
+
+    void dialRefusesAnythingButAUssdCode()
+    {
+        TestDatabase db;
+        ModemSettingsGroup group(db.connection(), "0A1B2C3D");
+        QSignalSpy dial(&group, &ModemSettingsGroup::dialRequested);
+        auto *edial = group.findChild<QLineEdit *>("edial");
+        const QString rule = "Kode USSD harus diisi dan hanya boleh berisi angka, *, # dan +, tanpa spasi";
+        const QStringList codes{"*123#\";+CPWD=\"SC\",\"1234\",\"0000", " *123# ", "", "edial"};
+        for (const QString &code : codes) {
+            Messages::clearShown();
+            edial->setText(code);
+            QTest::mouseClick(group.findChild<QPushButton *>("bdial"), Qt::LeftButton);
+            QCOMPARE(Messages::shown(), QStringList{rule});
+            QCOMPARE(edial->text(), code);
+        }
+        QCOMPARE(dial.size(), 0);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "modem/gsmalphabet.h"
+#include "modem/sending.h"
 #include "modem/smspdu.h"
 
 #include <QJsonArray>
@@ -234,6 +235,49 @@ private slots:
         for (const QString &piece : textModePieces(times("y", length)))
             got += int(piece.size());
         QCOMPARE(got, pieces);
+    }
+
+    void textModeDropsControlCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::newRow("Ctrl-Z and ESC") << "SALDO\x1a"
+                                           "AT+CPWD\x1b"
+                                           "x"
+                                        << QStringList{"SALDOAT+CPWDx"};
+        QTest::newRow("tab, NUL and BEL") << QString("a\tb") + QChar(0) + "c\x07" << QStringList{"abc"};
+        QTest::newRow("line breaks kept") << "baris 1\r\nbaris 2\n" << QStringList{"baris 1\r\nbaris 2\n"};
+        QTest::newRow("only control characters") << "\x1a\x1b" << QStringList{""};
+        QTest::newRow("dropped before the cut") << times("y", 157) + "\x1a" << QStringList{times("y", 157)};
+    }
+    void textModeDropsControlCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, pieces);
+        QCOMPARE(textModePieces(text), pieces);
+    }
+
+    void ussdCodesAreChecked_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("balance") << "*888#" << true;
+        QTest::newRow("menu path") << "*123*1*2#" << true;
+        QTest::newRow("plus and digits") << "+62811" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("blanks around") << " *123# " << false;
+        QTest::newRow("blank inside") << "*123 #" << false;
+        QTest::newRow("injection") << "*123#\";+CPWD=\"SC\",\"1234\",\"0000" << false;
+        QTest::newRow("line break") << "*123#\rAT+CMGD=1" << false;
+        QTest::newRow("letters") << "*ABC#" << false;
+        QTest::newRow("Ctrl-Z") << "*123#\x1a" << false;
+        QTest::newRow("Arabic-Indic digit") << QString("*") + QChar(0x0661) + "#" << false;
+    }
+    void ussdCodesAreChecked()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, valid);
+        QCOMPARE(isUssdCode(code), valid);
     }
 
     void listingsAreDecoded_data()

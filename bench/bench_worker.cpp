@@ -74,8 +74,7 @@ int main(int argc, char *argv[])
     if (!modem.open({sim.device(), "115200", "2"}))
         return std::fputs("cannot open the simulator\n", stderr), 1;
     WorkerControl control;
-    control.setModemType(QStringLiteral("WAVECOM"));
-    control.setPort(QStringLiteral("3"));
+    control.setFields({QStringLiteral("WAVECOM"), QStringLiteral("3"), QString()});
     TMyThread worker(modem, control, server.settings(), kHere);
     worker.start();
 

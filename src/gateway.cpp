@@ -17,6 +17,7 @@
 #include "modem/modemport.h"
 #include "modem/modemsettings.h"
 #include "modem/workercontrol.h"
+#include "orders/shopsettings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -85,8 +86,7 @@ int main(int argc, char *argv[])
             return fail(QStringLiteral("database: ") + connection.lastError());
         try {
             config = getportcom(connection);
-            const ResultSet row = connection.select(QStringLiteral("SELECT pin, pinagen FROM setting"));
-            pins = {row.value(0, 0).toString(), row.value(0, 1).toString()};
+            pins = {getpin(connection), getpinagen(connection)};
         } catch (const DbError &error) {
             return fail(QStringLiteral("database: ") + error.text());
         }
@@ -105,8 +105,7 @@ int main(int argc, char *argv[])
     say(QStringLiteral("modem %1 (%2) on %3").arg(modemType, port.port, portDevice(port.port)));
 
     WorkerControl control;
-    control.setModemType(modemType);
-    control.setPort(port.port);
+    control.setFields({modemType, port.port, QString()});
     TMyThread worker(modem, control, database, workstationId());
     worker.setSingleCycle(parser.isSet(onceOption));
     QObject::connect(&worker, &TMyThread::commandSent, [&pins](const QString &to, const QString &command, bool ok) {

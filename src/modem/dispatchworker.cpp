@@ -104,13 +104,13 @@ void TMyThread::runCycle(DispatchStore &store)
 
     const QString dial = m_control.takeDial();
     if (!dial.isEmpty()) {
-        const QString answer = sendUssd(m_modem, dial, m_control.port());
+        const QString answer = sendUssd(m_modem, dial, m_control.fields().port);
         emit replyReceived(dial, answer);
         // The code is logged as the sender, so its answer can be found again.
-        store.logMessage(m_control.port(), dial, answer, QDateTime::currentDateTime());
+        store.logMessage(m_control.fields().port, dial, answer, QDateTime::currentDateTime());
     }
     if (m_control.takeSmsRequest())
-        sendCommand(m_smsCenter, m_control.smsText().trimmed());
+        sendCommand(m_smsCenter, m_control.fields().smsText.trimmed());
 
     listAndHandle(store, nullptr);
 }
@@ -149,7 +149,8 @@ void TMyThread::sendOutlets(DispatchStore &store)
 
 bool TMyThread::sendCommand(const QString &destination, const QString &command)
 {
-    const bool accepted = sendSms(m_modem, destination, command, m_control.modemType(), m_control.port());
+    const WorkerFields fields = m_control.fields();
+    const bool accepted = sendSms(m_modem, destination, command, fields.modemType, fields.port);
     emit commandSent(destination, command, accepted);
     return accepted;
 }
@@ -162,7 +163,7 @@ QString TMyThread::awaitReply(DispatchStore &store)
         return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()),
             std::chrono::milliseconds(0));
     };
-    if (!listsRepliesWhileWaiting(m_control.modemType())) {
+    if (!listsRepliesWhileWaiting(m_control.fields().modemType)) {
         // This modem type does not list replies: the wait runs its full length.
         m_control.pauseUnlessAborted(left());
         return QString();
@@ -194,7 +195,7 @@ void TMyThread::handle(DispatchStore &store, const ReceivedSms &entry)
     emit replyReceived(entry.sender, entry.text);
     // Messages from the operator's own service numbers are not kept.
     if (!entry.sender.startsWith(QLatin1String("62962")))
-        store.logMessage(m_control.port(), entry.sender, entry.text, QDateTime::currentDateTime());
+        store.logMessage(m_control.fields().port, entry.sender, entry.text, QDateTime::currentDateTime());
     deleteMessage(m_modem, entry.index);
 }
 

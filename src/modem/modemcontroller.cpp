@@ -80,9 +80,7 @@ void ModemController::onWorkerFinished()
 
 void ModemController::copyFields()
 {
-    m_control.setModemType(m_group->modemType());
-    m_control.setPort(m_group->portSettings().port);
-    m_control.setSmsText(m_group->smsText());
+    m_control.setFields({m_group->modemType(), m_group->portSettings().port, m_group->smsText()});
 }
 
 } // namespace kalawa

@@ -70,40 +70,16 @@ bool WorkerControl::takeSmsRequest()
     return std::exchange(m_sms, false);
 }
 
-void WorkerControl::setModemType(const QString &type)
+void WorkerControl::setFields(const WorkerFields &fields)
 {
     std::lock_guard lock(m_mutex);
-    m_modemType = type;
+    m_fields = fields;
 }
 
-QString WorkerControl::modemType() const
+WorkerFields WorkerControl::fields() const
 {
     std::lock_guard lock(m_mutex);
-    return m_modemType;
-}
-
-void WorkerControl::setPort(const QString &port)
-{
-    std::lock_guard lock(m_mutex);
-    m_port = port;
-}
-
-QString WorkerControl::port() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_port;
-}
-
-void WorkerControl::setSmsText(const QString &text)
-{
-    std::lock_guard lock(m_mutex);
-    m_smsText = text;
-}
-
-QString WorkerControl::smsText() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_smsText;
+    return m_fields;
 }
 
 } // namespace kalawa

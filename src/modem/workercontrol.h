@@ -8,6 +8,13 @@
 
 namespace kalawa {
 
+struct WorkerFields
+{
+    QString modemType;
+    QString port;
+    QString smsText;
+};
+
 // What the window (or the gateway) hands to the dispatch worker, safe to
 // read and write from both threads: the stop request, the two requests of
 // the Setting tab, and copies of the modem type, port text and free SMS text.
@@ -32,12 +39,9 @@ public:
     void requestSms();
     bool takeSmsRequest();
 
-    void setModemType(const QString &type);
-    QString modemType() const;
-    void setPort(const QString &port);
-    QString port() const;
-    void setSmsText(const QString &text);
-    QString smsText() const;
+    // Copies of the window's modem type (ctipe), port text (cport2) and free SMS text (esms).
+    void setFields(const WorkerFields &fields);
+    WorkerFields fields() const;
 
 private:
     mutable std::mutex m_mutex;
@@ -46,9 +50,7 @@ private:
     bool m_abort = false;
     QString m_dial;
     bool m_sms = false;
-    QString m_modemType;
-    QString m_port;
-    QString m_smsText;
+    WorkerFields m_fields;
 };
 
 } // namespace kalawa

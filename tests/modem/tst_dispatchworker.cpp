@@ -64,8 +64,7 @@ struct Rig
         : database(database)
     {
         open = modem.open({sim.device(), "115200", "2"});
-        control.setModemType("WAVECOM");
-        control.setPort("3");
+        control.setFields({"WAVECOM", "3", ""});
     }
     bool runCycle()
     {
@@ -183,7 +182,7 @@ private slots:
         QVERIFY(rig.open);
         rig.sim.control("ussd Sisa pulsa Rp 10.000");
         rig.control.requestDial("*888#");
-        rig.control.setSmsText("  CEK SALDO  ");
+        rig.control.setFields({"WAVECOM", "3", "  CEK SALDO  "});
         rig.control.requestSms();
         QVERIFY(rig.runCycle());
         QCOMPARE(rig.sim.log("ussd").value(0).value("code").toString(), QString("*888#"));
@@ -200,7 +199,7 @@ private slots:
         approve(db.connection(), "penjualan", "N1", "ORDER.cdma");
         Rig rig(db.settings());
         QVERIFY(rig.open);
-        rig.control.setModemType("CDMAWAVECOM");
+        rig.control.setFields({"CDMAWAVECOM", "3", ""});
         rig.sim.control(reply("+6281100000", "cepat", 0.1));
         QElapsedTimer timer;
         timer.start();

@@ -8,7 +8,7 @@
 // SIGTERM or SIGINT stops it once the command in hand is finished.
 
 #include "app/connectionfile.h"
-#include "app/workstation.h"
+#include "db/workstation.h"
 #include "db/connection.h"
 #include "db/dberror.h"
 #include "db/helpers.h"

@@ -9,7 +9,7 @@
 
 #include "app/connectionfile.h"
 #include "app/staff.h"
-#include "app/workstation.h"
+#include "db/workstation.h"
 #include "db/connection.h"
 #include "db/dberror.h"
 #include "db/schema.h"

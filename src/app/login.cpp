@@ -4,7 +4,7 @@
 #include "app/connectionfile.h"
 #include "app/databasetab.h"
 #include "app/mainwindow.h"
-#include "app/messages.h"
+#include "widgets/messages.h"
 #include "app/selfservice.h"
 #include "db/dberror.h"
 #include "db/helpers.h"
@@ -128,7 +128,7 @@ void TFRLogin::JvXPButton1Click()
             startSelfService(m_main);
         hide();
     } catch (const DbError &error) {
-        Messages::error(this, error.text());
+        Messages::databaseError(this, error);
     }
 }
 

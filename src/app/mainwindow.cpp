@@ -4,9 +4,9 @@
 #include "app/connectionfile.h"
 #include "app/databasetab.h"
 #include "app/login.h"
-#include "app/messages.h"
+#include "widgets/messages.h"
 #include "app/stafftab.h"
-#include "app/workstation.h"
+#include "db/workstation.h"
 #include "db/dberror.h"
 #include "db/schema.h"
 #include "master/filterrefill.h"
@@ -232,7 +232,7 @@ void Tfrutama::onActivated()
             // Shown once: closing the message activates the window again.
             if (error.text() != m_lastActivationError) {
                 m_lastActivationError = error.text();
-                Messages::error(this, error.text());
+                Messages::databaseError(this, error);
             }
         }
     }

@@ -1,6 +1,6 @@
 #include "stafftab.h"
 
-#include "app/messages.h"
+#include "widgets/messages.h"
 #include "app/staff.h"
 #include "app/staffwindow.h"
 #include "db/dberror.h"
@@ -29,7 +29,7 @@ void StaffTab::search()
     try {
         showResult(searchStaff(m_connection, searchKey(), limitText()));
     } catch (const DbError &error) {
-        Messages::error(this, error.text());
+        Messages::databaseError(this, error);
     }
 }
 
@@ -56,7 +56,7 @@ void StaffTab::BitBtn7Click()
     try {
         deleteStaff(m_connection, userId);
     } catch (const DbError &error) {
-        Messages::error(this, error.text());
+        Messages::databaseError(this, error);
         return;
     }
     Messages::information(this, QStringLiteral("Data Operator ") + userId + QStringLiteral(" Terhapus"));

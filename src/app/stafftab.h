@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/listtab.h"
+#include "widgets/listtab.h"
 
 namespace kalawa {
 

@@ -1,6 +1,6 @@
 #include "staffwindow.h"
 
-#include "app/messages.h"
+#include "widgets/messages.h"
 #include "app/staff.h"
 #include "db/dberror.h"
 
@@ -79,7 +79,7 @@ void Tfrtambahoperator::enamaChange()
         for (int i = 0; i < m_rights.size(); ++i)
             m_rights.at(i)->setChecked(rights.value(i));
     } catch (const DbError &error) {
-        Messages::error(this, error.text());
+        Messages::databaseError(this, error);
     }
 }
 
@@ -94,7 +94,7 @@ void Tfrtambahoperator::JvXPButton4Click()
             return;
         }
     } catch (const DbError &error) {
-        Messages::error(this, error.text());
+        Messages::databaseError(this, error);
         return;
     }
     Messages::information(this, QStringLiteral("Data Tersimpan"));

@@ -8,4 +8,9 @@ DbError::DbError(const QString &text)
 {
 }
 
+QString DbError::message() const
+{
+    return QStringLiteral("Perintah database gagal: ") + m_text;
+}
+
 } // namespace kalawa

@@ -87,7 +87,7 @@ QString limit(const QString &typed)
     bool ok = false;
     const qulonglong count = trimmed.toULongLong(&ok);
     if (!ok || trimmed.startsWith(QLatin1Char('+')))
-        throw DbError(QStringLiteral("Limit View harus bilangan bulat 0 atau lebih: \"%1\"").arg(typed));
+        throw InputError(QStringLiteral("Limit View harus bilangan bulat 0 atau lebih: \"%1\"").arg(typed));
     return QString::number(count);
 }
 
@@ -96,7 +96,7 @@ QString wholeNumber(const QString &typed, const QString &field)
     bool ok = false;
     const int value = typed.trimmed().toInt(&ok);
     if (!ok)
-        throw DbError(QStringLiteral("%1 harus bilangan bulat: \"%2\"").arg(field, typed));
+        throw InputError(QStringLiteral("%1 harus bilangan bulat: \"%2\"").arg(field, typed));
     return QString::number(value);
 }
 

@@ -1,8 +1,8 @@
 #include "paymentmethodswindow.h"
 
-#include "app/inputfilters.h"
-#include "app/listgrid.h"
-#include "app/messages.h"
+#include "widgets/inputfilters.h"
+#include "widgets/listgrid.h"
+#include "widgets/messages.h"
 #include "db/dberror.h"
 #include "master/filterrefill.h"
 #include "master/paymentmethods.h"
@@ -78,7 +78,7 @@ void Tfrcarabayar::closeEvent(QCloseEvent *event)
     try {
         refillPaymentMethodFilters(m_owner, m_connection);
     } catch (const DbError &error) {
-        Messages::error(this, error.text());
+        Messages::databaseError(this, error);
     }
     QWidget::closeEvent(event);
 }
@@ -88,7 +88,7 @@ void Tfrcarabayar::reload()
     try {
         m_grid->setResult(paymentMethodList(m_connection));
     } catch (const DbError &error) {
-        Messages::error(this, error.text());
+        Messages::databaseError(this, error);
     }
 }
 
@@ -108,7 +108,7 @@ void Tfrcarabayar::JvXPButton1Click()
             return;
         }
     } catch (const DbError &error) {
-        Messages::error(this, error.text());
+        Messages::databaseError(this, error);
         return;
     }
     Messages::information(this, QStringLiteral("Data Tersimpan !"));
@@ -125,7 +125,7 @@ void Tfrcarabayar::bhapusjualClick()
     try {
         deletePaymentMethod(m_connection, name);
     } catch (const DbError &error) {
-        Messages::error(this, error.text());
+        Messages::databaseError(this, error);
         return;
     }
     Messages::information(this, QStringLiteral("Data Terhapus"));

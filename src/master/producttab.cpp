@@ -1,7 +1,7 @@
 #include "producttab.h"
 
-#include "app/listgrid.h"
-#include "app/messages.h"
+#include "widgets/listgrid.h"
+#include "widgets/messages.h"
 #include "db/dberror.h"
 #include "master/products.h"
 #include "master/productwindow.h"
@@ -30,7 +30,7 @@ void ProductTab::search()
     try {
         showResult(searchProducts(m_connection, searchKey(), limitText()));
     } catch (const DbError &error) {
-        Messages::error(this, error.text());
+        Messages::databaseError(this, error);
         return;
     }
     grid()->setColumnWidth(1, 400);
@@ -60,7 +60,7 @@ void ProductTab::bhapusprodukClick()
     try {
         deleteProduct(m_connection, code);
     } catch (const DbError &error) {
-        Messages::error(this, error.text());
+        Messages::databaseError(this, error);
         return;
     }
     Messages::information(this, QStringLiteral("Data Produk ") + code + QStringLiteral(" Terhapus"));

@@ -1,7 +1,7 @@
 #include "productwindow.h"
 
-#include "app/inputfilters.h"
-#include "app/messages.h"
+#include "widgets/inputfilters.h"
+#include "widgets/messages.h"
 #include "db/dberror.h"
 #include "master/products.h"
 
@@ -76,7 +76,7 @@ void Tfrtambahimei::reloadCategories()
     try {
         m_category->addItems(productCategories(m_connection));
     } catch (const DbError &error) {
-        Messages::error(this, error.text());
+        Messages::databaseError(this, error);
     }
     // Adding the first entry selects it; the box starts empty all the same.
     m_category->setCurrentIndex(-1);
@@ -97,7 +97,7 @@ void Tfrtambahimei::eidChange()
         m_price->setText(product->price);
         m_order->setText(product->order);
     } catch (const DbError &error) {
-        Messages::error(this, error.text());
+        Messages::databaseError(this, error);
     }
 }
 
@@ -116,7 +116,7 @@ void Tfrtambahimei::JvXPButton4Click()
         case ProductSave::Saved: break;
         }
     } catch (const DbError &error) {
-        Messages::error(this, error.text());
+        Messages::databaseError(this, error);
         return;
     }
     Messages::information(this, QStringLiteral("Data Tersimpan"));

@@ -1,6 +1,6 @@
 #include "dispatchworker.h"
 
-#include "app/workstation.h"
+#include "db/workstation.h"
 #include "db/dberror.h"
 #include "db/helpers.h"
 #include "modem/modemport.h"

@@ -1,6 +1,6 @@
 #include "modemcontroller.h"
 
-#include "app/messages.h"
+#include "widgets/messages.h"
 #include "modem/modemsettingsgroup.h"
 
 namespace kalawa {

@@ -1,6 +1,6 @@
 #include "modemsettingsgroup.h"
 
-#include "app/messages.h"
+#include "widgets/messages.h"
 #include "db/connection.h"
 #include "db/dberror.h"
 #include "sending.h"
@@ -150,7 +150,7 @@ void ModemSettingsGroup::JvXPButton5Click()
     try {
         saveModemConfig(m_db, config(), m_workstationId);
     } catch (const DbError &e) {
-        Messages::error(this, e.text());
+        Messages::databaseError(this, e);
         return;
     }
     Messages::information(this, QStringLiteral("Konfigurasi Modem tersimpan"));

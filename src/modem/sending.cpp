@@ -1,6 +1,6 @@
 #include "sending.h"
 
-#include "app/workstation.h"
+#include "db/workstation.h"
 #include "db/helpers.h"
 #include "gsmalphabet.h"
 #include "modemport.h"

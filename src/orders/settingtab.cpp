@@ -1,7 +1,7 @@
 #include "settingtab.h"
 
-#include "app/inputfilters.h"
-#include "app/messages.h"
+#include "widgets/inputfilters.h"
+#include "widgets/messages.h"
 #include "db/dberror.h"
 #include "master/paymentmethodswindow.h"
 #include "orders/shopsettings.h"
@@ -186,7 +186,7 @@ void SettingTab::JvXPButton4Click()
     try {
         saveShopSettings(m_connection, settings());
     } catch (const DbError &error) {
-        Messages::error(this, error.text());
+        Messages::databaseError(this, error);
         return;
     }
     Messages::information(this, QStringLiteral("Data Tersimpan"));

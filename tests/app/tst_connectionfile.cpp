@@ -1,5 +1,5 @@
 #include "app/connectionfile.h"
-#include "app/workstation.h"
+#include "db/workstation.h"
 #include "db/helpers.h"
 
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 #include "app/databasetab.h"
 #include "app/login.h"
 #include "app/mainwindow.h"
-#include "app/messages.h"
+#include "widgets/messages.h"
 #include "db/helpers.h"
 #include "support/testdatabase.h"
 

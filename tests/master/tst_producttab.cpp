@@ -1,5 +1,5 @@
-#include "app/listgrid.h"
-#include "app/messages.h"
+#include "widgets/listgrid.h"
+#include "widgets/messages.h"
 #include "master/producttab.h"
 #include "support/testdatabase.h"
 

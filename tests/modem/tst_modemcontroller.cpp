@@ -1,5 +1,5 @@
 #include "app/mainwindow.h"
-#include "app/messages.h"
+#include "widgets/messages.h"
 #include "db/sql.h"
 #include "modem/modemcontroller.h"
 #include "modemsimulator.h"

@@ -1,4 +1,4 @@
-#include "app/messages.h"
+#include "widgets/messages.h"
 #include "orders/settingtab.h"
 #include "orders/shopsettings.h"
 #include "support/testdatabase.h"

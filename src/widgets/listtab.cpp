@@ -1,6 +1,6 @@
 #include "listtab.h"
 
-#include "app/listgrid.h"
+#include "widgets/listgrid.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "listgrid.h"
 
-#include "app/resultmodel.h"
+#include "widgets/resultmodel.h"
 
 #include <QApplication>
 #include <QHeaderView>

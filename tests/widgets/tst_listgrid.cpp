@@ -1,5 +1,5 @@
-#include "app/listgrid.h"
-#include "app/resultmodel.h"
+#include "widgets/listgrid.h"
+#include "widgets/resultmodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QImage>

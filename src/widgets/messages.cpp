@@ -1,5 +1,7 @@
 #include "messages.h"
 
+#include "db/dberror.h"
+
 #include <QMessageBox>
 #include <QQueue>
 
@@ -50,6 +52,11 @@ void Messages::error(QWidget *parent, const QString &text)
         return;
     }
     show(parent, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void Messages::databaseError(QWidget *parent, const DbError &error)
+{
+    Messages::error(parent, error.message());
 }
 
 bool Messages::question(QWidget *parent, const QString &text)

@@ -22,6 +22,7 @@ struct ControlRight
 {
     QString key;
     QString control;
+    int page; // the main window page that holds the button, numbered as pageRights() from 1
 };
 const QList<ControlRight> &controlRights();
 

@@ -4,12 +4,12 @@
 #include "app/connectionfile.h"
 #include "app/databasetab.h"
 #include "app/mainwindow.h"
-#include "widgets/messages.h"
 #include "app/selfservice.h"
 #include "db/dberror.h"
 #include "db/helpers.h"
 #include "orders/settingtab.h"
 #include "orders/shopsettings.h"
+#include "widgets/messages.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -23,7 +23,7 @@
 namespace kalawa {
 
 TFRLogin::TFRLogin(Tfrutama *main)
-    : QWidget(nullptr, Qt::Window)
+    : EntryWindow(nullptr)
     , m_main(main)
     , m_name(new QLineEdit)
     , m_pass(new QLineEdit)
@@ -58,18 +58,12 @@ TFRLogin::TFRLogin(Tfrutama *main)
     connect(m_cancel, &QPushButton::clicked, qApp, &QCoreApplication::quit);
     connect(m_setup, &QPushButton::clicked, m_main, &Tfrutama::showDatabaseSetup);
     connect(m_ok, &QPushButton::clicked, this, &TFRLogin::JvXPButton1Click);
-    // "OK" is the window's default button.
-    for (QLineEdit *field : {m_name, m_pass}) {
-        connect(field, &QLineEdit::returnPressed, this, [this] {
-            if (m_ok->isVisible())
-                m_ok->click();
-        });
-    }
+    setCancelButton(m_cancel);
 }
 
 void TFRLogin::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    EntryWindow::showEvent(event);
     prepare();
 }
 

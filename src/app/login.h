@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "widgets/entrywindow.h"
 
 class QLineEdit;
 class QPushButton;
@@ -11,7 +11,7 @@ class Tfrutama;
 
 // The login window. Each time it opens it reads init.ini and connects; with
 // no connection it offers "Setting DB" instead of "OK".
-class TFRLogin : public QWidget
+class TFRLogin : public EntryWindow
 {
     Q_OBJECT
 public:

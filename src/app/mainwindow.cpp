@@ -4,17 +4,19 @@
 #include "app/connectionfile.h"
 #include "app/databasetab.h"
 #include "app/login.h"
-#include "widgets/messages.h"
 #include "app/stafftab.h"
-#include "db/workstation.h"
 #include "db/dberror.h"
 #include "db/schema.h"
-#include "master/filterrefill.h"
+#include "db/workstation.h"
+#include "master/filterlists.h"
 #include "master/producttab.h"
 #include "modem/modemcontroller.h"
 #include "modem/modemsettingsgroup.h"
 #include "orders/settingtab.h"
+#include "widgets/messages.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
@@ -51,6 +53,12 @@ const PageInfo kPages[Tfrutama::PageCount] = {
 
 const int kPanelWidths[Tfrutama::PanelCount] = {100, 180, 250, 400, 100};
 const QString kVendorText = QStringLiteral("Kalawa - MKIOS");
+
+QString clockText(const QDateTime &now)
+{
+    return QStringLiteral("Tgl : ") + now.date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(", Jam : ")
+        + now.time().toString(QStringLiteral("hh:mm:ss"));
+}
 
 } // namespace
 
@@ -94,13 +102,20 @@ Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         label->setMinimumWidth(kPanelWidths[i]);
         label->setTextFormat(Qt::PlainText); // modem answers and typed texts pass through here
+        // One line high whatever the text; a long text is cut at the panel's end.
+        label->setFixedHeight(label->fontMetrics().height());
         statusBar()->addWidget(label);
         m_panels[i] = label;
     }
+    // The clock's text at its widest, so it always shows whole.
+    m_panels[PanelClock]->setMinimumWidth(
+        m_panels[PanelClock]->fontMetrics().horizontalAdvance(clockText(QDateTime(QDate(2000, 12, 28), QTime(0, 0))))
+        + 2 * m_panels[PanelClock]->fontMetrics().averageCharWidth());
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     setStatusText(PanelVendor, kVendorText);
 
     connect(m_databaseTab, &DatabaseTab::saveAndTestRequested, this, &Tfrutama::saveAndTest);
+    connect(m_settingTab, &SettingTab::paymentMethodsEdited, this, &Tfrutama::loadPaymentMethodFilter);
 
     m_clock->setObjectName(QStringLiteral("timewaktu"));
     m_clock->setInterval(1000);
@@ -158,7 +173,8 @@ void Tfrutama::applyAccess(const Access &access)
     for (int i = 0; i < access.pages.size(); ++i)
         setPageVisible(Page(PagePenjualan + i), access.pages.at(i));
     for (int i = 0; i < access.controls.size(); ++i) {
-        for (QWidget *control : m_pages->findChildren<QWidget *>(controlRights().at(i).control))
+        const ControlRight &right = controlRights().at(i);
+        for (QWidget *control : page(Page(right.page))->findChildren<QWidget *>(right.control))
             control->setVisible(access.controls.at(i));
     }
 }
@@ -194,6 +210,14 @@ void Tfrutama::showDatabaseSetup()
     showWorking();
 }
 
+void Tfrutama::closeEvent(QCloseEvent *event)
+{
+    // Closing the main window ends the program, also while only the
+    // "Database" page is offered and the login window waits behind it.
+    QMainWindow::closeEvent(event);
+    QCoreApplication::quit();
+}
+
 void Tfrutama::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
@@ -224,8 +248,8 @@ void Tfrutama::onActivated()
     if (connected) {
         try {
             checkAtActivation(m_connection);
-            refillPaymentMethodFilters(this, m_connection);
-            refillCanvaserFilter(this, m_connection);
+            emit paymentMethodFilterLoaded(paymentMethodFilterItems(m_connection));
+            emit canvaserFilterLoaded(canvaserFilterItems(m_connection));
             m_lastActivationError.clear();
             emit activatedWithConnection();
         } catch (const DbError &error) {
@@ -239,13 +263,20 @@ void Tfrutama::onActivated()
     setStatusText(PanelModem, kVendorText);
 }
 
+void Tfrutama::loadPaymentMethodFilter()
+{
+    try {
+        emit paymentMethodFilterLoaded(paymentMethodFilterItems(m_connection));
+    } catch (const DbError &error) {
+        Messages::databaseError(this, error);
+    }
+}
+
 void Tfrutama::tick()
 {
     const QDateTime now = QDateTime::currentDateTime();
     setStatusText(PanelLogin, QStringLiteral("Login : ") + m_currentUser);
-    setStatusText(PanelClock,
-        QStringLiteral("Tgl : ") + now.date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(", Jam : ")
-            + now.time().toString(QStringLiteral("hh:mm:ss")));
+    setStatusText(PanelClock, clockText(now));
 }
 
 void Tfrutama::saveAndTest()

@@ -88,14 +88,20 @@ signals:
     // The window became active with an open connection, after the schema
     // check and the refill of the payment-method and canvaser filter lists.
     void activatedWithConnection();
+    // The entries of the filter lists of the order and deposit tabs, loaded
+    // anew: "SEMUA" and every payment method; every canvaser id.
+    void paymentMethodFilterLoaded(const QStringList &items);
+    void canvaserFilterLoaded(const QStringList &items);
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void onShown();
     void onActivated();
+    void loadPaymentMethodFilter();
     void tick();
     void saveAndTest();
 

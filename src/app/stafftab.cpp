@@ -1,66 +1,58 @@
 #include "stafftab.h"
 
-#include "widgets/messages.h"
 #include "app/staff.h"
 #include "app/staffwindow.h"
-#include "db/dberror.h"
-
-#include <QPushButton>
+#include "widgets/messages.h"
 
 namespace kalawa {
 
-StaffTab::StaffTab(Connection &connection, QWidget *parent)
-    : ListTab({QStringLiteral("Cari Staff"), QStringLiteral("eop"), QStringLiteral("elimitop"),
-                  QStringLiteral("ltotalop"), QStringLiteral("BitBtn5"), QStringLiteral("DBOperator")},
-        parent)
-    , m_connection(connection)
+namespace {
+
+ListTabDescription staffList()
 {
-    connect(this, &ListTab::searchRequested, this, &StaffTab::search);
-    connect(addButton(QStringLiteral("BitBtn6"), QStringLiteral("Tambah")), &QPushButton::clicked, this,
-        &StaffTab::BitBtn6Click);
-    connect(addButton(QStringLiteral("BitBtn34"), QStringLiteral("Ubah")), &QPushButton::clicked, this,
-        &StaffTab::BitBtn34Click);
-    connect(addButton(QStringLiteral("BitBtn7"), QStringLiteral("Hapus")), &QPushButton::clicked, this,
-        &StaffTab::BitBtn7Click);
+    ListTabDescription list;
+    list.searchCaption = QStringLiteral("Cari Staff");
+    list.searchField = QStringLiteral("eop");
+    list.searchButton = QStringLiteral("BitBtn5");
+    list.limitField = QStringLiteral("elimitop");
+    list.totalLabel = QStringLiteral("ltotalop");
+    list.grid = QStringLiteral("DBOperator");
+    list.search = [](Connection &connection, const ListQuery &query) {
+        return searchStaff(connection, query.key, query.limit);
+    };
+    return list;
 }
 
-void StaffTab::search()
+} // namespace
+
+StaffTab::StaffTab(Connection &connection, QWidget *parent)
+    : ListTab(connection, staffList(), parent)
 {
-    try {
-        showResult(searchStaff(m_connection, searchKey(), limitText()));
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error);
-    }
+    addAction(QStringLiteral("BitBtn6"), QStringLiteral("Tambah"), [this] { BitBtn6Click(); });
+    addRowAction(QStringLiteral("BitBtn34"), QStringLiteral("Ubah"), [this] { return BitBtn34Click(); });
+    addRowAction(QStringLiteral("BitBtn7"), QStringLiteral("Hapus"), [this] { return BitBtn7Click(); });
 }
 
 void StaffTab::BitBtn6Click()
 {
-    (new Tfrtambahoperator(m_connection, window()))->show();
+    (new Tfrtambahoperator(connection(), window()))->show();
 }
 
-void StaffTab::BitBtn34Click()
+bool StaffTab::BitBtn34Click()
 {
-    if (isEmpty())
-        return;
-    auto *staff = new Tfrtambahoperator(m_connection, window());
+    auto *staff = new Tfrtambahoperator(connection(), window());
     staff->show();
     staff->setEditMode(true);
     staff->setUserId(currentValue(QStringLiteral("userid")).toString());
+    return false;
 }
 
-void StaffTab::BitBtn7Click()
+bool StaffTab::BitBtn7Click()
 {
-    if (isEmpty())
-        return;
     const QString userId = currentValue(QStringLiteral("userid")).toString();
-    try {
-        deleteStaff(m_connection, userId);
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error);
-        return;
-    }
+    deleteStaff(connection(), userId);
     Messages::information(this, QStringLiteral("Data Operator ") + userId + QStringLiteral(" Terhapus"));
-    search();
+    return true;
 }
 
 } // namespace kalawa

@@ -4,8 +4,6 @@
 
 namespace kalawa {
 
-class Connection;
-
 // The "Staff" tab: the staff accounts, and the staff window to add, change
 // and delete them.
 class StaffTab : public ListTab
@@ -14,14 +12,10 @@ class StaffTab : public ListTab
 public:
     explicit StaffTab(Connection &connection, QWidget *parent = nullptr);
 
-    void search();
-
 private:
     void BitBtn6Click();
-    void BitBtn34Click();
-    void BitBtn7Click();
-
-    Connection &m_connection;
+    bool BitBtn34Click();
+    bool BitBtn7Click();
 };
 
 } // namespace kalawa

@@ -1,8 +1,8 @@
 #include "staffwindow.h"
 
-#include "widgets/messages.h"
 #include "app/staff.h"
 #include "db/dberror.h"
+#include "widgets/messages.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -15,7 +15,7 @@
 namespace kalawa {
 
 Tfrtambahoperator::Tfrtambahoperator(Connection &connection, QWidget *parent)
-    : QWidget(parent, Qt::Window)
+    : EntryWindow(parent)
     , m_connection(connection)
     , m_name(new QLineEdit)
     , m_pass(new QLineEdit)
@@ -58,8 +58,6 @@ Tfrtambahoperator::Tfrtambahoperator(Connection &connection, QWidget *parent)
     layout->addWidget(save, 0, Qt::AlignRight);
 
     connect(m_name, &QLineEdit::textChanged, this, &Tfrtambahoperator::enamaChange);
-    connect(m_pass, &QLineEdit::returnPressed, save, &QPushButton::click);
-    connect(m_name, &QLineEdit::returnPressed, save, &QPushButton::click);
     connect(save, &QPushButton::clicked, this, &Tfrtambahoperator::JvXPButton4Click);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "widgets/entrywindow.h"
 #include <QList>
-#include <QWidget>
 
 class QCheckBox;
 class QLineEdit;
@@ -13,7 +13,7 @@ class Connection;
 // "Tambah Staff": one staff account with its password and 36 rights. A new
 // window adds accounts one after the other; in edit mode every change of the
 // user id loads that account's rights, and a save rewrites it and closes.
-class Tfrtambahoperator : public QWidget
+class Tfrtambahoperator : public EntryWindow
 {
     Q_OBJECT
 public:

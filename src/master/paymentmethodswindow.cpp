@@ -1,11 +1,10 @@
 #include "paymentmethodswindow.h"
 
+#include "db/dberror.h"
+#include "master/paymentmethods.h"
 #include "widgets/inputfilters.h"
 #include "widgets/listgrid.h"
 #include "widgets/messages.h"
-#include "db/dberror.h"
-#include "master/filterrefill.h"
-#include "master/paymentmethods.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -19,9 +18,8 @@
 namespace kalawa {
 
 Tfrcarabayar::Tfrcarabayar(Connection &connection, QWidget *owner)
-    : QWidget(owner, Qt::Window)
+    : EntryWindow(owner)
     , m_connection(connection)
-    , m_owner(owner)
     , m_name(new QLineEdit)
     , m_needsSettlement(new QCheckBox(QStringLiteral("Perlu pelunasan")))
     , m_grid(new ListGrid)
@@ -58,7 +56,6 @@ Tfrcarabayar::Tfrcarabayar(Connection &connection, QWidget *owner)
     layout->addLayout(buttons);
     layout->addWidget(m_grid, 1);
 
-    connect(m_name, &QLineEdit::returnPressed, save, &QPushButton::click);
     connect(save, &QPushButton::clicked, this, &Tfrcarabayar::JvXPButton1Click);
     connect(remove, &QPushButton::clicked, this, &Tfrcarabayar::bhapusjualClick);
     connect(done, &QPushButton::clicked, this, &QWidget::close);
@@ -66,7 +63,7 @@ Tfrcarabayar::Tfrcarabayar(Connection &connection, QWidget *owner)
 
 void Tfrcarabayar::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    EntryWindow::showEvent(event);
     if (event->spontaneous())
         return;
     m_name->clear();
@@ -75,12 +72,8 @@ void Tfrcarabayar::showEvent(QShowEvent *event)
 
 void Tfrcarabayar::closeEvent(QCloseEvent *event)
 {
-    try {
-        refillPaymentMethodFilters(m_owner, m_connection);
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error);
-    }
-    QWidget::closeEvent(event);
+    emit paymentMethodsEdited();
+    EntryWindow::closeEvent(event);
 }
 
 void Tfrcarabayar::reload()

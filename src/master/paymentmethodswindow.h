@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "widgets/entrywindow.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -12,13 +12,16 @@ class ListGrid;
 
 // "Cara Pembayaran": the payment methods, each marked with whether an order
 // paid that way must be settled. A method is added or deleted, never changed.
-// When the window closes, the payment-method filters of the window that
-// opened it are refilled.
-class Tfrcarabayar : public QWidget
+// Closing it tells that the payment methods may have changed, so that the
+// lists that offer them are refilled.
+class Tfrcarabayar : public EntryWindow
 {
     Q_OBJECT
 public:
     Tfrcarabayar(Connection &connection, QWidget *owner);
+
+signals:
+    void paymentMethodsEdited();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -30,7 +33,6 @@ private:
     void bhapusjualClick();
 
     Connection &m_connection;
-    QWidget *m_owner;
     QLineEdit *m_name;
     QCheckBox *m_needsSettlement;
     ListGrid *m_grid;

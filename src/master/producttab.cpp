@@ -1,70 +1,59 @@
 #include "producttab.h"
 
-#include "widgets/listgrid.h"
-#include "widgets/messages.h"
-#include "db/dberror.h"
 #include "master/products.h"
 #include "master/productwindow.h"
-
-#include <QPushButton>
+#include "widgets/messages.h"
 
 namespace kalawa {
 
-ProductTab::ProductTab(Connection &connection, QWidget *parent)
-    : ListTab({QStringLiteral("Cari Produk"), QStringLiteral("ecari"), QStringLiteral("elimitin"),
-                  QStringLiteral("ltotalin"), QStringLiteral("BitBtn1"), QStringLiteral("DBGridIn")},
-        parent)
-    , m_connection(connection)
+namespace {
+
+ListTabDescription productList()
 {
-    connect(this, &ListTab::searchRequested, this, &ProductTab::search);
-    connect(addButton(QStringLiteral("BitBtn2"), QStringLiteral("Tambah")), &QPushButton::clicked, this,
-        &ProductTab::BitBtn2Click);
-    connect(addButton(QStringLiteral("BitBtn21"), QStringLiteral("Ubah")), &QPushButton::clicked, this,
-        &ProductTab::BitBtn21Click);
-    connect(addButton(QStringLiteral("bhapusproduk"), QStringLiteral("Hapus")), &QPushButton::clicked, this,
-        &ProductTab::bhapusprodukClick);
+    ListTabDescription list;
+    list.searchCaption = QStringLiteral("Cari Produk");
+    list.searchField = QStringLiteral("ecari");
+    list.searchButton = QStringLiteral("BitBtn1");
+    list.limitField = QStringLiteral("elimitin");
+    list.totalLabel = QStringLiteral("ltotalin");
+    list.grid = QStringLiteral("DBGridIn");
+    list.search = [](Connection &connection, const ListQuery &query) {
+        return searchProducts(connection, query.key, query.limit);
+    };
+    list.columnWidths = {{1, 400}, {2, 200}};
+    return list;
 }
 
-void ProductTab::search()
+} // namespace
+
+ProductTab::ProductTab(Connection &connection, QWidget *parent)
+    : ListTab(connection, productList(), parent)
 {
-    try {
-        showResult(searchProducts(m_connection, searchKey(), limitText()));
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error);
-        return;
-    }
-    grid()->setColumnWidth(1, 400);
-    grid()->setColumnWidth(2, 200);
+    addAction(QStringLiteral("BitBtn2"), QStringLiteral("Tambah"), [this] { BitBtn2Click(); });
+    addRowAction(QStringLiteral("BitBtn21"), QStringLiteral("Ubah"), [this] { return BitBtn21Click(); });
+    addRowAction(QStringLiteral("bhapusproduk"), QStringLiteral("Hapus"), [this] { return bhapusprodukClick(); });
 }
 
 void ProductTab::BitBtn2Click()
 {
-    (new Tfrtambahimei(m_connection, window()))->show();
+    (new Tfrtambahimei(connection(), window()))->show();
 }
 
-void ProductTab::BitBtn21Click()
+bool ProductTab::BitBtn21Click()
 {
-    if (isEmpty())
-        return;
-    auto *product = new Tfrtambahimei(m_connection, window());
+    auto *product = new Tfrtambahimei(connection(), window());
     product->show();
     product->setEditMode(true);
     product->setCode(currentValue(QStringLiteral("kodeproduk")).toString());
+    return false;
 }
 
-void ProductTab::bhapusprodukClick()
+bool ProductTab::bhapusprodukClick()
 {
-    if (isEmpty())
-        return;
     const QString code = currentValue(QStringLiteral("kodeproduk")).toString();
-    try {
-        deleteProduct(m_connection, code);
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error);
-        return;
-    }
+    deleteProduct(connection(), code);
     Messages::information(this, QStringLiteral("Data Produk ") + code + QStringLiteral(" Terhapus"));
-    search();
+    return true;
 }
 
 } // namespace kalawa

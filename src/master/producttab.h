@@ -4,8 +4,6 @@
 
 namespace kalawa {
 
-class Connection;
-
 // The "Produk MKIOS" tab: the product list and the product window.
 class ProductTab : public ListTab
 {
@@ -13,14 +11,10 @@ class ProductTab : public ListTab
 public:
     explicit ProductTab(Connection &connection, QWidget *parent = nullptr);
 
-    void search();
-
 private:
     void BitBtn2Click();
-    void BitBtn21Click();
-    void bhapusprodukClick();
-
-    Connection &m_connection;
+    bool BitBtn21Click();
+    bool bhapusprodukClick();
 };
 
 } // namespace kalawa

@@ -1,9 +1,9 @@
 #include "productwindow.h"
 
-#include "widgets/inputfilters.h"
-#include "widgets/messages.h"
 #include "db/dberror.h"
 #include "master/products.h"
+#include "widgets/inputfilters.h"
+#include "widgets/messages.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -15,7 +15,7 @@
 namespace kalawa {
 
 Tfrtambahimei::Tfrtambahimei(Connection &connection, QWidget *parent)
-    : QWidget(parent, Qt::Window)
+    : EntryWindow(parent)
     , m_connection(connection)
     , m_code(new QLineEdit)
     , m_name(new QLineEdit)
@@ -53,8 +53,6 @@ Tfrtambahimei::Tfrtambahimei(Connection &connection, QWidget *parent)
 
     connect(m_code, &QLineEdit::textChanged, this, &Tfrtambahimei::eidChange);
     connect(save, &QPushButton::clicked, this, &Tfrtambahimei::JvXPButton4Click);
-    for (QLineEdit *field : {m_code, m_name, m_price, m_order})
-        connect(field, &QLineEdit::returnPressed, save, &QPushButton::click);
 }
 
 void Tfrtambahimei::setCode(const QString &code)
@@ -64,7 +62,7 @@ void Tfrtambahimei::setCode(const QString &code)
 
 void Tfrtambahimei::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    EntryWindow::showEvent(event);
     if (!event->spontaneous())
         reloadCategories();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "widgets/entrywindow.h"
 
 class QComboBox;
 class QLineEdit;
@@ -11,7 +11,7 @@ class Connection;
 
 // "Tambah Produk": adds products one after the other, or, in edit mode,
 // loads the product of each code put into "Kode Produk" and updates it.
-class Tfrtambahimei : public QWidget
+class Tfrtambahimei : public EntryWindow
 {
     Q_OBJECT
 public:

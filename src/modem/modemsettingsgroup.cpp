@@ -1,9 +1,9 @@
 #include "modemsettingsgroup.h"
 
-#include "widgets/messages.h"
 #include "db/connection.h"
 #include "db/dberror.h"
 #include "sending.h"
+#include "widgets/messages.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -115,6 +115,8 @@ void ModemSettingsGroup::load()
     m_dial->setText(getdial(m_db));
     const ModemConfig stored = getportcom(m_db);
     m_port->setEditText(stored.comport);
+    // A long device path shows its end, where the paths of two ports differ.
+    m_port->lineEdit()->end(false);
     m_handshake->setEditText(stored.handshake);
     m_baud->setEditText(stored.baudrate);
     m_type->setEditText(stored.tipemodem);

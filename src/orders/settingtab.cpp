@@ -1,10 +1,10 @@
 #include "settingtab.h"
 
-#include "widgets/inputfilters.h"
-#include "widgets/messages.h"
 #include "db/dberror.h"
 #include "master/paymentmethodswindow.h"
 #include "orders/shopsettings.h"
+#include "widgets/inputfilters.h"
+#include "widgets/messages.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -194,7 +194,9 @@ void SettingTab::JvXPButton4Click()
 
 void SettingTab::bcarabayarClick()
 {
-    (new Tfrcarabayar(m_connection, window()))->show();
+    auto *methods = new Tfrcarabayar(m_connection, window());
+    connect(methods, &Tfrcarabayar::paymentMethodsEdited, this, &SettingTab::paymentMethodsEdited);
+    methods->show();
 }
 
 } // namespace kalawa

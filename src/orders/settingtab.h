@@ -34,6 +34,10 @@ public:
     ShopSettings settings() const;
     void setSettings(const ShopSettings &settings);
 
+signals:
+    // A payment methods window opened from "Cara Bayar" was closed.
+    void paymentMethodsEdited();
+
 private:
     void JvXPButton4Click();
     void bcarabayarClick();

@@ -1,8 +1,12 @@
 #include "listtab.h"
 
+#include "db/dberror.h"
 #include "widgets/listgrid.h"
+#include "widgets/messages.h"
 
+#include <QDateEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,64 +14,148 @@
 
 namespace kalawa {
 
-ListTab::ListTab(const ListTabNames &names, QWidget *parent)
+namespace {
+
+QDateEdit *datePicker(const QString &name)
+{
+    auto *picker = new QDateEdit(QDate::currentDate());
+    picker->setObjectName(name);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    return picker;
+}
+
+} // namespace
+
+ListTab::ListTab(Connection &connection, const ListTabDescription &description, QWidget *parent)
     : QWidget(parent)
-    , m_search(new QLineEdit)
-    , m_limit(new QLineEdit(QStringLiteral("500")))
+    , m_connection(connection)
+    , m_description(description)
+    , m_key(new QLineEdit)
     , m_total(new QLabel(QStringLiteral("0")))
     , m_grid(new ListGrid)
     , m_buttons(new QHBoxLayout)
 {
-    m_search->setObjectName(names.searchField);
-    m_limit->setObjectName(names.limitField);
-    m_limit->setMaximumWidth(80);
-    m_total->setObjectName(names.totalLabel);
-    m_grid->setObjectName(names.grid);
-    auto *search = new QPushButton(QStringLiteral("Cari"));
-    search->setObjectName(names.searchButton);
-    search->setDefault(true);
-
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(names.searchCaption));
-    top->addWidget(m_search, 1);
+    if (!description.fromDate.isEmpty()) {
+        m_from = datePicker(description.fromDate);
+        m_to = datePicker(description.toDate);
+        top->addWidget(new QLabel(QStringLiteral("Tanggal")));
+        top->addWidget(m_from);
+        top->addWidget(new QLabel(QStringLiteral("s/d ")));
+        top->addWidget(m_to);
+        top->addSpacing(16);
+    }
+    m_key->setObjectName(description.searchField);
+    top->addWidget(new QLabel(description.searchCaption));
+    top->addWidget(m_key, 1);
+    auto *search = new QPushButton(QStringLiteral("Cari"));
+    search->setObjectName(description.searchButton);
+    search->setDefault(true);
     top->addWidget(search);
-    top->addSpacing(16);
-    top->addWidget(new QLabel(QStringLiteral("Limit View")));
-    top->addWidget(m_limit);
+    if (!description.limitField.isEmpty()) {
+        m_limit = new QLineEdit(QStringLiteral("500"));
+        m_limit->setObjectName(description.limitField);
+        m_limit->setMaximumWidth(80);
+        top->addSpacing(16);
+        top->addWidget(new QLabel(QStringLiteral("Limit View")));
+        top->addWidget(m_limit);
+    }
+    m_total->setObjectName(description.totalLabel);
     top->addSpacing(16);
     top->addWidget(new QLabel(QStringLiteral("Total Data")));
     top->addWidget(m_total);
     top->addStretch();
+
     m_buttons->addStretch();
+    if (!description.exportButton.isEmpty()) {
+        auto *exportButton = new QPushButton(description.exportCaption);
+        exportButton->setObjectName(description.exportButton);
+        m_buttons->addWidget(exportButton);
+        connect(exportButton, &QPushButton::clicked, this, &ListTab::exportList);
+    }
+    m_grid->setObjectName(description.grid);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(m_buttons);
     layout->addWidget(m_grid, 1);
 
-    connect(search, &QPushButton::clicked, this, &ListTab::searchRequested);
-    // "Cari" is the tab's default button: Enter in either field searches.
-    connect(m_search, &QLineEdit::returnPressed, this, &ListTab::searchRequested);
-    connect(m_limit, &QLineEdit::returnPressed, this, &ListTab::searchRequested);
+    connect(search, &QPushButton::clicked, this, &ListTab::search);
 }
 
-QString ListTab::searchKey() const
+void ListTab::search()
 {
-    return m_search->text();
+    try {
+        showResult(m_description.search(m_connection, query()));
+    } catch (const DbError &error) {
+        showResult({});
+        Messages::databaseError(this, error);
+        return;
+    }
+    for (const auto &[column, width] : m_description.columnWidths)
+        m_grid->setColumnWidth(column, width);
 }
 
-QString ListTab::limitText() const
+ListQuery ListTab::query() const
 {
-    return m_limit->text();
+    ListQuery query;
+    query.key = m_key->text();
+    if (m_limit)
+        query.limit = m_limit->text();
+    if (m_from) {
+        query.from = m_from->date();
+        query.to = m_to->date();
+    }
+    return query;
 }
 
-bool ListTab::isEmpty() const
+const ResultSet &ListTab::result() const
 {
-    return m_grid->result().isEmpty();
+    return m_grid->result();
 }
 
 QVariant ListTab::currentValue(const QString &column) const
 {
     return m_grid->currentValue(column);
+}
+
+QPushButton *ListTab::addAction(const QString &name, const QString &caption, std::function<void()> action)
+{
+    auto *button = new QPushButton(caption);
+    button->setObjectName(name);
+    // The tab's own actions come first, the export button stays last.
+    m_buttons->insertWidget(m_buttons->count() - (m_description.exportButton.isEmpty() ? 1 : 2), button);
+    connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] { run(action); });
+    return button;
+}
+
+QPushButton *ListTab::addRowAction(const QString &name, const QString &caption, std::function<bool()> action)
+{
+    return addAction(name, caption, [this, action = std::move(action)] {
+        if (result().isEmpty())
+            return;
+        if (action())
+            search();
+    });
+}
+
+void ListTab::keyPressEvent(QKeyEvent *event)
+{
+    // Fields pass Enter on to the tab, as to a form with a default button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        search();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ListTab::run(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const DbError &error) {
+        Messages::databaseError(this, error);
+    }
 }
 
 void ListTab::showResult(const ResultSet &result)
@@ -76,12 +164,14 @@ void ListTab::showResult(const ResultSet &result)
     m_total->setText(QString::number(result.rowCount()));
 }
 
-QPushButton *ListTab::addButton(const QString &name, const QString &caption)
+void ListTab::exportList()
 {
-    auto *button = new QPushButton(caption);
-    button->setObjectName(name);
-    m_buttons->insertWidget(m_buttons->count() - 1, button);
-    return button;
+    if (result().isEmpty()) {
+        Messages::information(this, QStringLiteral("Tidak ada data"));
+        return;
+    }
+    const ListQuery shown = query();
+    emit exportRequested(result(), shown.from, shown.to);
 }
 
 } // namespace kalawa

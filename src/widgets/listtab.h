@@ -1,9 +1,14 @@
 #pragma once
 
+#include "db/listquery.h"
 #include "db/resultset.h"
 
+#include <QList>
 #include <QWidget>
 
+#include <functional>
+
+class QDateEdit;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -11,46 +16,75 @@ class QPushButton;
 
 namespace kalawa {
 
+class Connection;
 class ListGrid;
 
-// The names and search caption of one list tab's controls.
-struct ListTabNames
+// What makes one list tab: the names of its controls and its search. A name
+// left empty leaves that control out (the staff list has no date range, the
+// SMS log no "Limit View", a tab without an export no export button).
+struct ListTabDescription
 {
-    QString searchCaption; // e.g. "Cari Staff"
+    QString fromDate; // "Tanggal" ... "s/d" pickers, both starting at today
+    QString toDate;
+    QString searchCaption; // label before the search field, e.g. "Cari Staff"
     QString searchField;
-    QString limitField;
-    QString totalLabel;
-    QString searchButton;
+    QString searchButton; // "Cari", the tab's default button
+    QString limitField; // "Limit View", initial "500"
+    QString totalLabel; // beside "Total Data"
     QString grid;
+    QString exportButton;
+    QString exportCaption; // "Export / Cetak" on most tabs
+    std::function<ResultSet(Connection &, const ListQuery &)> search;
+    QList<std::pair<int, int>> columnWidths; // (column, pixels) set after each search
 };
 
-// The shape every list tab shares: a search field, "Limit View" (500),
-// "Total Data", the "Cari" button (Enter in a field searches too), the
-// action buttons of the tab and the coloured read-only grid.
+// The shape every list tab shares: the date range, the search field, "Limit
+// View", "Total Data", "Cari" (Enter in any field of the tab searches), a row
+// of the tab's own action buttons, the export button and the coloured
+// read-only grid. Actions run through one error path: a failed statement is
+// shown with the server's text and ends the action.
 class ListTab : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ListTab(const ListTabNames &names, QWidget *parent = nullptr);
+    ListTab(Connection &connection, const ListTabDescription &description, QWidget *parent = nullptr);
 
-    QString searchKey() const;
-    QString limitText() const;
+    // Runs the search; a failed one empties the list instead of leaving old rows.
+    void search();
+
+    ListQuery query() const;
     ListGrid *grid() const { return m_grid; }
-    bool isEmpty() const;
+    const ResultSet &result() const;
+    // The current row's value of a column; invalid when the list is empty.
     QVariant currentValue(const QString &column) const;
 
-    // Shows the rows of a search and their number.
-    void showResult(const ResultSet &result);
-
-    // A button of the tab's own actions, in the row below the search.
-    QPushButton *addButton(const QString &name, const QString &caption);
+    // A button of the tab's own: the action runs through the error path.
+    QPushButton *addAction(const QString &name, const QString &caption, std::function<void()> action);
+    // A button that works on the current row: nothing happens while the list
+    // is empty. The action returns true when it changed stored rows; the list
+    // is then searched again.
+    QPushButton *addRowAction(const QString &name, const QString &caption, std::function<bool()> action);
 
 signals:
-    void searchRequested();
+    // The export button with rows in the list; the dates are the pickers' at
+    // this moment, even when they changed after the search.
+    void exportRequested(const ResultSet &result, const QDate &from, const QDate &to);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    Connection &connection() const { return m_connection; }
 
 private:
-    QLineEdit *m_search;
-    QLineEdit *m_limit;
+    void run(const std::function<void()> &action);
+    void showResult(const ResultSet &result);
+    void exportList();
+
+    Connection &m_connection;
+    ListTabDescription m_description;
+    QDateEdit *m_from = nullptr;
+    QDateEdit *m_to = nullptr;
+    QLineEdit *m_key;
+    QLineEdit *m_limit = nullptr;
     QLabel *m_total;
     ListGrid *m_grid;
     QHBoxLayout *m_buttons;

@@ -1,12 +1,12 @@
 #include "app/access.h"
 #include "app/connectionfile.h"
-#include "widgets/listgrid.h"
 #include "app/login.h"
 #include "app/mainwindow.h"
-#include "widgets/messages.h"
 #include "app/staff.h"
 #include "orders/settingtab.h"
 #include "support/testdatabase.h"
+#include "widgets/listgrid.h"
+#include "widgets/messages.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -27,7 +27,7 @@ void addMissingButtons(Tfrutama &main)
 {
     for (const ControlRight &right : controlRights()) {
         if (!main.findChild<QWidget *>(right.control))
-            (new QPushButton(right.control, main.page(Tfrutama::PagePenjualan)))->setObjectName(right.control);
+            (new QPushButton(right.control, main.page(Tfrutama::Page(right.page))))->setObjectName(right.control);
     }
 }
 

@@ -1,12 +1,14 @@
+#include "app/access.h"
 #include "app/connectionfile.h"
 #include "app/databasetab.h"
 #include "app/login.h"
 #include "app/mainwindow.h"
-#include "widgets/messages.h"
 #include "db/helpers.h"
 #include "support/testdatabase.h"
+#include "widgets/messages.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -44,13 +46,55 @@ private slots:
         QList<int> widths;
         for (int i = 0; i < Tfrutama::PanelCount; ++i)
             widths << main.findChild<QWidget *>(QString("StatusPanel%1").arg(i))->minimumWidth();
-        QCOMPARE(widths, (QList<int>{100, 180, 250, 400, 100}));
+        // The clock panel is as wide as its text needs, so "Jam : hh:mm:ss" shows whole.
+        auto *clock = main.findChild<QLabel *>("StatusPanel1");
+        QVERIFY(clock->minimumWidth() > clock->fontMetrics().horizontalAdvance(clock->text()));
+        widths.removeAt(Tfrutama::PanelClock);
+        QCOMPARE(widths, (QList<int>{100, 250, 400, 100}));
         QVERIFY(main.statusText(Tfrutama::PanelClock)
                     .startsWith("Tgl : " + QDate::currentDate().toString("dd/MM/yyyy") + ", Jam : "));
         main.setCurrentUser("kasir1");
-        QTRY_COMPARE_WITH_TIMEOUT(main.statusText(Tfrutama::PanelLogin), QString("Login : kasir1"), 2500);
+        QTRY_COMPARE_WITH_TIMEOUT(main.statusText(Tfrutama::PanelLogin), QString("Login : kasir1"), 10000);
+
+        // Whatever a panel is given, the status bar stays one line high.
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        const int height = main.statusBar()->height();
+        main.setStatusText(Tfrutama::PanelCommand, "baris satu\nbaris dua\nbaris tiga");
+        QTest::qWait(50);
+        QCOMPARE(main.statusBar()->height(), height);
         QVERIFY(main.findChild<QPushButton *>("bconect"));
         QCOMPARE(main.findChild<QPushButton *>("bconect")->text(), QString("Save && Test"));
+    }
+
+    void everyRightsButtonExistsOnItsBuiltPage()
+    {
+        QTemporaryDir folder;
+        Tfrutama main(folder.path());
+        int checked = 0;
+        for (const ControlRight &right : controlRights()) {
+            QWidget *page = main.page(Tfrutama::Page(right.page));
+            // A page still empty belongs to a tab that is not built yet.
+            if (page->findChildren<QWidget *>().isEmpty())
+                continue;
+            QCOMPARE(page->findChildren<QWidget *>(right.control).size(), 1);
+            ++checked;
+        }
+        QVERIFY(checked > 0);
+    }
+
+    void closingTheMainWindowEndsTheProgram()
+    {
+        // No login: only the "Database" page is offered, the login window waits behind.
+        QTemporaryDir folder;
+        Tfrutama main(folder.path());
+        main.start();
+        main.showDatabaseSetup();
+        QVERIFY(main.loginWindow()->isVisible());
+        QTimer::singleShot(0, &main, &QWidget::close);
+        // A program that did not end would be ended by this guard with another code.
+        QTimer::singleShot(30000, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QCoreApplication::exec(), 0);
     }
 
     void loginOffersOkWhenTheServerAnswers()

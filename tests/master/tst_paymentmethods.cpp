@@ -1,10 +1,10 @@
 #include "app/connectionfile.h"
-#include "widgets/listgrid.h"
 #include "app/mainwindow.h"
-#include "widgets/messages.h"
 #include "master/paymentmethods.h"
 #include "master/paymentmethodswindow.h"
 #include "support/testdatabase.h"
+#include "widgets/listgrid.h"
+#include "widgets/messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,27 +17,6 @@ using namespace kalawa;
 using namespace kalawa::test;
 
 namespace {
-
-// Stand-ins for the filter lists of the order and deposit tabs.
-QList<QComboBox *> addFilters(QWidget *parent)
-{
-    QList<QComboBox *> lists;
-    for (const char *name : {"ccarajual", "ccaracanvaser", "ccaradepagen", "ccanvasjual"}) {
-        auto *list = new QComboBox(parent);
-        list->setObjectName(name);
-        list->addItem("lama");
-        lists << list;
-    }
-    return lists;
-}
-
-QStringList items(const QComboBox *list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        texts << list->itemText(i);
-    return texts;
-}
 
 } // namespace
 
@@ -68,8 +47,8 @@ private slots:
         TestDatabase db(true, true);
         Connection &c = db.connection();
         QWidget owner;
-        const QList<QComboBox *> filters = addFilters(&owner);
         auto *window = new Tfrcarabayar(c, &owner);
+        QSignalSpy edited(window, &Tfrcarabayar::paymentMethodsEdited);
         window->show();
         QCOMPARE(window->windowTitle(), QString("Cara Pembayaran"));
         auto *grid = window->findChild<ListGrid *>("DBGrid2");
@@ -115,14 +94,10 @@ private slots:
             (QStringList{"Yakin Menghapus Carabayar KREDIT ?", "Yakin Menghapus Carabayar KREDIT ?", "Data Terhapus"}));
         QCOMPARE(grid->result().rowCount(), 4);
 
-        // Closing refills the payment-method filters of its owner, "SEMUA" first and selected.
+        // Closing tells that the methods may have changed.
+        QCOMPARE(edited.count(), 0);
         QTest::mouseClick(window->findChild<QPushButton *>("speedbutton4"), Qt::LeftButton);
-        const QStringList expected{"SEMUA", "TUNAI", "TRANSFER", "QRIS", "GIRO"};
-        for (int i = 0; i < 3; ++i) {
-            QCOMPARE(items(filters.at(i)), expected);
-            QCOMPARE(filters.at(i)->currentIndex(), 0);
-        }
-        QCOMPARE(items(filters.at(3)), QStringList{"lama"});
+        QCOMPARE(edited.count(), 1);
     }
 
     void mainWindowRefillsFiltersWhenActivated()
@@ -131,16 +106,24 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(writeConnectionFile(folder.filePath("init.ini"), db.settings()));
         Tfrutama main(folder.path());
-        const QList<QComboBox *> filters = addFilters(main.page(Tfrutama::PagePenjualan));
+        QSignalSpy methods(&main, &Tfrutama::paymentMethodFilterLoaded);
+        QSignalSpy canvasers(&main, &Tfrutama::canvaserFilterLoaded);
         main.start();
         main.showWorking();
         main.activateWindow();
-        QTRY_COMPARE(items(filters.at(3)), (QStringList{"CV01", "CV02"}));
-        QCOMPARE(filters.at(3)->currentIndex(), -1);
-        for (int i = 0; i < 3; ++i) {
-            QCOMPARE(items(filters.at(i)), (QStringList{"SEMUA", "TUNAI", "KREDIT", "TRANSFER"}));
-            QCOMPARE(filters.at(i)->currentIndex(), 0);
-        }
+        QTRY_COMPARE(canvasers.count(), 1);
+        QCOMPARE(canvasers.at(0).at(0).toStringList(), (QStringList{"CV01", "CV02"}));
+        QCOMPARE(methods.count(), 1);
+        QCOMPARE(methods.at(0).at(0).toStringList(), (QStringList{"SEMUA", "TUNAI", "KREDIT", "TRANSFER"}));
+
+        // A payment methods window from the Setting tab: closing it loads the methods anew.
+        db.connection().exec("INSERT INTO carabayar (carabayar,perlupelunasan) VALUES (\"QRIS\",\"TIDAK\")");
+        QTest::mouseClick(main.findChild<QPushButton *>("bcarabayar"), Qt::LeftButton);
+        auto *window = main.findChild<Tfrcarabayar *>("Tfrcarabayar");
+        QVERIFY(window);
+        window->close();
+        QTRY_VERIFY(methods.count() >= 2);
+        QCOMPARE(methods.last().at(0).toStringList(), (QStringList{"SEMUA", "TUNAI", "KREDIT", "TRANSFER", "QRIS"}));
         QVERIFY(Messages::shown().isEmpty());
     }
 };

@@ -1,0 +1,47 @@
+#include "entrywindow.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace kalawa {
+
+EntryWindow::EntryWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{
+}
+
+void EntryWindow::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Fields pass Enter on to the window; a multi-line field keeps it.
+        for (QPushButton *button : findChildren<QPushButton *>()) {
+            if (button->isDefault() && button->isVisible() && button->isEnabled()) {
+                button->click();
+                return;
+            }
+        }
+        break;
+    case Qt::Key_Escape:
+        if (m_cancel)
+            m_cancel->click();
+        else
+            close();
+        return;
+    default: break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void EntryWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(m_placed, true))
+        return;
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (owner && owner->isVisible())
+        move(owner->frameGeometry().center() - QRect(QPoint(), frameSize()).center());
+}
+
+} // namespace kalawa

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+class QPushButton;
+
+namespace kalawa {
+
+// A window of its own opened from the main window (entry windows) or at the
+// start (the login window), with the manners of a desktop form: Enter in any
+// field presses its default button, Esc presses its cancel button or closes
+// it, and it opens centred over the window that opened it.
+class EntryWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit EntryWindow(QWidget *parent = nullptr);
+
+protected:
+    // The button that Esc presses ("Batal" of the login window); without one Esc closes.
+    void setCancelButton(QPushButton *button) { m_cancel = button; }
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QPushButton *m_cancel = nullptr;
+    bool m_placed = false;
+};
+
+} // namespace kalawa

@@ -1,0 +1,213 @@
+#include "db/sql.h"
+#include "support/testdatabase.h"
+#include "widgets/entrywindow.h"
+#include "widgets/listgrid.h"
+#include "widgets/listtab.h"
+#include "widgets/messages.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace kalawa;
+using namespace kalawa::test;
+
+namespace {
+
+// A list of the SMS log with every part of the shape: dates, key, limit, export.
+ListTabDescription smsList(QString *table)
+{
+    ListTabDescription list;
+    list.fromDate = "dari";
+    list.toDate = "sampai";
+    list.searchCaption = "Cari";
+    list.searchField = "kunci";
+    list.searchButton = "cari";
+    list.limitField = "batas";
+    list.totalLabel = "jumlah";
+    list.grid = "grid";
+    list.exportButton = "ekspor";
+    list.exportCaption = "Export / Cetak";
+    list.search = [table](Connection &c, const ListQuery &q) {
+        return c.select("SELECT tanggal,isipesan FROM " + *table + " WHERE isipesan like " + sql::contains(q.key)
+            + " AND tanggal BETWEEN " + sql::date(q.from) + " AND " + sql::date(q.to) + " ORDER BY tanggal DESC LIMIT "
+            + sql::limit(q.limit));
+    };
+    list.columnWidths = {{1, 333}};
+    return list;
+}
+
+void logSms(Connection &c, const QDate &day, const QString &text)
+{
+    c.exec("INSERT INTO logtrxsms VALUES (\"\"," + sql::date(day) + ",\"10:00:00\",\"1\",\"62811\"," + sql::text(text)
+        + ",1)");
+}
+
+template <typename T> T *child(QWidget *in, const QString &name)
+{
+    auto *found = in->findChild<T *>(name);
+    if (!found)
+        qFatal("no %s", qPrintable(name));
+    return found;
+}
+
+} // namespace
+
+class TestListTab : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        Messages::setRecording(true);
+        Messages::clearShown();
+    }
+
+    void searchFollowsTheFieldsAndEnterSearches()
+    {
+        TestDatabase db;
+        Connection &c = db.connection();
+        const QDate today = QDate::currentDate();
+        logSms(c, today, "saldo 10");
+        logSms(c, today.addDays(-1), "saldo 20");
+        logSms(c, today.addDays(-2), "promo");
+        QString table = "logtrxsms";
+        ListTab tab(c, smsList(&table));
+        tab.show();
+        QCOMPARE(child<QDateEdit>(&tab, "dari")->date(), today);
+        QCOMPARE(child<QDateEdit>(&tab, "sampai")->date(), today);
+        QCOMPARE(child<QLineEdit>(&tab, "batas")->text(), QString("500"));
+        QCOMPARE(child<QLabel>(&tab, "jumlah")->text(), QString("0"));
+        QVERIFY(child<QPushButton>(&tab, "cari")->isDefault());
+
+        // Enter in the key field searches: today only.
+        QTest::keyClick(child<QLineEdit>(&tab, "kunci"), Qt::Key_Return);
+        QCOMPARE(child<QLabel>(&tab, "jumlah")->text(), QString("1"));
+        QCOMPARE(tab.grid()->columnWidth(1), 333);
+
+        // Enter in a date picker searches too; the key and the limit apply.
+        child<QDateEdit>(&tab, "dari")->setDate(today.addDays(-2));
+        QTest::keyClick(child<QDateEdit>(&tab, "dari"), Qt::Key_Enter);
+        QCOMPARE(child<QLabel>(&tab, "jumlah")->text(), QString("3"));
+        child<QLineEdit>(&tab, "kunci")->setText("saldo");
+        child<QLineEdit>(&tab, "batas")->setText("1");
+        QTest::mouseClick(child<QPushButton>(&tab, "cari"), Qt::LeftButton);
+        QCOMPARE(tab.result().rows(), (QList<QVariantList>{{today, "saldo 10"}}));
+
+        // A start after the end finds nothing.
+        child<QDateEdit>(&tab, "dari")->setDate(today.addDays(1));
+        QTest::mouseClick(child<QPushButton>(&tab, "cari"), Qt::LeftButton);
+        QCOMPARE(child<QLabel>(&tab, "jumlah")->text(), QString("0"));
+        QVERIFY(Messages::shown().isEmpty());
+    }
+
+    void failedSearchEmptiesTheList()
+    {
+        TestDatabase db;
+        Connection &c = db.connection();
+        logSms(c, QDate::currentDate(), "saldo");
+        QString table = "logtrxsms";
+        ListTab tab(c, smsList(&table));
+        tab.search();
+        QCOMPARE(tab.grid()->model()->rowCount(), 1);
+
+        // A server error: its text behind the Indonesian sentence, and no old rows left standing.
+        table = "hilang";
+        tab.search();
+        QCOMPARE(Messages::shown().size(), 1);
+        QVERIFY2(Messages::shown().at(0).startsWith("Perintah database gagal: ")
+                && Messages::shown().at(0).contains("hilang"),
+            qPrintable(Messages::shown().at(0)));
+        QCOMPARE(tab.grid()->model()->rowCount(), 0);
+        QCOMPARE(child<QLabel>(&tab, "jumlah")->text(), QString("0"));
+
+        // A limit that is not a number names the field, without the database sentence.
+        Messages::clearShown();
+        table = "logtrxsms";
+        child<QLineEdit>(&tab, "batas")->setText("lima");
+        tab.search();
+        QCOMPARE(Messages::shown(), QStringList{"Limit View harus bilangan bulat 0 atau lebih: \"lima\""});
+    }
+
+    void rowActionsAndExport()
+    {
+        TestDatabase db;
+        Connection &c = db.connection();
+        QString table = "logtrxsms";
+        ListTab tab(c, smsList(&table));
+        QStringList done;
+        tab.addRowAction("hapus", "Hapus", [&] {
+            const QString text = tab.currentValue("isipesan").toString();
+            c.exec("DELETE FROM logtrxsms WHERE isipesan=" + sql::text(text));
+            done << text;
+            return true;
+        });
+        tab.addRowAction("gagal", "Gagal", [&] {
+            c.exec("SELECT * FROM hilang");
+            return true;
+        });
+        QSignalSpy exported(&tab, &ListTab::exportRequested);
+
+        // An empty list: row actions do nothing, the export says so.
+        QTest::mouseClick(child<QPushButton>(&tab, "hapus"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&tab, "ekspor"), Qt::LeftButton);
+        QCOMPARE(done, QStringList());
+        QCOMPARE(Messages::shown(), QStringList{"Tidak ada data"});
+        QCOMPARE(exported.count(), 0);
+
+        // The action works on the current row and the list is searched again.
+        logSms(c, QDate::currentDate(), "satu");
+        logSms(c, QDate::currentDate(), "dua");
+        tab.search();
+        tab.grid()->setCurrentIndex(tab.grid()->model()->index(1, 0));
+        const QString second = tab.currentValue("isipesan").toString();
+        QTest::mouseClick(child<QPushButton>(&tab, "hapus"), Qt::LeftButton);
+        QCOMPARE(done, QStringList{second});
+        QCOMPARE(child<QLabel>(&tab, "jumlah")->text(), QString("1"));
+
+        // A failing action shows the error and keeps the list.
+        Messages::clearShown();
+        QTest::mouseClick(child<QPushButton>(&tab, "gagal"), Qt::LeftButton);
+        QCOMPARE(Messages::shown().size(), 1);
+        QVERIFY(Messages::shown().at(0).startsWith("Perintah database gagal: "));
+        QCOMPARE(tab.result().rowCount(), 1);
+
+        // The export takes the dates of the pickers at that moment.
+        child<QDateEdit>(&tab, "dari")->setDate(QDate(2026, 1, 2));
+        QTest::mouseClick(child<QPushButton>(&tab, "ekspor"), Qt::LeftButton);
+        QCOMPARE(exported.count(), 1);
+        QCOMPARE(exported.at(0).at(0).value<ResultSet>().rowCount(), 1);
+        QCOMPARE(exported.at(0).at(1).toDate(), QDate(2026, 1, 2));
+        QCOMPARE(exported.at(0).at(2).toDate(), QDate::currentDate());
+    }
+
+    void entryWindowManners()
+    {
+        QWidget owner;
+        owner.setGeometry(100, 100, 800, 600);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        auto *window = new EntryWindow(&owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        auto *field = new QLineEdit(window);
+        auto *save = new QPushButton("Simpan", window);
+        save->setDefault(true);
+        QSignalSpy saved(save, &QPushButton::clicked);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        // Centred over the window that opened it.
+        QVERIFY((window->frameGeometry().center() - owner.frameGeometry().center()).manhattanLength() <= 2);
+
+        // Enter in a field presses the default button; Esc closes.
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(saved.count(), 1);
+        QPointer<EntryWindow> alive(window);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_VERIFY(!alive);
+    }
+};
+
+QTEST_MAIN(TestListTab)
+#include "tst_listtab.moc"

@@ -87,11 +87,11 @@ Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
     installPage(PageStaff, new StaffTab(m_connection));
     installPage(PageSetting, m_settingTab);
 
-    m_workstationId = workstationId();
-    m_modemGroup = new ModemSettingsGroup(m_connection, m_workstationId);
+    m_session.workstation = workstationId();
+    m_modemGroup = new ModemSettingsGroup(m_connection, m_session.workstation);
     m_settingTab->setModemGroup(m_modemGroup, [group = m_modemGroup] { group->load(); });
     m_modemController = new ModemController(
-        m_modemGroup, [this] { return m_connection.settings(); }, m_workstationId, this);
+        m_modemGroup, [this] { return m_connection.settings(); }, m_session.workstation, this);
     connect(m_modemController, &ModemController::commandText, this,
         [this](const QString &text) { setStatusText(PanelCommand, text); });
     connect(m_modemController, &ModemController::modemText, this,
@@ -235,7 +235,7 @@ void Tfrutama::changeEvent(QEvent *event)
 
 void Tfrutama::onShown()
 {
-    m_workstationId = workstationId();
+    m_session.workstation = workstationId();
     m_modemGroup->fillChoices();
     // Files opened by a bare name (the modem trace files) land in the data folder.
     dataFolder();
@@ -275,7 +275,7 @@ void Tfrutama::loadPaymentMethodFilter()
 void Tfrutama::tick()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    setStatusText(PanelLogin, QStringLiteral("Login : ") + m_currentUser);
+    setStatusText(PanelLogin, QStringLiteral("Login : ") + m_session.user);
     setStatusText(PanelClock, clockText(now));
 }
 

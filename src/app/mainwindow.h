@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/connection.h"
+#include "db/session.h"
 
 #include <QMainWindow>
 
@@ -52,9 +53,10 @@ public:
 
     QString appFolder() const { return m_appFolder; }
     QString connectionFilePath() const;
-    QString workstation() const { return m_workstationId; }
-    QString currentUser() const { return m_currentUser; }
-    void setCurrentUser(const QString &user) { m_currentUser = user; }
+    QString workstation() const { return m_session.workstation; }
+    QString currentUser() const { return m_session.user; }
+    void setCurrentUser(const QString &user) { m_session.user = user; }
+    const Session &session() const { return m_session; }
     bool loginDone() const { return m_loginDone; }
     void setLoginDone(bool done) { m_loginDone = done; }
 
@@ -107,8 +109,7 @@ private:
 
     QString m_appFolder;
     Connection m_connection;
-    QString m_workstationId;
-    QString m_currentUser;
+    Session m_session;
     bool m_loginDone = false;
     QString m_lastActivationError;
 

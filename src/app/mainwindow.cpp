@@ -9,6 +9,8 @@
 #include "db/schema.h"
 #include "db/workstation.h"
 #include "master/filterlists.h"
+#include "master/outlettab.h"
+#include "master/partnertab.h"
 #include "master/producttab.h"
 #include "modem/modemcontroller.h"
 #include "modem/modemsettingsgroup.h"
@@ -83,7 +85,10 @@ Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
         m_pages->addTab(widget, QString::fromLatin1(kPages[i].caption));
     }
     setCentralWidget(m_pages);
+    installPage(PageRsMkios, new OutletTab(m_connection, m_session));
+    installPage(PageCanvas, new PartnerTab(PartnerKind::Canvaser, m_connection, m_session));
     installPage(PageProduk, new ProductTab(m_connection));
+    installPage(PageAgenPulsa, new PartnerTab(PartnerKind::Agent, m_connection, m_session));
     installPage(PageStaff, new StaffTab(m_connection));
     installPage(PageSetting, m_settingTab);
 

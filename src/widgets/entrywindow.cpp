@@ -1,13 +1,41 @@
 #include "entrywindow.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace kalawa {
 
 EntryWindow::EntryWindow(QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
+}
+
+void EntryWindow::setForm(QLayout *form, const QList<QPushButton *> &buttons)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton *b : buttons)
+        row->addWidget(b);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(row);
+}
+
+QPushButton *EntryWindow::button(const QString &name, const QString &caption)
+{
+    auto *b = new QPushButton(caption);
+    b->setObjectName(name);
+    return b;
+}
+
+QLineEdit *EntryWindow::field(const QString &name)
+{
+    auto *edit = new QLineEdit;
+    edit->setObjectName(name);
+    return edit;
 }
 
 void EntryWindow::keyPressEvent(QKeyEvent *event)

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QLayout;
+class QLineEdit;
 class QPushButton;
 
 namespace kalawa {
@@ -17,6 +19,11 @@ public:
     explicit EntryWindow(QWidget *parent = nullptr);
 
 protected:
+    // The window's content: the form, then its buttons in a row on the right.
+    void setForm(QLayout *form, const QList<QPushButton *> &buttons);
+    static QPushButton *button(const QString &name, const QString &caption);
+    static QLineEdit *field(const QString &name);
+
     // The button that Esc presses ("Batal" of the login window); without one Esc closes.
     void setCancelButton(QPushButton *button) { m_cancel = button; }
     void keyPressEvent(QKeyEvent *event) override;

@@ -40,7 +40,7 @@ ListTab::ListTab(Connection &connection, const ListTabDescription &description, 
     if (!description.fromDate.isEmpty()) {
         m_from = datePicker(description.fromDate);
         m_to = datePicker(description.toDate);
-        top->addWidget(new QLabel(QStringLiteral("Tanggal")));
+        top->addWidget(new QLabel(description.dateCaption));
         top->addWidget(m_from);
         top->addWidget(new QLabel(QStringLiteral("s/d ")));
         top->addWidget(m_to);

@@ -26,6 +26,7 @@ struct ListTabDescription
 {
     QString fromDate; // "Tanggal" ... "s/d" pickers, both starting at today
     QString toDate;
+    QString dateCaption = QStringLiteral("Tanggal");
     QString searchCaption; // label before the search field, e.g. "Cari Staff"
     QString searchField;
     QString searchButton; // "Cari", the tab's default button
@@ -34,6 +35,7 @@ struct ListTabDescription
     QString grid;
     QString exportButton;
     QString exportCaption; // "Export / Cetak" on most tabs
+    QString exportTitle; // the page title's start, e.g. "Data RS "
     std::function<ResultSet(Connection &, const ListQuery &)> search;
     QList<std::pair<int, int>> columnWidths; // (column, pixels) set after each search
 };

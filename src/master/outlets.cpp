@@ -1,0 +1,69 @@
+#include "outlets.h"
+
+#include "db/connection.h"
+#include "db/sql.h"
+
+namespace kalawa {
+
+ResultSet searchOutlets(Connection &connection, const ListQuery &query)
+{
+    const QString key = sql::contains(query.key);
+    return connection.select("select * from rs WHERE (namars like " + key + " or msisdn like " + key
+            + " or keterangan like " + key + " or alamat like " + key + "  or kecamatan like " + key
+            + "  or kabupaten like " + key + "  or respond like " + key + ") and tanggal between "
+            + sql::date(query.from) + " AND " + sql::date(query.to) + "  ORDER BY tanggal desc,waktu desc limit "
+            + sql::limit(query.limit),
+        Retry::Yes);
+}
+
+std::optional<OutletInput> findOutlet(Connection &connection, const QString &msisdn)
+{
+    const ResultSet rows = connection.select("SELECT * FROM rs WHERE msisdn=" + sql::text(msisdn));
+    if (rows.isEmpty())
+        return std::nullopt;
+    const auto text = [&](const char *column) { return rows.value(0, QLatin1String(column)).toString(); };
+    return OutletInput{text("msisdn"), text("namars"), text("namasd"), text("keterangan"), text("alamat"),
+        text("kecamatan"), text("kabupaten"), text("notelp")};
+}
+
+MasterSave saveOutlet(Connection &connection, OutletInput &outlet, bool edit, const QString &user, const QDateTime &now)
+{
+    // Blanks and line breaks around an address typed over several lines go.
+    for (QString *field : {&outlet.address, &outlet.district, &outlet.regency, &outlet.phone})
+        *field = field->trimmed();
+    if (outlet.msisdn.isEmpty())
+        return {MasterSave::MissingId, {}};
+    if (outlet.sdName.isEmpty())
+        return {MasterSave::MissingName, {}};
+    const QString msisdn = sql::text(outlet.msisdn);
+    if (edit) {
+        connection.exec("UPDATE rs SET namars=" + sql::text(outlet.name) + ",namasd=" + sql::text(outlet.sdName)
+            + ",keterangan=" + sql::text(outlet.remark) + ",alamat=" + sql::text(outlet.address)
+            + ",kecamatan=" + sql::text(outlet.district) + ",kabupaten=" + sql::text(outlet.regency)
+            + ",notelp=" + sql::text(outlet.phone) + ",op=" + sql::text(user) + ",flag=-1 WHERE msisdn=" + msisdn);
+        return {};
+    }
+    const ResultSet stored = connection.select("SELECT namars FROM rs WHERE msisdn=" + msisdn, Retry::Yes);
+    if (!stored.isEmpty())
+        return {MasterSave::Duplicate, stored.firstText()};
+    connection.exec(
+        "INSERT INTO rs (msisdn,namars,namasd,keterangan,flag,alamat,kecamatan,kabupaten,notelp,respond,tanggal,waktu,"
+        "op) VALUES ("
+        + msisdn + "," + sql::text(outlet.name) + "," + sql::text(outlet.sdName) + "," + sql::text(outlet.remark)
+        + ",0," + sql::text(outlet.address) + "," + sql::text(outlet.district) + "," + sql::text(outlet.regency) + ","
+        + sql::text(outlet.phone) + ",\"\"," + sql::date(now.date()) + "," + sql::time(now.time()) + ","
+        + sql::text(user) + ")");
+    return {};
+}
+
+void deleteOutlet(Connection &connection, const QString &msisdn)
+{
+    connection.exec("DELETE FROM rs WHERE msisdn=" + sql::text(msisdn), Retry::Yes);
+}
+
+void requeueOutlet(Connection &connection, const QString &msisdn)
+{
+    connection.exec("UPDATE rs SET flag=0 WHERE msisdn=" + sql::text(msisdn));
+}
+
+} // namespace kalawa

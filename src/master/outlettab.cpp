@@ -1,0 +1,80 @@
+#include "outlettab.h"
+
+#include "master/outlets.h"
+#include "master/outletwindow.h"
+#include "widgets/messages.h"
+
+namespace kalawa {
+
+namespace {
+
+ListTabDescription outletList()
+{
+    ListTabDescription list;
+    list.fromDate = QStringLiteral("dtpickbeli1");
+    list.toDate = QStringLiteral("dtpickbeli2");
+    list.dateCaption = QStringLiteral("Tanggal Buat");
+    list.searchCaption = QStringLiteral("Cari Data");
+    list.searchField = QStringLiteral("ekeybeli");
+    list.searchButton = QStringLiteral("BitBtn14");
+    list.limitField = QStringLiteral("elimitbeli");
+    list.totalLabel = QStringLiteral("ltotbeli");
+    list.grid = QStringLiteral("DBGrid3");
+    list.exportButton = QStringLiteral("JvXPButton3");
+    list.exportCaption = QStringLiteral("Export / Cetak");
+    list.exportTitle = QStringLiteral("Data RS ");
+    list.search = &searchOutlets;
+    return list;
+}
+
+QString currentMsisdn(const ListTab &tab)
+{
+    return tab.currentValue(QStringLiteral("msisdn")).toString();
+}
+
+} // namespace
+
+OutletTab::OutletTab(Connection &connection, const Session &session, QWidget *parent)
+    : ListTab(connection, outletList(), parent)
+    , m_session(session)
+{
+    addAction(QStringLiteral("BitBtn15"), QStringLiteral("Tambah"), [this] { BitBtn15Click(); });
+    addAction(QStringLiteral("BitBtn4"), QStringLiteral("Import"), [this] { emit importRequested(); });
+    addRowAction(QStringLiteral("bubahbeli"), QStringLiteral("Ubah"), [this] { return bubahbeliClick(); });
+    addRowAction(QStringLiteral("bhapusbeli"), QStringLiteral("Hapus"), [this] { return bhapusbeliClick(); });
+    addRowAction(QStringLiteral("BitBtn18"), QStringLiteral("Ulang SMS Buat RS"), [this] { return BitBtn18Click(); });
+}
+
+void OutletTab::BitBtn15Click()
+{
+    (new Tfrtambahbeli(connection(), m_session, window()))->show();
+}
+
+bool OutletTab::bubahbeliClick()
+{
+    auto *outlet = new Tfrtambahbeli(connection(), m_session, window());
+    outlet->show();
+    outlet->editOutlet(currentMsisdn(*this));
+    return false;
+}
+
+bool OutletTab::bhapusbeliClick()
+{
+    const QString msisdn = currentMsisdn(*this);
+    if (!Messages::question(this, QStringLiteral("Yakin Menghapus RS") + msisdn + QStringLiteral(" ?")))
+        return false;
+    deleteOutlet(connection(), msisdn);
+    Messages::information(this, QStringLiteral("Data Terhapus"));
+    return true;
+}
+
+bool OutletTab::BitBtn18Click()
+{
+    const QString msisdn = currentMsisdn(*this);
+    if (!Messages::question(this, QStringLiteral("Ulang SMS Create RS ") + msisdn + QStringLiteral(" ?")))
+        return false;
+    requeueOutlet(connection(), msisdn);
+    return true;
+}
+
+} // namespace kalawa

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "widgets/listtab.h"
+
+namespace kalawa {
+
+struct Session;
+
+// The "RS MKIOS" tab: the outlets created within the dates, the outlet
+// window, and "Ulang SMS Buat RS" that queues an outlet's create command again.
+class OutletTab : public ListTab
+{
+    Q_OBJECT
+public:
+    OutletTab(Connection &connection, const Session &session, QWidget *parent = nullptr);
+
+signals:
+    // "Import": the tab has no import of its own.
+    void importRequested();
+
+private:
+    void BitBtn15Click();
+    bool bubahbeliClick();
+    bool bhapusbeliClick();
+    bool BitBtn18Click();
+
+    const Session &m_session;
+};
+
+} // namespace kalawa

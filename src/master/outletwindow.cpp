@@ -1,0 +1,138 @@
+#include "outletwindow.h"
+
+#include "db/dberror.h"
+#include "db/session.h"
+#include "master/outlets.h"
+#include "orders/shopsettings.h"
+#include "widgets/messages.h"
+
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace kalawa {
+
+Tfrtambahbeli::Tfrtambahbeli(Connection &connection, const Session &session, QWidget *parent)
+    : EntryWindow(parent)
+    , m_connection(connection)
+    , m_session(session)
+    , m_msisdn(field(QStringLiteral("eid")))
+    , m_name(field(QStringLiteral("enama")))
+    , m_sdName(field(QStringLiteral("enamasd")))
+    , m_remark(field(QStringLiteral("eformat")))
+    , m_address(new QPlainTextEdit)
+    , m_district(field(QStringLiteral("ekec")))
+    , m_regency(field(QStringLiteral("ekab")))
+    , m_phone(field(QStringLiteral("etelp")))
+{
+    setObjectName(QStringLiteral("Tfrtambahbeli"));
+    setWindowTitle(QStringLiteral("Tambah RS Baru"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_address->setObjectName(QStringLiteral("malamat"));
+    m_address->setTabChangesFocus(true);
+    m_address->setFixedHeight(m_address->fontMetrics().lineSpacing() * 4);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("MSISDN RS"), m_msisdn);
+    form->addRow(QStringLiteral("Nama"), m_name);
+    form->addRow(QStringLiteral("Nama SD"), m_sdName);
+    form->addRow(QStringLiteral("Keterangan"), m_remark);
+    form->addRow(QStringLiteral("Alamat"), m_address);
+    form->addRow(QStringLiteral("Kecamatan"), m_district);
+    form->addRow(QStringLiteral("Kabupaten"), m_regency);
+    form->addRow(QStringLiteral("No Telp Lain"), m_phone);
+    auto *save = button(QStringLiteral("JvXPButton1"), QStringLiteral("Simpan "));
+    save->setDefault(true);
+    auto *done = button(QStringLiteral("speedbutton4"), QStringLiteral("Tutup"));
+    setForm(form, {save, done});
+    setMinimumWidth(420);
+
+    connect(m_msisdn, &QLineEdit::textChanged, this, &Tfrtambahbeli::eidChange);
+    connect(save, &QPushButton::clicked, this, &Tfrtambahbeli::JvXPButton1Click);
+    connect(done, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void Tfrtambahbeli::editOutlet(const QString &msisdn)
+{
+    m_editMode = true;
+    setWindowTitle(QStringLiteral("Ubah Data RS"));
+    m_msisdn->setText(msisdn);
+}
+
+void Tfrtambahbeli::showEvent(QShowEvent *event)
+{
+    EntryWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    m_msisdn->clear();
+    resetForm();
+}
+
+void Tfrtambahbeli::resetForm()
+{
+    for (QLineEdit *edit : {m_name, m_remark, m_district, m_regency, m_phone})
+        edit->clear();
+    m_address->clear();
+    try {
+        m_sdName->setText(getnamasd(m_connection));
+    } catch (const DbError &error) {
+        m_sdName->clear();
+        Messages::databaseError(this, error);
+    }
+}
+
+void Tfrtambahbeli::eidChange()
+{
+    if (!m_editMode)
+        return;
+    resetForm();
+    try {
+        const std::optional<OutletInput> outlet = findOutlet(m_connection, m_msisdn->text());
+        if (!outlet)
+            return;
+        m_name->setText(outlet->name);
+        m_sdName->setText(outlet->sdName);
+        m_remark->setText(outlet->remark);
+        m_address->setPlainText(outlet->address);
+        m_district->setText(outlet->district);
+        m_regency->setText(outlet->regency);
+        m_phone->setText(outlet->phone);
+    } catch (const DbError &error) {
+        Messages::databaseError(this, error);
+    }
+}
+
+void Tfrtambahbeli::JvXPButton1Click()
+{
+    OutletInput outlet{m_msisdn->text(), m_name->text(), m_sdName->text(), m_remark->text(), m_address->toPlainText(),
+        m_district->text(), m_regency->text(), m_phone->text()};
+    MasterSave result;
+    bool failed = false;
+    try {
+        result = saveOutlet(m_connection, outlet, m_editMode, m_session.user, QDateTime::currentDateTime());
+    } catch (const DbError &error) {
+        Messages::databaseError(this, error);
+        failed = true;
+    }
+    // The trimmed texts, as they were (or would have been) stored.
+    m_address->setPlainText(outlet.address);
+    m_district->setText(outlet.district);
+    m_regency->setText(outlet.regency);
+    m_phone->setText(outlet.phone);
+    if (failed)
+        return;
+    switch (result.status) {
+    case MasterSave::MissingId: Messages::information(this, QStringLiteral("MSISDNRS belum diisi ")); return;
+    case MasterSave::MissingName: Messages::information(this, QStringLiteral("NAMA SD belum diisi ")); return;
+    case MasterSave::Duplicate:
+        Messages::information(this, QStringLiteral("RS sudah ada sebelumnya dengan nama ") + result.storedName);
+        return;
+    case MasterSave::Saved: break;
+    }
+    Messages::information(this, QStringLiteral("Data Tersimpan !"));
+    resetForm();
+}
+
+} // namespace kalawa

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "widgets/entrywindow.h"
+
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace kalawa {
+
+class Connection;
+struct Session;
+
+// "Tambah RS Baru": registers outlets one after the other, each queued for
+// its create-outlet command; in edit mode ("Ubah Data RS") it loads the
+// outlet of each MSISDN put into "MSISDN RS" and queues its address again.
+class Tfrtambahbeli : public EntryWindow
+{
+    Q_OBJECT
+public:
+    Tfrtambahbeli(Connection &connection, const Session &session, QWidget *parent = nullptr);
+
+    // Edit mode, with the outlet of this MSISDN loaded.
+    void editOutlet(const QString &msisdn);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // Empties every field but the MSISDN; the SD name gets its default.
+    void resetForm();
+    void eidChange();
+    void JvXPButton1Click();
+
+    Connection &m_connection;
+    const Session &m_session;
+    bool m_editMode = false;
+    QLineEdit *m_msisdn;
+    QLineEdit *m_name;
+    QLineEdit *m_sdName;
+    QLineEdit *m_remark;
+    QPlainTextEdit *m_address;
+    QLineEdit *m_district;
+    QLineEdit *m_regency;
+    QLineEdit *m_phone;
+};
+
+} // namespace kalawa

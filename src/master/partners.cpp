@@ -1,0 +1,90 @@
+#include "partners.h"
+
+#include "db/connection.h"
+#include "db/sql.h"
+
+namespace kalawa {
+
+namespace {
+
+struct PartnerTable
+{
+    QString table;
+    QString id;
+    QString name;
+    QString phone;
+};
+
+const PartnerTable &tableOf(PartnerKind kind)
+{
+    static const PartnerTable canvasers{"canvaser", "idcanvaser", "namacanvas", "hpcanvaser"};
+    static const PartnerTable agents{"agenpulsa", "idagen", "nama", "hp"};
+    return kind == PartnerKind::Canvaser ? canvasers : agents;
+}
+
+QString whereId(const PartnerTable &t, const QString &id)
+{
+    return " WHERE " + t.id + "=" + sql::text(id);
+}
+
+} // namespace
+
+ResultSet searchPartners(Connection &connection, PartnerKind kind, const ListQuery &query)
+{
+    const PartnerTable &t = tableOf(kind);
+    const QString key = sql::contains(query.key);
+    return connection.select("select * from " + t.table + " WHERE (" + t.name + " like " + key + " or " + t.id
+            + " like " + key + " or " + t.phone + " like " + key + ") and tanggal between " + sql::date(query.from)
+            + " AND " + sql::date(query.to) + "  ORDER BY tanggal desc,waktu desc limit " + sql::limit(query.limit),
+        Retry::Yes);
+}
+
+std::optional<PartnerInput> findPartner(Connection &connection, PartnerKind kind, const QString &id)
+{
+    const PartnerTable &t = tableOf(kind);
+    const ResultSet rows = connection.select("SELECT * FROM " + t.table + whereId(t, id));
+    if (rows.isEmpty())
+        return std::nullopt;
+    return PartnerInput{
+        rows.value(0, t.id).toString(), rows.value(0, t.name).toString(), rows.value(0, t.phone).toString()};
+}
+
+MasterSave savePartner(Connection &connection, PartnerKind kind, PartnerInput &partner, bool edit, const QString &user,
+    const QDateTime &now)
+{
+    const PartnerTable &t = tableOf(kind);
+    partner.id = partner.id.trimmed();
+    partner.name = partner.name.trimmed();
+    if (partner.id.isEmpty())
+        return {MasterSave::MissingId, {}};
+    if (partner.name.isEmpty())
+        return {MasterSave::MissingName, {}};
+    if (edit) {
+        connection.exec("UPDATE " + t.table + " SET " + t.name + "=" + sql::text(partner.name) + "," + t.phone + "="
+            + sql::text(partner.phone) + ",op=" + sql::text(user) + whereId(t, partner.id));
+        return {};
+    }
+    const ResultSet stored
+        = connection.select("SELECT " + t.name + " FROM " + t.table + whereId(t, partner.id), Retry::Yes);
+    if (!stored.isEmpty())
+        return {MasterSave::Duplicate, stored.firstText()};
+    connection.exec("INSERT INTO " + t.table + " (" + t.id + "," + t.name + "," + t.phone
+        + ",tanggal,waktu,op) VALUES (" + sql::text(partner.id) + "," + sql::text(partner.name) + ","
+        + sql::text(partner.phone) + "," + sql::date(now.date()) + "," + sql::time(now.time()) + "," + sql::text(user)
+        + ")");
+    return {};
+}
+
+void deletePartner(Connection &connection, PartnerKind kind, const QString &id)
+{
+    const PartnerTable &t = tableOf(kind);
+    connection.exec("DELETE FROM " + t.table + whereId(t, id), Retry::Yes);
+}
+
+QString partnerName(Connection &connection, PartnerKind kind, const QString &id)
+{
+    const PartnerTable &t = tableOf(kind);
+    return connection.select("SELECT " + t.name + " FROM " + t.table + whereId(t, id), Retry::Yes).firstText();
+}
+
+} // namespace kalawa

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "master/partners.h"
+#include "widgets/listtab.h"
+
+namespace kalawa {
+
+struct Session;
+
+// The "Canvas.MKIOS" and "Agen Pulsa" tabs: one tab for both lists, the rows
+// created within the dates, and the canvaser or agent window.
+class PartnerTab : public ListTab
+{
+    Q_OBJECT
+public:
+    PartnerTab(PartnerKind kind, Connection &connection, const Session &session, QWidget *parent = nullptr);
+
+signals:
+    // "Import": the tab has no import of its own.
+    void importRequested();
+
+private:
+    void addClick();
+    bool editClick();
+    bool deleteClick();
+
+    PartnerKind m_kind;
+    const Session &m_session;
+};
+
+} // namespace kalawa

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "master/partners.h"
+#include "widgets/entrywindow.h"
+
+class QLineEdit;
+
+namespace kalawa {
+
+class Connection;
+struct Session;
+
+// "Tambah Canvaser" (Tfrtambahcanvas) and "Tambah Agen Pulsa"
+// (Tfrtambahagen): one window for both lists. It adds rows one after the
+// other; in edit mode it loads the row of each id put into the id box.
+class PartnerWindow : public EntryWindow
+{
+    Q_OBJECT
+public:
+    PartnerWindow(PartnerKind kind, Connection &connection, const Session &session, QWidget *parent = nullptr);
+
+    // Edit mode, with the row of this id loaded.
+    void editPartner(const QString &id);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void eidChange();
+    void JvXPButton1Click();
+
+    PartnerKind m_kind;
+    Connection &m_connection;
+    const Session &m_session;
+    bool m_editMode = false;
+    QLineEdit *m_id;
+    QLineEdit *m_name;
+    QLineEdit *m_phone;
+};
+
+} // namespace kalawa

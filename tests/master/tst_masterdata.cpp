@@ -1,0 +1,165 @@
+#include "db/sql.h"
+#include "master/outlets.h"
+#include "master/partners.h"
+#include "support/testdatabase.h"
+
+#include <QtTest>
+
+using namespace kalawa;
+using namespace kalawa::test;
+
+namespace {
+
+const QDateTime kMorning(QDate(2026, 12, 1), QTime(8, 30, 0));
+const QDateTime kNoon(QDate(2026, 12, 1), QTime(12, 0, 0));
+
+ListQuery day(const QString &key, const QDate &from, const QDate &to, const QString &limit = "500")
+{
+    return {key, limit, from, to};
+}
+
+QVariantList outletRow(Connection &c, const QString &msisdn)
+{
+    return c.select("SELECT flag,respond,tanggal,waktu,op,alamat,namasd FROM rs WHERE msisdn=" + sql::text(msisdn))
+        .rows()
+        .value(0);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(kalawa::PartnerKind)
+
+class TestMasterData : public QObject
+{
+    Q_OBJECT
+private slots:
+    void outletLifeCycle()
+    {
+        TestDatabase db;
+        Connection &c = db.connection();
+
+        // Added: queued for its create command, stamped, address trimmed.
+        OutletInput outlet{"0812001", "Cell Jaya", "SD KALAWA", "", "  Jl. Braga 5\n\n", " Sumur ", "Bandung", ""};
+        QCOMPARE(saveOutlet(c, outlet, false, "kasir1", kMorning).status, MasterSave::Saved);
+        QCOMPARE(outlet.address, QString("Jl. Braga 5"));
+        QCOMPARE(outletRow(c, "0812001"),
+            (QVariantList{0, "", QDate(2026, 12, 1), "08:30:00", "kasir1", "Jl. Braga 5", "SD KALAWA"}));
+
+        // A reply arrives; then an edit queues the address only and keeps date, time and reply.
+        c.exec("UPDATE rs SET flag=1,respond=\"OK\" WHERE msisdn=\"0812001\"");
+        outlet.regency = "Kota Bandung";
+        QCOMPARE(saveOutlet(c, outlet, true, "kasir2", kNoon).status, MasterSave::Saved);
+        QCOMPARE(outletRow(c, "0812001"),
+            (QVariantList{-1, "OK", QDate(2026, 12, 1), "08:30:00", "kasir2", "Jl. Braga 5", "SD KALAWA"}));
+        QCOMPARE(findOutlet(c, "0812001")->regency, QString("Kota Bandung"));
+
+        // "Ulang SMS Buat RS" queues the create command again.
+        requeueOutlet(c, "0812001");
+        QCOMPARE(outletRow(c, "0812001").value(0), QVariant(0));
+
+        // Refusals write nothing: duplicate with the stored name, missing MSISDN or SD name.
+        OutletInput again{"0812001", "Lain", "SD", "", "", "", "", ""};
+        const MasterSave duplicate = saveOutlet(c, again, false, "kasir1", kNoon);
+        QCOMPARE(duplicate.status, MasterSave::Duplicate);
+        QCOMPARE(duplicate.storedName, QString("Cell Jaya"));
+        OutletInput noId{"", "X", "SD", "", "", "", "", ""};
+        QCOMPARE(saveOutlet(c, noId, false, "kasir1", kNoon).status, MasterSave::MissingId);
+        OutletInput noSd{"0812002", "X", "", "", "", "", "", ""};
+        QCOMPARE(saveOutlet(c, noSd, false, "kasir1", kNoon).status, MasterSave::MissingName);
+        // The outlet's own name may be empty.
+        OutletInput noName{"0812003", "", "SD", "", "", "", "", ""};
+        QCOMPARE(saveOutlet(c, noName, false, "kasir1", kNoon).status, MasterSave::Saved);
+        QCOMPARE(c.select("SELECT COUNT(*) FROM rs").firstText(), QString("2"));
+
+        // Quotes and backslashes are stored as typed.
+        OutletInput quoted{"0812004", "Toko \"Maju\" \\ Jaya", "SD", "", "", "", "", ""};
+        QCOMPARE(saveOutlet(c, quoted, false, "kasir1", kNoon).status, MasterSave::Saved);
+        QCOMPARE(findOutlet(c, "0812004")->name, QString("Toko \"Maju\" \\ Jaya"));
+
+        deleteOutlet(c, "0812004");
+        QVERIFY(!findOutlet(c, "0812004"));
+    }
+
+    void outletSearch()
+    {
+        TestDatabase db;
+        Connection &c = db.connection();
+        const QDate d(2026, 12, 1);
+        c.exec("INSERT INTO rs (msisdn,namars,namasd,alamat,respond,tanggal,waktu) VALUES "
+               "(\"0811\",\"Satu\",\"SD\",\"\",\"\",\"2026-11-30\",\"10:00:00\"),"
+               "(\"0812\",\"Dua\",\"SD\",\"\",\"SALDO CUKUP\",\"2026-12-01\",\"09:00:00\"),"
+               "(\"0813\",\"Tiga\",\"SD\",\"\",\"\",\"2026-12-01\",\"11:00:00\"),"
+               "(\"0814\",\"Empat\",\"SD\",\"\",\"\",\"2026-12-02\",\"08:00:00\")");
+        const auto msisdns = [&](const ListQuery &q) {
+            QStringList found;
+            const ResultSet rows = searchOutlets(c, q);
+            for (const QVariantList &row : rows.rows())
+                found << row.at(0).toString();
+            return found;
+        };
+        // Only the dates' outlets, newest first, at most the limit.
+        QCOMPARE(msisdns(day("", d, d)), (QStringList{"0813", "0812"}));
+        QCOMPARE(msisdns(day("", d.addDays(-1), d.addDays(1), "3")), (QStringList{"0814", "0813", "0812"}));
+        // The reply text is searched too; an inverted range finds nothing.
+        QCOMPARE(msisdns(day("cukup", d.addDays(-9), d.addDays(9))), QStringList{"0812"});
+        QCOMPARE(msisdns(day("", d.addDays(1), d)), QStringList());
+    }
+
+    void partners_data()
+    {
+        QTest::addColumn<PartnerKind>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("canvaser") << PartnerKind::Canvaser << "canvaser";
+        QTest::newRow("agent") << PartnerKind::Agent << "agenpulsa";
+    }
+
+    void partners()
+    {
+        QFETCH(PartnerKind, kind);
+        QFETCH(QString, table);
+        TestDatabase db;
+        Connection &c = db.connection();
+
+        // Id and name are stored trimmed, the phone as typed; the row is stamped.
+        PartnerInput p{"  CV01 ", " Asep ", " 0812 "};
+        QCOMPARE(savePartner(c, kind, p, false, "kasir1", kMorning).status, MasterSave::Saved);
+        QCOMPARE(p.id, QString("CV01"));
+        QCOMPARE(c.select("SELECT * FROM " + table).rows(),
+            (QList<QVariantList>{{QDate(2026, 12, 1), "08:30:00", "CV01", "Asep", " 0812 ", "kasir1"}}));
+        QCOMPARE(partnerName(c, kind, "CV01"), QString("Asep"));
+        QCOMPARE(partnerName(c, kind, "CV99"), QString());
+
+        // The duplicate check uses the trimmed id; missing id or name is refused.
+        PartnerInput twice{"CV01 ", "Budi", ""};
+        const MasterSave duplicate = savePartner(c, kind, twice, false, "kasir1", kNoon);
+        QCOMPARE(duplicate.status, MasterSave::Duplicate);
+        QCOMPARE(duplicate.storedName, QString("Asep"));
+        PartnerInput noId{"  ", "Budi", ""};
+        QCOMPARE(savePartner(c, kind, noId, false, "kasir1", kNoon).status, MasterSave::MissingId);
+        PartnerInput noName{"CV02", "  ", ""};
+        QCOMPARE(savePartner(c, kind, noName, false, "kasir1", kNoon).status, MasterSave::MissingName);
+
+        // An edit changes name, phone and user, not the creation stamp.
+        PartnerInput edited{"CV01", "Asep S", "0813"};
+        QCOMPARE(savePartner(c, kind, edited, true, "kasir2", kNoon).status, MasterSave::Saved);
+        QCOMPARE(c.select("SELECT * FROM " + table).rows(),
+            (QList<QVariantList>{{QDate(2026, 12, 1), "08:30:00", "CV01", "Asep S", "0813", "kasir2"}}));
+
+        // Search by name, id or phone within the dates.
+        const QDate d(2026, 12, 1);
+        QCOMPARE(searchPartners(c, kind, day("0813", d, d)).rowCount(), 1);
+        QCOMPARE(searchPartners(c, kind, day("asep", d, d)).rowCount(), 1);
+        QCOMPARE(searchPartners(c, kind, day("", d.addDays(1), d.addDays(1))).rowCount(), 0);
+
+        // Delete leaves the transfers that name the id.
+        const QString transfers = kind == PartnerKind::Canvaser ? "transferdeposit" : "depositagen";
+        const QString idColumn = kind == PartnerKind::Canvaser ? "idcanvaser" : "idagen";
+        c.exec("INSERT INTO " + transfers + " (nota," + idColumn + ") VALUES (\"0001\",\"CV01\")");
+        deletePartner(c, kind, "CV01");
+        QVERIFY(!findPartner(c, kind, "CV01"));
+        QCOMPARE(c.select("SELECT COUNT(*) FROM " + transfers).firstText(), QString("1"));
+    }
+};
+
+QTEST_MAIN(TestMasterData)
+#include "tst_masterdata.moc"

@@ -1,0 +1,146 @@
+#include "db/session.h"
+#include "master/outlettab.h"
+#include "master/partnertab.h"
+#include "support/testdatabase.h"
+#include "widgets/listgrid.h"
+#include "widgets/messages.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace kalawa;
+using namespace kalawa::test;
+
+namespace {
+
+QWidget *visibleWindow(QWidget &main, const QString &name)
+{
+    QWidget *found = nullptr;
+    for (QWidget *w : main.findChildren<QWidget *>(name))
+        if (w->isVisible())
+            found = w;
+    return found;
+}
+
+void click(QWidget *in, const QString &button)
+{
+    auto *b = in->findChild<QPushButton *>(button);
+    QVERIFY2(b, qPrintable(button));
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+QLineEdit *edit(QWidget *in, const QString &name)
+{
+    return in->findChild<QLineEdit *>(name);
+}
+
+} // namespace
+
+class TestOutletTab : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        Messages::setRecording(true);
+        Messages::clearShown();
+    }
+
+    void addSearchEditRequeueDelete()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        Session session{"kasir1", "0A0B0C0D"};
+        QWidget main;
+        auto *tab = new OutletTab(c, session, &main);
+
+        // Add: the SD name comes prefilled, the address is trimmed; the MSISDN stays for the next one.
+        click(tab, "BitBtn15");
+        QWidget *add = visibleWindow(main, "Tfrtambahbeli");
+        QVERIFY(add);
+        QCOMPARE(add->windowTitle(), QString("Tambah RS Baru"));
+        QCOMPARE(edit(add, "enamasd")->text(), QString("SD KALAWA"));
+        edit(add, "eid")->setText("0899001");
+        edit(add, "enama")->setText("Toko Baru");
+        add->findChild<QPlainTextEdit *>("malamat")->setPlainText("Jl. Dago 1\nBlok A\n");
+        click(add, "JvXPButton1");
+        QCOMPARE(Messages::shown(), QStringList{"Data Tersimpan !"});
+        QCOMPARE(edit(add, "eid")->text(), QString("0899001"));
+        QCOMPARE(edit(add, "enama")->text(), QString());
+        click(add, "JvXPButton1");
+        edit(add, "enamasd")->clear();
+        click(add, "JvXPButton1");
+        QCOMPARE(Messages::shown(),
+            (QStringList{"Data Tersimpan !", "RS sudah ada sebelumnya dengan nama Toko Baru", "NAMA SD belum diisi "}));
+        add->close();
+
+        // Search: today's outlets (the demo's three and the new one), newest first.
+        Messages::clearShown();
+        click(tab, "BitBtn14");
+        QCOMPARE(tab->findChild<QLabel *>("ltotbeli")->text(), QString("4"));
+        edit(tab, "ekeybeli")->setText("blok a");
+        click(tab, "BitBtn14");
+        QCOMPARE(tab->findChild<QLabel *>("ltotbeli")->text(), QString("1"));
+        QCOMPARE(tab->currentValue("alamat"), QVariant("Jl. Dago 1\nBlok A"));
+        QCOMPARE(tab->currentValue("flag"), QVariant(0));
+
+        // Edit: loaded by its MSISDN, saved with flag -1.
+        click(tab, "bubahbeli");
+        QWidget *change = visibleWindow(main, "Tfrtambahbeli");
+        QVERIFY(change);
+        QCOMPARE(change->windowTitle(), QString("Ubah Data RS"));
+        QCOMPARE(edit(change, "enama")->text(), QString("Toko Baru"));
+        edit(change, "ekec")->setText("Coblong");
+        click(change, "JvXPButton1");
+        change->close();
+        click(tab, "BitBtn14");
+        QCOMPARE(tab->currentValue("kecamatan"), QVariant("Coblong"));
+        QCOMPARE(tab->currentValue("flag"), QVariant(-1));
+
+        // "Ulang SMS Buat RS" after its question: No keeps the flag, Yes queues it and the list shows it.
+        Messages::setNextAnswer(false);
+        click(tab, "BitBtn18");
+        QCOMPARE(tab->currentValue("flag"), QVariant(-1));
+        Messages::setNextAnswer(true);
+        click(tab, "BitBtn18");
+        QCOMPARE(tab->currentValue("flag"), QVariant(0));
+
+        // Delete after its question, and the list is searched again.
+        Messages::setNextAnswer(true);
+        click(tab, "bhapusbeli");
+        QCOMPARE(tab->findChild<QLabel *>("ltotbeli")->text(), QString("0"));
+        QCOMPARE(Messages::shown(),
+            (QStringList{"Data Tersimpan !", "Ulang SMS Create RS 0899001 ?", "Ulang SMS Create RS 0899001 ?",
+                "Yakin Menghapus RS0899001 ?", "Data Terhapus"}));
+    }
+
+    void agentTabAndWindow()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        Session session{"kasir1", "0A0B0C0D"};
+        QWidget main;
+        auto *tab = new PartnerTab(PartnerKind::Agent, c, session, &main);
+        click(tab, "btambahagen");
+        QWidget *add = visibleWindow(main, "Tfrtambahagen");
+        QVERIFY(add);
+        QCOMPARE(add->windowTitle(), QString("Tambah Agen Pulsa"));
+        edit(add, "eid")->setText("AG09");
+        click(add, "JvXPButton1");
+        QCOMPARE(Messages::shown(), QStringList{"NAMA  belum diisi "});
+        add->close();
+
+        click(tab, "bcariagen");
+        QCOMPARE(tab->findChild<QLabel *>("ltotagen")->text(), QString("2"));
+        click(tab, "bubahagen");
+        QWidget *change = visibleWindow(main, "Tfrtambahagen");
+        QCOMPARE(change->windowTitle(), QString("Ubah Data Agen"));
+        QVERIFY(!edit(change, "enama")->text().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestOutletTab)
+#include "tst_outlettab.moc"

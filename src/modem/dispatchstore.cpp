@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/sql.h"
+#include "orders/commands.h"
 #include "orders/shopsettings.h"
 
 namespace kalawa {
@@ -92,16 +93,15 @@ void DispatchStore::logMessage(const QString &port, const QString &sender, const
         + sql::text(port) + "," + sql::text(sender) + "," + sql::text(text) + ",1)");
 }
 
-QString DispatchStore::createOutletCommand(const QueuedOutlet &outlet)
+QString QueuedOutlet::addressCommand() const
 {
-    return getformatcreaters(m_connection) + '.' + outlet.msisdn + '.' + outlet.name + '.' + outlet.sdName + '.'
-        + getpin(m_connection);
+    return outletAddressCommand(msisdn, name, address, district, regency);
 }
 
-QString DispatchStore::addressCommand(const QueuedOutlet &outlet)
+QString DispatchStore::createOutletCommand(const QueuedOutlet &outlet)
 {
-    return "PROFILERS." + outlet.msisdn + '.' + outlet.name + '.' + outlet.address + '.' + outlet.district + '.'
-        + outlet.regency;
+    return kalawa::createOutletCommand(
+        getformatcreaters(m_connection), outlet.msisdn, outlet.name, outlet.sdName, getpin(m_connection));
 }
 
 } // namespace kalawa

@@ -29,6 +29,7 @@ struct QueuedOutlet
     QString regency;
 
     bool hasAddress() const { return !address.isEmpty() || !district.isEmpty() || !regency.isEmpty(); }
+    QString addressCommand() const;
 };
 
 // Flag of a row whose command is being sent: no selection takes it again, so
@@ -56,9 +57,8 @@ public:
 
     void logMessage(const QString &port, const QString &sender, const QString &text, const QDateTime &at);
 
-    // The create-outlet command, from the shop settings.
+    // The create-outlet command, with the keyword and PIN of the shop settings as they are now.
     QString createOutletCommand(const QueuedOutlet &outlet);
-    static QString addressCommand(const QueuedOutlet &outlet);
 
 private:
     Connection &m_connection;

@@ -1,8 +1,9 @@
 #include "dispatchworker.h"
 
-#include "db/workstation.h"
 #include "db/dberror.h"
 #include "db/helpers.h"
+#include "db/workstation.h"
+#include "modem/commandlog.h"
 #include "modem/modemport.h"
 #include "modem/sending.h"
 #include "modem/smspdu.h"
@@ -142,7 +143,7 @@ void TMyThread::sendOutlets(DispatchStore &store)
             store.storeOutletReply(outlet.msisdn, sent ? awaitReply(store) : QString());
         }
         if (outlet.hasAddress())
-            sendCommand(m_smsCenter, DispatchStore::addressCommand(outlet));
+            sendCommand(m_smsCenter, outlet.addressCommand());
         store.markOutletDone(outlet.msisdn);
     }
 }
@@ -202,7 +203,7 @@ void TMyThread::handle(DispatchStore &store, const ReceivedSms &entry)
 void TMyThread::noteDatabaseFailure(const QString &error)
 {
     appendTextLine(QDir(dataFolder()).filePath(QStringLiteral("debugall.txt")),
-        QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(" Database Err:") + error);
+        QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(" Database Err:") + oneLine(error));
     emit databaseUnreachable(error);
 }
 

@@ -1,7 +1,8 @@
 #include "modemcontroller.h"
 
-#include "widgets/messages.h"
+#include "modem/commandlog.h"
 #include "modem/modemsettingsgroup.h"
+#include "widgets/messages.h"
 
 namespace kalawa {
 
@@ -20,10 +21,11 @@ ModemController::ModemController(ModemSettingsGroup *group, std::function<Connec
     connect(group, &ModemSettingsGroup::workerFieldsChanged, this, &ModemController::copyFields);
     connect(&m_port, &ModemPort::commandSent, this, [this](const QString &command) {
         // A message body (text or PDU) carries the transaction PIN: only AT commands are shown.
-        emit commandText(
-            command.startsWith(QLatin1String("AT"), Qt::CaseInsensitive) ? command : QStringLiteral("(isi SMS)"));
+        emit commandText(oneLine(
+            command.startsWith(QLatin1String("AT"), Qt::CaseInsensitive) ? command : QStringLiteral("(isi SMS)")));
     });
-    connect(&m_port, &ModemPort::received, this, &ModemController::modemText);
+    // The modem's answers carry CR LF: shown escaped, the status bar stays one line high.
+    connect(&m_port, &ModemPort::received, this, [this](const QString &buffer) { emit modemText(oneLine(buffer)); });
     copyFields();
 }
 
@@ -56,7 +58,7 @@ void ModemController::run()
     m_worker->setTiming(m_timing);
     connect(m_worker.get(), &QThread::finished, this, &ModemController::onWorkerFinished);
     connect(m_worker.get(), &TMyThread::databaseUnreachable, this,
-        [this](const QString &text) { emit modemText(QStringLiteral("Database tidak terhubung: ") + text); });
+        [this](const QString &text) { emit modemText(QStringLiteral("Database tidak terhubung: ") + oneLine(text)); });
     connect(m_worker.get(), &TMyThread::databaseReachable, this,
         [this] { emit modemText(QStringLiteral("Database terhubung kembali")); });
     m_worker->start();

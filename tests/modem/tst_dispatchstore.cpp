@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(outlets.at(1).msisdn, QString("0814"));
         QCOMPARE(outlets.at(1).flag, -1);
         QCOMPARE(store.createOutletCommand(outlets.at(0)), QString("REG.0812001.Cell A.SD 1.1234"));
-        QCOMPARE(DispatchStore::addressCommand(outlets.at(0)), QString("PROFILERS.0812001.Cell A.Jl. A..Bdg"));
+        QCOMPARE(outlets.at(0).addressCommand(), QString("PROFILERS.0812001.Cell A.Jl. A..Bdg"));
 
         store.markOutletSending("0812001");
         QCOMPARE(store.pendingOutlets(today).size(), 1);

@@ -25,7 +25,7 @@ ModemController::ModemController(ModemSettingsGroup *group, std::function<Connec
             command.startsWith(QLatin1String("AT"), Qt::CaseInsensitive) ? command : QStringLiteral("(isi SMS)")));
     });
     // The modem's answers carry CR LF: shown escaped, the status bar stays one line high.
-    connect(&m_port, &ModemPort::received, this, [this](const QString &buffer) { emit modemText(oneLine(buffer)); });
+    connect(&m_port, &ModemPort::received, this, [this](const QString &buffer) { showModemText(oneLine(buffer)); });
     copyFields();
 }
 
@@ -57,10 +57,27 @@ void ModemController::run()
     m_worker = std::make_unique<TMyThread>(m_port, m_control, m_database(), m_workstationId);
     m_worker->setTiming(m_timing);
     connect(m_worker.get(), &QThread::finished, this, &ModemController::onWorkerFinished);
-    connect(m_worker.get(), &TMyThread::databaseUnreachable, this,
-        [this](const QString &text) { emit modemText(QStringLiteral("Database tidak terhubung: ") + oneLine(text)); });
-    connect(m_worker.get(), &TMyThread::databaseReachable, this,
-        [this] { emit modemText(QStringLiteral("Database terhubung kembali")); });
+    connect(m_worker.get(), &TMyThread::databaseUnreachable, this, [this](const QString &text) {
+        m_databaseNote = QStringLiteral("Database tidak terhubung: ") + oneLine(text);
+        showModemText(QString());
+    });
+    connect(m_worker.get(), &TMyThread::databaseReachable, this, [this] {
+        m_databaseNote.clear();
+        showModemText(QStringLiteral("Database terhubung kembali"));
+    });
+    connect(m_worker.get(), &TMyThread::waitingForReply, this, [this](int secondsLeft) {
+        m_replySecondsLeft = secondsLeft;
+        if (m_stopping)
+            showModemText(QString());
+    });
+    connect(m_worker.get(), &TMyThread::replyWaitOver, this, [this] {
+        m_replySecondsLeft = -1;
+        if (m_stopping)
+            showModemText(QString());
+    });
+    m_stopping = false;
+    m_replySecondsLeft = -1;
+    m_databaseNote.clear();
     m_worker->start();
     m_group->setWorkerButtons(false, true);
 }
@@ -70,6 +87,9 @@ void ModemController::disable()
     m_control.requestStop();
     if (workerRunning()) {
         m_group->setWorkerButtons(false, false);
+        // A reply wait may last a minute: say so, or the greyed buttons look hung.
+        m_stopping = true;
+        showModemText(QString());
         return;
     }
     m_group->setWorkerButtons(true, false);
@@ -78,6 +98,27 @@ void ModemController::disable()
 void ModemController::onWorkerFinished()
 {
     m_group->setWorkerButtons(true, false);
+    if (std::exchange(m_stopping, false))
+        emit modemText(QStringLiteral("Modem berhenti"));
+}
+
+void ModemController::showModemText(const QString &text)
+{
+    const QString note = workerNote();
+    emit modemText(note.isEmpty() ? text : note);
+}
+
+QString ModemController::workerNote() const
+{
+    QStringList notes;
+    if (m_stopping) {
+        notes << (m_replySecondsLeft >= 0
+                ? QStringLiteral("Modem berhenti setelah balasan (sisa %1 detik)").arg(m_replySecondsLeft)
+                : QStringLiteral("Modem berhenti setelah perintah yang sedang berjalan"));
+    }
+    if (!m_databaseNote.isEmpty())
+        notes << m_databaseNote;
+    return notes.join(QStringLiteral(" | "));
 }
 
 void ModemController::copyFields()

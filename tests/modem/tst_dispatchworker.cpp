@@ -232,8 +232,17 @@ private slots:
         QVERIFY(kinds.indexOf("delete") < kinds.indexOf("sms"));
     }
 
+    void aReplyDuringAnOutageIsStoredWhenTheDatabaseIsBack_data()
+    {
+        QTest::addColumn<bool>("stoppedFirst");
+        QTest::newRow("database back") << false;
+        QTest::newRow("worker stopped before") << true;
+    }
     void aReplyDuringAnOutageIsStoredWhenTheDatabaseIsBack()
     {
+        QFETCH(bool, stoppedFirst);
+        QFile trace(QDir(m_data.path()).filePath("debugall.txt"));
+        trace.remove();
         PrivateServer server;
         QVERIFY(server.isValid());
         {
@@ -261,6 +270,15 @@ private slots:
         QTest::qWait(1000);
         // Not logged yet, so still in the modem.
         QCOMPARE(rig.sim.log("delete").size(), 0);
+        if (stoppedFirst) {
+            // Nothing is lost silently: the outcome is written down, the message stays in the modem.
+            rig.control.requestStop();
+            QVERIFY(worker.wait(60000));
+            QVERIFY(trace.open(QIODevice::ReadOnly));
+            QVERIFY(trace.readAll().contains("Tidak tersimpan: penjualan nota N1 flag 1 respond Trx first sukses"));
+            QCOMPARE(rig.sim.log("delete").size(), 0);
+            return;
+        }
         rig.sim.control("autoreply {\"sender\": \"+6281100000\", \"text\": \"ok\", \"delay\": 0.3}");
         QVERIFY(server.start());
 
@@ -278,14 +296,14 @@ private slots:
         QCOMPARE(sentSms(rig.sim).filter("ORDER.second").size(), 1);
         QCOMPARE(rig.sim.log("delete").size(), 2);
         QVERIFY(reachable.count() >= 1);
-        QVERIFY(QFile(QDir(m_data.path()).filePath("debugall.txt")).size() > 0);
+        QVERIFY(trace.size() > 0);
     }
 
     void gatewayRunsOneCycleAndStopsOnSignal()
     {
         TestDatabase db(true, true);
         approve(db.connection(), "penjualan", "N1", "ORDER.0812001.10.S5.1234");
-        approve(db.connection(), "penjualan", "N2", "ORDER.0812002.10.S5.1234");
+        approve(db.connection(), "penjualan", "N2", "ORDER.0812002\n.10.S5.1234");
         ModemSimulator sim;
         QTemporaryDir dir;
         // The connection file as the program writes it.
@@ -309,6 +327,8 @@ private slots:
         const QString out = QString::fromUtf8(gateway.readAllStandardOutput());
         QVERIFY2(out.contains("KIRIM 0811000111 ORDER.0812001.10.S5.**** OK"), qPrintable(out));
         QVERIFY2(out.contains("TERIMA 081100000 Trx sukses"), qPrintable(out));
+        // A stored text over two lines stays on one line of the output.
+        QVERIFY2(out.contains("KIRIM 0811000111 ORDER.0812002\\n.10.S5.**** OK\n"), qPrintable(out));
         QVERIFY(!out.contains("1234"));
         QCOMPARE(flagAndReply(db.connection(), "penjualan", "N2").value(0), QVariant(1));
 

@@ -8,10 +8,10 @@
 // SIGTERM or SIGINT stops it once the command in hand is finished.
 
 #include "app/connectionfile.h"
-#include "db/workstation.h"
 #include "db/connection.h"
 #include "db/dberror.h"
 #include "db/helpers.h"
+#include "db/workstation.h"
 #include "modem/commandlog.h"
 #include "modem/dispatchworker.h"
 #include "modem/modemport.h"
@@ -41,7 +41,8 @@ void onStopSignal(int)
 
 void say(const QString &line)
 {
-    std::printf("%s %s\n", qPrintable(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))), qPrintable(line));
+    std::printf(
+        "%s %s\n", qPrintable(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))), qPrintable(oneLine(line)));
     std::fflush(stdout);
 }
 

@@ -9,11 +9,12 @@
 
 #include "app/connectionfile.h"
 #include "app/staff.h"
-#include "db/workstation.h"
 #include "db/connection.h"
 #include "db/dberror.h"
 #include "db/schema.h"
 #include "db/sql.h"
+#include "db/workstation.h"
+#include "orders/commands.h"
 #include "orders/shopsettings.h"
 
 #include <QCoreApplication>
@@ -48,8 +49,6 @@ void addDemoOrder(Connection &connection)
     const QDateTime now = QDateTime::currentDateTime();
     const QString nota = QStringLiteral("DEMO") + now.toString(QStringLiteral("yyMMddhhmmss"));
     const QString outlet = QStringLiteral("081234500001");
-    const QString command
-        = getformatorder(connection) + '.' + outlet + QStringLiteral(".10.S5,5.S10.") + getpin(connection);
     const struct
     {
         const char *product;
@@ -57,6 +56,10 @@ void addDemoOrder(Connection &connection)
         double price;
     } lines[] = {{"S5", 10, 5500}, {"S10", 5, 10500}};
     const double total = 10 * 5500 + 5 * 10500;
+    QList<OrderLine> orderLines;
+    for (const auto &line : lines)
+        orderLines.append({QString::number(line.quantity), QLatin1String(line.product)});
+    const QString command = salesOrderCommand(getformatorder(connection), outlet, orderLines, getpin(connection));
     for (const auto &line : lines) {
         connection.exec(
             "INSERT INTO penjualan (tanggal, waktu, nota, msisdnrs, kodeproduk, qty, harga, totalharga, grandtotal, "

@@ -114,9 +114,11 @@ ResultSet Connection::select(const QString &statement, Retry retry)
     return runWithRetry(statement, true, retry);
 }
 
-void Connection::exec(const QString &statement, Retry retry)
+int Connection::exec(const QString &statement, Retry retry)
 {
-    runWithRetry(statement, false, retry);
+    int affected = 0;
+    runWithRetry(statement, false, retry, &affected);
+    return affected;
 }
 
 bool Connection::probe(const QString &statement)
@@ -145,19 +147,19 @@ void Connection::transaction(const std::function<void()> &work)
     exec(QStringLiteral("COMMIT"));
 }
 
-ResultSet Connection::runWithRetry(const QString &statement, bool wantRows, Retry retry)
+ResultSet Connection::runWithRetry(const QString &statement, bool wantRows, Retry retry, int *affected)
 {
     if (retry == Retry::No)
-        return run(statement, wantRows);
+        return run(statement, wantRows, affected);
     try {
-        return run(statement, wantRows);
+        return run(statement, wantRows, affected);
     } catch (const DbError &) {
         reconnect();
-        return run(statement, wantRows);
+        return run(statement, wantRows, affected);
     }
 }
 
-ResultSet Connection::run(const QString &statement, bool wantRows)
+ResultSet Connection::run(const QString &statement, bool wantRows, int *affected)
 {
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     if (!db.isOpen())
@@ -166,6 +168,8 @@ ResultSet Connection::run(const QString &statement, bool wantRows)
     query.setForwardOnly(true);
     if (!query.exec(statement))
         throw DbError(errorText(query.lastError()));
+    if (affected)
+        *affected = query.numRowsAffected();
     if (!wantRows || !query.isSelect())
         return {};
     const QSqlRecord record = query.record();

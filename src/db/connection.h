@@ -53,7 +53,9 @@ public:
     // Run one statement. With Retry::Yes a failure reconnects and runs it once
     // more. A failure that remains throws DbError with the server's text.
     ResultSet select(const QString &statement, Retry retry = Retry::No);
-    void exec(const QString &statement, Retry retry = Retry::No);
+    // Returns how many rows the statement changed (a conditional UPDATE uses it
+    // to learn whether it won the row).
+    int exec(const QString &statement, Retry retry = Retry::No);
 
     // Runs a SELECT and tells whether it ran; never throws.
     bool probe(const QString &statement);
@@ -62,8 +64,8 @@ public:
     void transaction(const std::function<void()> &work);
 
 private:
-    ResultSet run(const QString &statement, bool wantRows);
-    ResultSet runWithRetry(const QString &statement, bool wantRows, Retry retry);
+    ResultSet run(const QString &statement, bool wantRows, int *affected = nullptr);
+    ResultSet runWithRetry(const QString &statement, bool wantRows, Retry retry, int *affected = nullptr);
 
     QString m_name;
     ConnectionSettings m_settings;

@@ -2,21 +2,12 @@
 
 #include "db/connection.h"
 #include "db/sql.h"
+#include "orders/commands.h"
 #include "orders/shopsettings.h"
 
 namespace kalawa {
 
 namespace {
-
-QString tableOf(CommandQueue queue)
-{
-    switch (queue) {
-    case CommandQueue::Sales: return QStringLiteral("penjualan");
-    case CommandQueue::CanvaserDeposit: return QStringLiteral("transferdeposit");
-    case CommandQueue::AgentDeposit: return QStringLiteral("depositagen");
-    }
-    return {};
-}
 
 QString notaOfDay(const QString &nota, const QDate &today)
 {
@@ -31,9 +22,19 @@ DispatchStore::DispatchStore(Connection &connection, const QString &workstationI
 {
 }
 
+QString DispatchStore::tableName(CommandQueue queue)
+{
+    switch (queue) {
+    case CommandQueue::Sales: return QStringLiteral("penjualan");
+    case CommandQueue::CanvaserDeposit: return QStringLiteral("transferdeposit");
+    case CommandQueue::AgentDeposit: return QStringLiteral("depositagen");
+    }
+    return {};
+}
+
 QList<QueuedCommand> DispatchStore::pendingCommands(CommandQueue queue, const QDate &today)
 {
-    const ResultSet rows = m_connection.select("SELECT formatsms,nota FROM " + tableOf(queue)
+    const ResultSet rows = m_connection.select("SELECT formatsms,nota FROM " + tableName(queue)
         + " WHERE flag=0 AND approval like " + sql::like("%|" + m_workstationId)
         + " and formatsms<>\"\" AND tanggal=" + sql::date(today) + " GROUP BY formatsms,nota ORDER BY idx LIMIT 5");
     QList<QueuedCommand> commands;
@@ -42,16 +43,19 @@ QList<QueuedCommand> DispatchStore::pendingCommands(CommandQueue queue, const QD
     return commands;
 }
 
-void DispatchStore::markSending(CommandQueue queue, const QString &nota, const QDate &today)
+bool DispatchStore::claim(CommandQueue queue, const QueuedCommand &command, const QDate &today)
 {
-    m_connection.exec("UPDATE " + tableOf(queue) + " SET flag=" + sql::integer(kFlagInFlight) + notaOfDay(nota, today));
+    return m_connection.exec("UPDATE " + tableName(queue) + " SET flag=" + sql::integer(kFlagInFlight)
+               + notaOfDay(command.nota, today) + " AND flag=0 AND approval like " + sql::like("%|" + m_workstationId)
+               + " AND formatsms=" + sql::text(command.command))
+        > 0;
 }
 
 void DispatchStore::storeResult(
     CommandQueue queue, const QString &nota, const QDate &today, bool sent, const QString &reply)
 {
-    m_connection.exec("UPDATE " + tableOf(queue) + " SET respond=" + sql::text(reply)
-        + ",flag=" + sql::integer(sent ? 1 : -1) + notaOfDay(nota, today));
+    m_connection.exec("UPDATE " + tableName(queue) + " SET respond=" + sql::text(reply)
+        + ",flag=" + sql::integer(sent ? 1 : -1) + notaOfDay(nota, today) + " AND flag=" + sql::integer(kFlagInFlight));
 }
 
 QList<QueuedOutlet> DispatchStore::pendingOutlets(const QDate &today)
@@ -71,19 +75,17 @@ QList<QueuedOutlet> DispatchStore::pendingOutlets(const QDate &today)
     return outlets;
 }
 
-void DispatchStore::markOutletSending(const QString &msisdn)
+bool DispatchStore::claimOutlet(const QueuedOutlet &outlet)
 {
-    m_connection.exec("UPDATE rs SET flag=" + sql::integer(kFlagInFlight) + " WHERE msisdn=" + sql::text(msisdn));
+    return m_connection.exec("UPDATE rs SET flag=" + sql::integer(kFlagInFlight)
+               + " WHERE msisdn=" + sql::text(outlet.msisdn) + " AND flag=" + sql::integer(outlet.flag))
+        > 0;
 }
 
-void DispatchStore::storeOutletReply(const QString &msisdn, const QString &reply)
+void DispatchStore::storeOutletResult(const QString &msisdn, const std::optional<QString> &reply)
 {
-    m_connection.exec("UPDATE rs SET respond=" + sql::text(reply) + ",flag=1 WHERE msisdn=" + sql::text(msisdn));
-}
-
-void DispatchStore::markOutletDone(const QString &msisdn)
-{
-    m_connection.exec("UPDATE rs SET flag=1 WHERE msisdn=" + sql::text(msisdn));
+    m_connection.exec("UPDATE rs SET " + (reply ? "respond=" + sql::text(*reply) + "," : QString())
+        + "flag=1 WHERE msisdn=" + sql::text(msisdn) + " AND flag=" + sql::integer(kFlagInFlight));
 }
 
 void DispatchStore::logMessage(const QString &port, const QString &sender, const QString &text, const QDateTime &at)
@@ -92,16 +94,15 @@ void DispatchStore::logMessage(const QString &port, const QString &sender, const
         + sql::text(port) + "," + sql::text(sender) + "," + sql::text(text) + ",1)");
 }
 
-QString DispatchStore::createOutletCommand(const QueuedOutlet &outlet)
+QString QueuedOutlet::addressCommand() const
 {
-    return getformatcreaters(m_connection) + '.' + outlet.msisdn + '.' + outlet.name + '.' + outlet.sdName + '.'
-        + getpin(m_connection);
+    return outletAddressCommand(msisdn, name, address, district, regency);
 }
 
-QString DispatchStore::addressCommand(const QueuedOutlet &outlet)
+QString DispatchStore::createOutletCommand(const QueuedOutlet &outlet)
 {
-    return "PROFILERS." + outlet.msisdn + '.' + outlet.name + '.' + outlet.address + '.' + outlet.district + '.'
-        + outlet.regency;
+    return kalawa::createOutletCommand(
+        getformatcreaters(m_connection), outlet.msisdn, outlet.name, outlet.sdName, getpin(m_connection));
 }
 
 } // namespace kalawa

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace kalawa {
 
 class Connection;
@@ -29,6 +31,7 @@ struct QueuedOutlet
     QString regency;
 
     bool hasAddress() const { return !address.isEmpty() || !district.isEmpty() || !regency.isEmpty(); }
+    QString addressCommand() const;
 };
 
 // Flag of a row whose command is being sent: no selection takes it again, so
@@ -43,22 +46,29 @@ class DispatchStore
 public:
     DispatchStore(Connection &connection, const QString &workstationId);
 
+    static QString tableName(CommandQueue queue);
+
     // At most five commands approved on this workstation, dated today, not sent yet.
     QList<QueuedCommand> pendingCommands(CommandQueue queue, const QDate &today);
-    void markSending(CommandQueue queue, const QString &nota, const QDate &today);
+    // Marks the nota's rows in flight, but only rows still queued with this
+    // command for this workstation; true when any was taken. Another worker
+    // that took them first, or a change since the selection, gives false.
+    bool claim(CommandQueue queue, const QueuedCommand &command, const QDate &today);
+    // Only on rows still in flight: a nota approved again meanwhile stays queued.
     void storeResult(CommandQueue queue, const QString &nota, const QDate &today, bool sent, const QString &reply);
 
     // At most five outlets of today waiting for their create or address command.
     QList<QueuedOutlet> pendingOutlets(const QDate &today);
-    void markOutletSending(const QString &msisdn);
-    void storeOutletReply(const QString &msisdn, const QString &reply);
-    void markOutletDone(const QString &msisdn);
+    // As claim, for an outlet still at the flag it was selected with.
+    bool claimOutlet(const QueuedOutlet &outlet);
+    // Done (flag 1), with the create command's reply when one was awaited;
+    // only while still in flight, so an outlet edited meanwhile is sent again.
+    void storeOutletResult(const QString &msisdn, const std::optional<QString> &reply);
 
     void logMessage(const QString &port, const QString &sender, const QString &text, const QDateTime &at);
 
-    // The create-outlet command, from the shop settings.
+    // The create-outlet command, with the keyword and PIN of the shop settings as they are now.
     QString createOutletCommand(const QueuedOutlet &outlet);
-    static QString addressCommand(const QueuedOutlet &outlet);
 
 private:
     Connection &m_connection;

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <chrono>
+#include <functional>
 
 namespace kalawa {
 
@@ -51,19 +52,39 @@ signals:
     void replyReceived(const QString &sender, const QString &text);
     void databaseUnreachable(const QString &error);
     void databaseReachable();
+    // A reply wait in progress, each whole second (so a stop request can say
+    // how long it still takes), and its end.
+    void waitingForReply(int secondsLeft);
+    void replyWaitOver();
 
 protected:
     void run() override;
 
 private:
+    // A write the database has not taken yet (a result, a log row), kept in
+    // order until it can be stored.
+    struct UnstoredWrite
+    {
+        std::function<void(DispatchStore &)> write;
+        QString description; // for the trace when the worker ends with it still unstored
+        QString messageIndex; // a logged message leaves the modem only once its row is stored
+    };
+
     void runCycle(DispatchStore &store);
     void sendQueue(DispatchStore &store, CommandQueue queue, const QString &destination);
     void sendOutlets(DispatchStore &store);
     bool sendCommand(const QString &destination, const QString &command);
     QString awaitReply(DispatchStore &store);
     void listAndHandle(DispatchStore &store, QString *reply);
-    void handle(DispatchStore &store, const ReceivedSms &entry);
+    bool handle(DispatchStore &store, const ReceivedSms &entry);
+    // Queues the write behind those not stored yet and stores what it can;
+    // throws DbError when the database does not take them.
+    void keep(DispatchStore &store, UnstoredWrite write);
+    void storeKept(DispatchStore &store);
+    bool isKept(const QString &messageIndex) const;
+    void storeKeptAtEnd(Connection &connection, DispatchStore &store);
     void noteDatabaseFailure(const QString &error);
+    void noteDatabaseBack();
 
     ModemPort &m_modem;
     WorkerControl &m_control;
@@ -75,6 +96,8 @@ private:
     QString m_smsCenter;
     QString m_agentSmsCenter;
     bool m_centersRead = false;
+    QList<UnstoredWrite> m_unstored;
+    bool m_databaseDown = false;
 };
 
 } // namespace kalawa

@@ -1,7 +1,8 @@
 #include "modemcontroller.h"
 
-#include "widgets/messages.h"
+#include "modem/commandlog.h"
 #include "modem/modemsettingsgroup.h"
+#include "widgets/messages.h"
 
 namespace kalawa {
 
@@ -20,10 +21,11 @@ ModemController::ModemController(ModemSettingsGroup *group, std::function<Connec
     connect(group, &ModemSettingsGroup::workerFieldsChanged, this, &ModemController::copyFields);
     connect(&m_port, &ModemPort::commandSent, this, [this](const QString &command) {
         // A message body (text or PDU) carries the transaction PIN: only AT commands are shown.
-        emit commandText(
-            command.startsWith(QLatin1String("AT"), Qt::CaseInsensitive) ? command : QStringLiteral("(isi SMS)"));
+        emit commandText(oneLine(
+            command.startsWith(QLatin1String("AT"), Qt::CaseInsensitive) ? command : QStringLiteral("(isi SMS)")));
     });
-    connect(&m_port, &ModemPort::received, this, &ModemController::modemText);
+    // The modem's answers carry CR LF: shown escaped, the status bar stays one line high.
+    connect(&m_port, &ModemPort::received, this, [this](const QString &buffer) { showModemText(oneLine(buffer)); });
     copyFields();
 }
 
@@ -55,10 +57,27 @@ void ModemController::run()
     m_worker = std::make_unique<TMyThread>(m_port, m_control, m_database(), m_workstationId);
     m_worker->setTiming(m_timing);
     connect(m_worker.get(), &QThread::finished, this, &ModemController::onWorkerFinished);
-    connect(m_worker.get(), &TMyThread::databaseUnreachable, this,
-        [this](const QString &text) { emit modemText(QStringLiteral("Database tidak terhubung: ") + text); });
-    connect(m_worker.get(), &TMyThread::databaseReachable, this,
-        [this] { emit modemText(QStringLiteral("Database terhubung kembali")); });
+    connect(m_worker.get(), &TMyThread::databaseUnreachable, this, [this](const QString &text) {
+        m_databaseNote = QStringLiteral("Database tidak terhubung: ") + oneLine(text);
+        showModemText(QString());
+    });
+    connect(m_worker.get(), &TMyThread::databaseReachable, this, [this] {
+        m_databaseNote.clear();
+        showModemText(QStringLiteral("Database terhubung kembali"));
+    });
+    connect(m_worker.get(), &TMyThread::waitingForReply, this, [this](int secondsLeft) {
+        m_replySecondsLeft = secondsLeft;
+        if (m_stopping)
+            showModemText(QString());
+    });
+    connect(m_worker.get(), &TMyThread::replyWaitOver, this, [this] {
+        m_replySecondsLeft = -1;
+        if (m_stopping)
+            showModemText(QString());
+    });
+    m_stopping = false;
+    m_replySecondsLeft = -1;
+    m_databaseNote.clear();
     m_worker->start();
     m_group->setWorkerButtons(false, true);
 }
@@ -68,6 +87,9 @@ void ModemController::disable()
     m_control.requestStop();
     if (workerRunning()) {
         m_group->setWorkerButtons(false, false);
+        // A reply wait may last a minute: say so, or the greyed buttons look hung.
+        m_stopping = true;
+        showModemText(QString());
         return;
     }
     m_group->setWorkerButtons(true, false);
@@ -76,6 +98,27 @@ void ModemController::disable()
 void ModemController::onWorkerFinished()
 {
     m_group->setWorkerButtons(true, false);
+    if (std::exchange(m_stopping, false))
+        emit modemText(QStringLiteral("Modem berhenti"));
+}
+
+void ModemController::showModemText(const QString &text)
+{
+    const QString note = workerNote();
+    emit modemText(note.isEmpty() ? text : note);
+}
+
+QString ModemController::workerNote() const
+{
+    QStringList notes;
+    if (m_stopping) {
+        notes << (m_replySecondsLeft >= 0
+                ? QStringLiteral("Modem berhenti setelah balasan (sisa %1 detik)").arg(m_replySecondsLeft)
+                : QStringLiteral("Modem berhenti setelah perintah yang sedang berjalan"));
+    }
+    if (!m_databaseNote.isEmpty())
+        notes << m_databaseNote;
+    return notes.join(QStringLiteral(" | "));
 }
 
 void ModemController::copyFields()

@@ -41,6 +41,10 @@ private:
     void disable();
     void copyFields();
     void onWorkerFinished();
+    // The modem's own text, unless a note about the worker (a stop on its
+    // way, the database gone) must stay readable in its place.
+    void showModemText(const QString &text);
+    QString workerNote() const;
 
     ModemSettingsGroup *m_group;
     std::function<ConnectionSettings()> m_database;
@@ -49,6 +53,9 @@ private:
     WorkerControl m_control;
     TMyThread::Timing m_timing;
     std::unique_ptr<TMyThread> m_worker;
+    bool m_stopping = false;
+    int m_replySecondsLeft = -1; // -1: no reply wait in progress
+    QString m_databaseNote;
 };
 
 } // namespace kalawa

@@ -1,7 +1,8 @@
 #include "sending.h"
 
-#include "db/workstation.h"
+#include "commandlog.h"
 #include "db/helpers.h"
+#include "db/workstation.h"
 #include "gsmalphabet.h"
 #include "modemport.h"
 #include "smspdu.h"
@@ -66,7 +67,7 @@ bool sendTextMode(ModemPort &modem, const QString &number, const QString &text)
 void trace(const QString &port, const QString &label, const QString &message)
 {
     appendTextLine(portTraceFile(port),
-        QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + label + message
+        QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + label + oneLine(message)
             + QStringLiteral("\r\n"));
 }
 

@@ -79,8 +79,11 @@ private slots:
         addOrderLine(c, "N1", today.addDays(-1), "a|" + kHere, 0, "ORDER.old");
         DispatchStore store(c, kHere);
 
-        store.markSending(CommandQueue::Sales, "N1", today);
+        const QList<QueuedCommand> pending = store.pendingCommands(CommandQueue::Sales, today);
+        QCOMPARE(pending.size(), 1);
+        QVERIFY(store.claim(CommandQueue::Sales, pending.first(), today));
         QVERIFY(store.pendingCommands(CommandQueue::Sales, today).isEmpty());
+        QVERIFY(!store.claim(CommandQueue::Sales, pending.first(), today));
         QCOMPARE(c.select("SELECT COUNT(*) FROM penjualan WHERE flag=2").firstText(), QString("2"));
 
         store.storeResult(CommandQueue::Sales, "N1", today, true, "Trx \"ok\" saldo\\5000");
@@ -89,10 +92,48 @@ private slots:
         for (const QVariantList &row : rows.rows())
             QCOMPARE(row, (QVariantList{1, "Trx \"ok\" saldo\\5000"}));
         QCOMPARE(c.select("SELECT flag FROM penjualan WHERE tanggal<>" + sql::date(today)).firstText(), QString("0"));
+    }
 
-        store.storeResult(CommandQueue::Sales, "N1", today, false, "");
-        QCOMPARE(c.select("SELECT DISTINCT flag FROM penjualan WHERE tanggal=" + sql::date(today)).firstText(),
-            QString("-1"));
+    void twoWorkersClaimingOneNotaOneWins()
+    {
+        TestDatabase db;
+        const QDate today = QDate::currentDate();
+        addOrderLine(db.connection(), "N1", today, "a|" + kHere, 0, "ORDER.1");
+        // A second worker (the gateway beside the window) on a connection of its own.
+        Connection other("second-worker");
+        other.setSettings(db.settings());
+        QVERIFY(other.open());
+        DispatchStore first(db.connection(), kHere);
+        DispatchStore second(other, kHere);
+        const QList<QueuedCommand> seenByFirst = first.pendingCommands(CommandQueue::Sales, today);
+        const QList<QueuedCommand> seenBySecond = second.pendingCommands(CommandQueue::Sales, today);
+        QCOMPARE(seenByFirst.size(), 1);
+        QCOMPARE(seenBySecond.size(), 1);
+        QVERIFY(second.claim(CommandQueue::Sales, seenBySecond.first(), today));
+        QVERIFY(!first.claim(CommandQueue::Sales, seenByFirst.first(), today));
+    }
+
+    void approvalMeanwhileWinsOverTheWorker()
+    {
+        TestDatabase db;
+        Connection &c = db.connection();
+        const QDate today = QDate::currentDate();
+        addOrderLine(c, "N1", today, "a|" + kHere, 0, "ORDER.1");
+        DispatchStore store(c, kHere);
+        const QueuedCommand selected = store.pendingCommands(CommandQueue::Sales, today).value(0);
+        // Approved again between selection and claim, on another workstation or with a new command text.
+        c.exec("UPDATE penjualan SET approval=\"b|FFFFFFFF\"");
+        QVERIFY(!store.claim(CommandQueue::Sales, selected, today));
+        c.exec("UPDATE penjualan SET approval=" + sql::text("b|" + kHere) + ",formatsms=\"ORDER.2\"");
+        QVERIFY(!store.claim(CommandQueue::Sales, selected, today));
+        QCOMPARE(c.select("SELECT flag FROM penjualan").firstText(), QString("0"));
+
+        // Approved again while in flight: it goes back to the queue, and the old result is not stored over it.
+        QVERIFY(store.claim(CommandQueue::Sales, {"ORDER.2", "N1"}, today));
+        c.exec("UPDATE penjualan SET flag=0 WHERE nota=\"N1\"");
+        store.storeResult(CommandQueue::Sales, "N1", today, false, "late");
+        QCOMPARE(c.select("SELECT flag, respond FROM penjualan").rows().value(0), (QVariantList{0, ""}));
+        QCOMPARE(notas(store.pendingCommands(CommandQueue::Sales, today)), QStringList{"N1"});
     }
 
     void outletsAndTheirCommands()
@@ -123,13 +164,20 @@ private slots:
         QCOMPARE(outlets.at(1).msisdn, QString("0814"));
         QCOMPARE(outlets.at(1).flag, -1);
         QCOMPARE(store.createOutletCommand(outlets.at(0)), QString("REG.0812001.Cell A.SD 1.1234"));
-        QCOMPARE(DispatchStore::addressCommand(outlets.at(0)), QString("PROFILERS.0812001.Cell A.Jl. A..Bdg"));
+        QCOMPARE(outlets.at(0).addressCommand(), QString("PROFILERS.0812001.Cell A.Jl. A..Bdg"));
 
-        store.markOutletSending("0812001");
+        QVERIFY(store.claimOutlet(outlets.at(0)));
+        QVERIFY(!store.claimOutlet(outlets.at(0)));
         QCOMPARE(store.pendingOutlets(today).size(), 1);
-        store.storeOutletReply("0812001", "RS terdaftar");
+        store.storeOutletResult("0812001", QString("RS terdaftar"));
         QCOMPARE(c.select("SELECT flag, respond FROM rs WHERE msisdn=\"0812001\"").rows().value(0),
             (QVariantList{1, "RS terdaftar"}));
+
+        // Edited while its address command was in flight: it stays queued, nothing overwritten.
+        QVERIFY(store.claimOutlet(outlets.at(1)));
+        c.exec("UPDATE rs SET flag=-1, alamat=\"Jl. Lain\" WHERE msisdn=\"0814\"");
+        store.storeOutletResult("0814", std::nullopt);
+        QCOMPARE(c.select("SELECT flag FROM rs WHERE msisdn=\"0814\"").firstText(), QString("-1"));
     }
 
     void logsReceivedMessagesAsTheyCame()

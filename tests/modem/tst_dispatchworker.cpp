@@ -209,8 +209,40 @@ private slots:
         QCOMPARE(rig.sim.log("sms").value(0).value("mode").toString(), QString("text"));
     }
 
-    void goesOnAfterTheDatabaseCameBackAndSendsNothingTwice()
+    void aMessageWaitingBeforeTheSendIsNotItsReply()
     {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        approve(c, "penjualan", "N1", "ORDER.first");
+        Rig rig(db.settings());
+        QVERIFY(rig.open);
+        // A late reply to an earlier command, or an operator's promotion, is already in the modem.
+        rig.sim.control("store {\"sender\": \"+628555\", \"text\": \"Promo operator\"}");
+        rig.sim.control(reply("+6281100000", "Trx sukses", 0.5));
+        QVERIFY(rig.runCycle());
+
+        QCOMPARE(flagAndReply(c, "penjualan", "N1"), (QVariantList{1, "Trx sukses"}));
+        QCOMPARE(c.select("SELECT isipesan FROM logtrxsms ORDER BY idlog").rows(),
+            (QList<QVariantList>{{"Promo operator"}, {"Trx sukses"}}));
+        // It was logged and deleted before the command went out.
+        QStringList kinds;
+        for (const QJsonObject &entry : rig.sim.log())
+            kinds << entry.value("kind").toString();
+        QVERIFY(kinds.indexOf("delete") >= 0);
+        QVERIFY(kinds.indexOf("delete") < kinds.indexOf("sms"));
+    }
+
+    void aReplyDuringAnOutageIsStoredWhenTheDatabaseIsBack_data()
+    {
+        QTest::addColumn<bool>("stoppedFirst");
+        QTest::newRow("database back") << false;
+        QTest::newRow("worker stopped before") << true;
+    }
+    void aReplyDuringAnOutageIsStoredWhenTheDatabaseIsBack()
+    {
+        QFETCH(bool, stoppedFirst);
+        QFile trace(QDir(m_data.path()).filePath("debugall.txt"));
+        trace.remove();
         PrivateServer server;
         QVERIFY(server.isValid());
         {
@@ -222,17 +254,32 @@ private slots:
         }
         Rig rig(server.settings());
         QVERIFY(rig.open);
-        rig.sim.control("autoreply {\"sender\": \"+6281100000\", \"text\": \"ok\", \"delay\": 1.5}");
         TMyThread worker(rig.modem, rig.control, server.settings(), kHere);
-        worker.setTiming(quickTiming());
+        TMyThread::Timing timing = quickTiming();
+        timing.replyWait = std::chrono::seconds(60); // the server stops and the reply comes within it
+        worker.setTiming(timing);
         QSignalSpy unreachable(&worker, &TMyThread::databaseUnreachable);
+        QSignalSpy reachable(&worker, &TMyThread::databaseReachable);
         worker.start();
 
-        // The server goes away while the first order waits for its reply.
-        QVERIFY(rig.sim.waitForLog("sms", 1));
+        // The server goes away while the first order waits; then its reply arrives.
+        QVERIFY(rig.sim.waitForLog("sms", 1, 30000));
         QVERIFY(server.stop());
-        QTRY_VERIFY_WITH_TIMEOUT(unreachable.count() >= 1, 10000);
+        rig.sim.control("store {\"sender\": \"+6281100000\", \"text\": \"Trx first sukses\"}");
+        QTRY_VERIFY_WITH_TIMEOUT(unreachable.count() >= 1, 20000);
         QTest::qWait(1000);
+        // Not logged yet, so still in the modem.
+        QCOMPARE(rig.sim.log("delete").size(), 0);
+        if (stoppedFirst) {
+            // Nothing is lost silently: the outcome is written down, the message stays in the modem.
+            rig.control.requestStop();
+            QVERIFY(worker.wait(60000));
+            QVERIFY(trace.open(QIODevice::ReadOnly));
+            QVERIFY(trace.readAll().contains("Tidak tersimpan: penjualan nota N1 flag 1 respond Trx first sukses"));
+            QCOMPARE(rig.sim.log("delete").size(), 0);
+            return;
+        }
+        rig.sim.control("autoreply {\"sender\": \"+6281100000\", \"text\": \"ok\", \"delay\": 0.3}");
         QVERIFY(server.start());
 
         Connection c("check-orders");
@@ -240,20 +287,23 @@ private slots:
         QVERIFY(c.open());
         QTRY_COMPARE_WITH_TIMEOUT(flagAndReply(c, "penjualan", "N2").value(0), QVariant(1), 30000);
         rig.control.requestStop();
-        QVERIFY(worker.wait(30000));
+        QVERIFY(worker.wait(60000));
 
-        // The first order stays in flight: it may have gone out, so it is never sent again.
-        QCOMPARE(flagAndReply(c, "penjualan", "N1").value(0), QVariant(2));
+        QCOMPARE(flagAndReply(c, "penjualan", "N1"), (QVariantList{1, "Trx first sukses"}));
+        QCOMPARE(c.select("SELECT pengirim, isipesan FROM logtrxsms ORDER BY idlog").rows(),
+            (QList<QVariantList>{{"081100000", "Trx first sukses"}, {"081100000", "ok"}}));
         QCOMPARE(sentSms(rig.sim).filter("ORDER.first").size(), 1);
         QCOMPARE(sentSms(rig.sim).filter("ORDER.second").size(), 1);
-        QVERIFY(QFile(QDir(m_data.path()).filePath("debugall.txt")).size() > 0);
+        QCOMPARE(rig.sim.log("delete").size(), 2);
+        QVERIFY(reachable.count() >= 1);
+        QVERIFY(trace.size() > 0);
     }
 
     void gatewayRunsOneCycleAndStopsOnSignal()
     {
         TestDatabase db(true, true);
         approve(db.connection(), "penjualan", "N1", "ORDER.0812001.10.S5.1234");
-        approve(db.connection(), "penjualan", "N2", "ORDER.0812002.10.S5.1234");
+        approve(db.connection(), "penjualan", "N2", "ORDER.0812002\n.10.S5.1234");
         ModemSimulator sim;
         QTemporaryDir dir;
         // The connection file as the program writes it.
@@ -277,6 +327,8 @@ private slots:
         const QString out = QString::fromUtf8(gateway.readAllStandardOutput());
         QVERIFY2(out.contains("KIRIM 0811000111 ORDER.0812001.10.S5.**** OK"), qPrintable(out));
         QVERIFY2(out.contains("TERIMA 081100000 Trx sukses"), qPrintable(out));
+        // A stored text over two lines stays on one line of the output.
+        QVERIFY2(out.contains("KIRIM 0811000111 ORDER.0812002\\n.10.S5.**** OK\n"), qPrintable(out));
         QVERIFY(!out.contains("1234"));
         QCOMPARE(flagAndReply(db.connection(), "penjualan", "N2").value(0), QVariant(1));
 

@@ -1,9 +1,10 @@
 #include "app/mainwindow.h"
-#include "widgets/messages.h"
 #include "db/sql.h"
 #include "modem/modemcontroller.h"
 #include "modemsimulator.h"
+#include "support/privateserver.h"
 #include "support/testdatabase.h"
+#include "widgets/messages.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -26,6 +27,24 @@ TMyThread::Timing quickTiming()
     return timing;
 }
 
+// One order of today, approved on this workstation.
+void queueOrder(Connection &c)
+{
+    c.exec("INSERT INTO penjualan (nota, tanggal, approval, flag, formatsms) VALUES (\"N1\", "
+        + sql::date(QDate::currentDate()) + ", \"spv|0A1B2C3D\", 0, \"ORDER.0812.10.S5.1234\")");
+}
+
+// "RUN MODEM" on the simulator; true once the order has gone out.
+bool runUntilSent(Tfrutama &main, const ModemSimulator &sim, std::chrono::milliseconds replyWait)
+{
+    TMyThread::Timing timing = quickTiming();
+    timing.replyWait = replyWait;
+    main.modemController()->setWorkerTiming(timing);
+    main.findChild<QComboBox *>("cport2")->setEditText(sim.device());
+    main.findChild<QPushButton *>("JvXPButton6")->click();
+    return sim.waitForLog("sms", 1, 20000);
+}
+
 } // namespace
 
 // "RUN MODEM", "DISABLE MODEM" and the two requests, from the main window.
@@ -44,8 +63,7 @@ private slots:
     void runAndDisableWithoutBlockingTheWindow()
     {
         TestDatabase db(true, true);
-        db.connection().exec("INSERT INTO penjualan (nota, tanggal, approval, flag, formatsms) VALUES (\"N1\", "
-            + sql::date(QDate::currentDate()) + ", \"spv|0A1B2C3D\", 0, \"ORDER.0812.10.S5.1234\")");
+        queueOrder(db.connection());
         ModemSimulator sim;
         sim.control("silent on"); // no answer: the order sits in its reply wait
         QTemporaryDir folder;
@@ -78,6 +96,57 @@ private slots:
         QVERIFY(!main.modemController()->workerRunning());
     }
 
+    void disableDuringAReplyWaitSaysHowLongItTakes()
+    {
+        TestDatabase db(true, true);
+        queueOrder(db.connection());
+        ModemSimulator sim; // accepts the order, never replies
+        QTemporaryDir folder;
+        Tfrutama main(folder.path());
+        main.connection().setSettings(db.settings());
+        QVERIFY(main.connection().open());
+        QVERIFY(runUntilSent(main, sim, std::chrono::seconds(8)));
+        QTest::qWait(300);
+
+        main.findChild<QPushButton *>("JvXPButton9")->click();
+        const QRegularExpression note("^Modem berhenti setelah balasan \\(sisa (\\d+) detik\\)$");
+        const auto secondsLeft = [&] { return note.match(main.statusText(Tfrutama::PanelModem)).captured(1); };
+        QVERIFY2(!secondsLeft().isEmpty(), qPrintable(main.statusText(Tfrutama::PanelModem)));
+        const int first = secondsLeft().toInt();
+        QVERIFY(first > 0 && first <= 8);
+        // The listing of the wait goes on underneath; the note keeps its place and counts down.
+        QTRY_VERIFY_WITH_TIMEOUT(!secondsLeft().isEmpty() && secondsLeft().toInt() < first, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(main.findChild<QPushButton *>("JvXPButton6")->isEnabled(), 60000);
+        QCOMPARE(main.statusText(Tfrutama::PanelModem), QString("Modem berhenti"));
+    }
+
+    void theStatusBarShowsTheWorkersDatabaseFailure()
+    {
+        PrivateServer server;
+        QVERIFY(server.isValid());
+        QTemporaryDir folder;
+        Tfrutama main(folder.path());
+        main.connection().setSettings(server.settings());
+        QVERIFY(main.connection().open());
+        queueOrder(main.connection());
+        ModemSimulator sim;
+        QVERIFY(runUntilSent(main, sim, std::chrono::seconds(60)));
+
+        QVERIFY(server.stop());
+        sim.control("store {\"sender\": \"+6281100000\", \"text\": \"Trx sukses\"}");
+        QTRY_VERIFY_WITH_TIMEOUT(main.statusText(Tfrutama::PanelModem).startsWith("Database tidak terhubung: "), 20000);
+        QVERIFY(!main.statusText(Tfrutama::PanelModem).contains('\n'));
+        QVERIFY(server.start());
+        Connection check("check-orders");
+        check.setSettings(server.settings());
+        QVERIFY(check.open());
+        QTRY_COMPARE_WITH_TIMEOUT(check.select("SELECT flag, respond FROM penjualan").rows().value(0),
+            (QVariantList{1, "Trx sukses"}), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main.statusText(Tfrutama::PanelModem).startsWith("Database tidak terhubung"), 10000);
+        main.findChild<QPushButton *>("JvXPButton9")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!main.modemController()->workerRunning(), 30000);
+    }
+
     void requestsReachTheWorker()
     {
         TestDatabase db(true, true);
@@ -108,19 +177,13 @@ private slots:
     void closingCutsTheReplyWaitShort()
     {
         TestDatabase db(true, true);
-        db.connection().exec("INSERT INTO penjualan (nota, tanggal, approval, flag, formatsms) VALUES (\"N1\", "
-            + sql::date(QDate::currentDate()) + ", \"spv|0A1B2C3D\", 0, \"ORDER.0812.10.S5.1234\")");
+        queueOrder(db.connection());
         ModemSimulator sim; // accepts the order, never replies
         QTemporaryDir folder;
         auto main = std::make_unique<Tfrutama>(folder.path());
         main->connection().setSettings(db.settings());
         QVERIFY(main->connection().open());
-        TMyThread::Timing timing = quickTiming();
-        timing.replyWait = std::chrono::minutes(1);
-        main->modemController()->setWorkerTiming(timing);
-        main->findChild<QComboBox *>("cport2")->setEditText(sim.device());
-        main->findChild<QPushButton *>("JvXPButton6")->click();
-        QVERIFY(sim.waitForLog("sms", 1, 20000));
+        QVERIFY(runUntilSent(*main, sim, std::chrono::minutes(1)));
         QTest::qWait(300);
 
         QElapsedTimer timer;

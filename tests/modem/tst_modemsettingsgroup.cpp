@@ -1,6 +1,6 @@
-#include "widgets/messages.h"
 #include "modem/modemsettingsgroup.h"
 #include "support/testdatabase.h"
+#include "widgets/messages.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -121,14 +121,18 @@ private slots:
         QSignalSpy sms(&group, &ModemSettingsGroup::smsRequested);
         QSignalSpy run(&group, &ModemSettingsGroup::runRequested);
         QSignalSpy disable(&group, &ModemSettingsGroup::disableRequested);
+        const auto counts = [&] { return QList<qsizetype>{dial.size(), sms.size(), run.size(), disable.size()}; };
         group.findChild<QLineEdit *>("edial")->setText("*123*1#");
+        // Each button raises its own request once and no other.
         QTest::mouseClick(group.findChild<QPushButton *>("bdial"), Qt::LeftButton);
-        QTest::mouseClick(group.findChild<QPushButton *>("bsmsproses"), Qt::LeftButton);
-        QTest::mouseClick(group.findChild<QPushButton *>("JvXPButton6"), Qt::LeftButton);
-        QTest::mouseClick(group.findChild<QPushButton *>("JvXPButton9"), Qt::LeftButton);
-        QCOMPARE(dial.size(), 1);
+        QCOMPARE(counts(), (QList<qsizetype>{1, 0, 0, 0}));
         QCOMPARE(dial.first().first().toString(), QString("*123*1#"));
-        QCOMPARE(sms.size() + run.size() + disable.size(), 3);
+        QTest::mouseClick(group.findChild<QPushButton *>("bsmsproses"), Qt::LeftButton);
+        QCOMPARE(counts(), (QList<qsizetype>{1, 1, 0, 0}));
+        QTest::mouseClick(group.findChild<QPushButton *>("JvXPButton6"), Qt::LeftButton);
+        QCOMPARE(counts(), (QList<qsizetype>{1, 1, 1, 0}));
+        QTest::mouseClick(group.findChild<QPushButton *>("JvXPButton9"), Qt::LeftButton);
+        QCOMPARE(counts(), (QList<qsizetype>{1, 1, 1, 1}));
         QVERIFY(Messages::shown().isEmpty());
     }
 

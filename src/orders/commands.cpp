@@ -1,0 +1,37 @@
+#include "commands.h"
+
+#include "db/resultset.h"
+
+#include <QStringList>
+
+namespace kalawa {
+
+QString salesOrderCommand(
+    const QString &formatorder, const QString &msisdn, const QList<OrderLine> &lines, const QString &pin)
+{
+    if (lines.isEmpty())
+        return QString();
+    QStringList items;
+    for (const OrderLine &line : lines)
+        items << line.quantity + QLatin1Char('.') + line.product;
+    return QStringList{formatorder, msisdn, items.join(QLatin1Char(',')), pin}.join(QLatin1Char('.'));
+}
+
+QString depositCommand(const QString &keyword, const QString &id, double amount, const QString &pin)
+{
+    return QStringList{keyword, id, displayText(amount), pin}.join(QLatin1Char('.'));
+}
+
+QString createOutletCommand(const QString &formatcreaters, const QString &msisdn, const QString &name,
+    const QString &sdName, const QString &pin)
+{
+    return QStringList{formatcreaters, msisdn, name, sdName, pin}.join(QLatin1Char('.'));
+}
+
+QString outletAddressCommand(
+    const QString &msisdn, const QString &name, const QString &address, const QString &district, const QString &regency)
+{
+    return QStringList{QStringLiteral("PROFILERS"), msisdn, name, address, district, regency}.join(QLatin1Char('.'));
+}
+
+} // namespace kalawa

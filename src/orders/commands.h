@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The SMS commands sent to the MKIOS service and to the credit server: fields
+// joined by "." with nothing added, every value inserted as stored. Approval,
+// the dispatch worker and the setup tool all build them here.
+namespace kalawa {
+
+struct OrderLine
+{
+    QString quantity; // the text of qty
+    QString product; // kodeproduk
+};
+
+// formatorder.msisdn.qty.product,qty.product,....pin; empty without lines,
+// since an order without lines has nothing to send.
+QString salesOrderCommand(
+    const QString &formatorder, const QString &msisdn, const QList<OrderLine> &lines, const QString &pin);
+
+// keyword.id.amount.pin: formatdep, idcanvaser and pin for a canvaser;
+// formatdepagen, idagen and pinagen for an agent. The amount is written
+// without grouping, with a comma before decimals (whole amounts have none).
+QString depositCommand(const QString &keyword, const QString &id, double amount, const QString &pin);
+
+// formatcreaters.msisdn.namars.namasd.pin
+QString createOutletCommand(const QString &formatcreaters, const QString &msisdn, const QString &name,
+    const QString &sdName, const QString &pin);
+
+// PROFILERS.msisdn.namars.alamat.kecamatan.kabupaten
+QString outletAddressCommand(const QString &msisdn, const QString &name, const QString &address,
+    const QString &district, const QString &regency);
+
+} // namespace kalawa

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "columns.h"
 #include "resultset.h"
 
 #include <QString>
@@ -61,6 +62,10 @@ public:
     // Runs work between BEGIN and COMMIT; anything thrown rolls back and goes on.
     void transaction(const std::function<void()> &work);
 
+    // The text columns of a table of the current database, as the server
+    // describes them; asked once per table while the connection stays open.
+    TextColumns textColumns(const QString &table);
+
 private:
     ResultSet run(const QString &statement, bool wantRows);
     ResultSet runWithRetry(const QString &statement, bool wantRows, Retry retry);
@@ -69,6 +74,7 @@ private:
     ConnectionSettings m_settings;
     QString m_lastError;
     std::chrono::milliseconds m_reconnectPause{1000};
+    QHash<QString, TextColumns> m_textColumns;
 };
 
 } // namespace kalawa

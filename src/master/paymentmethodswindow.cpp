@@ -1,11 +1,11 @@
 #include "paymentmethodswindow.h"
 
-#include "widgets/inputfilters.h"
-#include "widgets/listgrid.h"
-#include "widgets/messages.h"
 #include "db/dberror.h"
 #include "master/filterrefill.h"
 #include "master/paymentmethods.h"
+#include "widgets/inputfilters.h"
+#include "widgets/listgrid.h"
+#include "widgets/messages.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -31,8 +31,8 @@ Tfrcarabayar::Tfrcarabayar(Connection &connection, QWidget *owner)
     setAttribute(Qt::WA_DeleteOnClose);
     resize(420, 360);
     m_name->setObjectName(QStringLiteral("eid"));
-    m_name->setMaxLength(20);
     forceUpperCase(m_name);
+    limitToColumn(m_name, m_connection, QStringLiteral("carabayar"), QStringLiteral("carabayar"));
     m_needsSettlement->setObjectName(QStringLiteral("CheckBox1"));
     m_needsSettlement->setChecked(true);
     m_grid->setObjectName(QStringLiteral("DBGrid2"));

@@ -4,12 +4,12 @@
 #include "app/connectionfile.h"
 #include "app/databasetab.h"
 #include "app/mainwindow.h"
-#include "widgets/messages.h"
 #include "app/selfservice.h"
 #include "db/dberror.h"
 #include "db/helpers.h"
 #include "orders/settingtab.h"
 #include "orders/shopsettings.h"
+#include "widgets/messages.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -108,10 +108,14 @@ void TFRLogin::prepare()
 void TFRLogin::JvXPButton1Click()
 {
     Connection &connection = m_main->connection();
+    // The typed password is used once: whatever the outcome, it does not stay in the field.
+    const QString password = m_pass->text();
+    m_pass->clear();
     try {
-        const std::optional<LoginResult> login = logIn(connection, m_name->text(), m_pass->text());
+        const std::optional<LoginResult> login = logIn(connection, m_name->text(), password);
         if (!login) {
             Messages::information(this, QStringLiteral("Anda tidak diperkenankan Masuk..."));
+            m_pass->setFocus();
             return;
         }
         if (login->access.selfService && !selfServiceAvailable()) {

@@ -33,7 +33,7 @@ start_mariadb() {
     mkdir -p "$dir"
     if [ ! -d "$dir/data/mysql" ]; then
         mariadb-install-db --no-defaults --user="$(id -un)" --datadir="$dir/data" \
-            --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1 \
+            --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve >"$dir/install.log" 2>&1 \
             || { cat "$dir/install.log"; return 1; }
     fi
     mariadbd --no-defaults --user="$(id -un)" --datadir="$dir/data" --socket="$dir/mysqld.sock" \

@@ -102,10 +102,14 @@ void TFRLogin::prepare()
 void TFRLogin::JvXPButton1Click()
 {
     Connection &connection = m_main->connection();
+    // The typed password is used once: whatever the outcome, it does not stay in the field.
+    const QString password = m_pass->text();
+    m_pass->clear();
     try {
-        const std::optional<LoginResult> login = logIn(connection, m_name->text(), m_pass->text());
+        const std::optional<LoginResult> login = logIn(connection, m_name->text(), password);
         if (!login) {
             Messages::information(this, QStringLiteral("Anda tidak diperkenankan Masuk..."));
+            m_pass->setFocus();
             return;
         }
         if (login->access.selfService && !selfServiceAvailable()) {

@@ -13,7 +13,7 @@ namespace kalawa {
 
 namespace {
 
-const QString kTag = QStringLiteral("pbkdf2-sha256");
+const QString kTag = QString::fromLatin1(kPasswordHashTag);
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 // A stored count above this is treated as damaged rather than run for minutes.

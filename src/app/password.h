@@ -9,6 +9,7 @@ namespace kalawa {
 // lets a later version change the scheme and still read the old form.
 // The iteration count keeps one check around a fifth of a second.
 constexpr int kPasswordIterations = 600000;
+inline constexpr char kPasswordHashTag[] = "pbkdf2-sha256";
 
 QString hashPassword(const QString &password, int iterations = kPasswordIterations);
 

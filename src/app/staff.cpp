@@ -3,7 +3,9 @@
 #include "app/access.h"
 #include "app/connectionfile.h"
 #include "app/password.h"
+#include "db/columns.h"
 #include "db/connection.h"
+#include "db/dberror.h"
 #include "db/sql.h"
 
 namespace kalawa {
@@ -62,8 +64,27 @@ const QList<QString> &rightKeys()
     return keys;
 }
 
+namespace {
+
+// A password kept in the old scrambled form. The old program wrote the
+// scrambled bytes into a latin1 column, which hands them back as Windows-1252
+// text: there the column's bytes are compared; elsewhere the text.
+bool matchesScrambled(Connection &connection, const QString &password, const QString &stored, const QByteArray &bytes)
+{
+    const QString scrambled = scramblePassword(password);
+    if (connection.textColumns(QStringLiteral("useram")).value(QStringLiteral("pass")).charset
+        == QLatin1String("latin1"))
+        return bytes == scrambled.toLatin1();
+    return stored == scrambled;
+}
+
+} // namespace
+
 StaffSave saveStaff(Connection &connection, const StaffAccount &account, StaffMode mode)
 {
+    // The id names the account and each of its rights rows: neither may be cut.
+    for (const QString &table : {QStringLiteral("useram"), QStringLiteral("hakuser")})
+        checkFields(connection, table, {{QStringLiteral("userid"), account.userId, QStringLiteral("User ID")}});
     const QString user = sql::text(account.userId);
     // An edit with an empty password keeps the stored one; the slow hash is
     // made before the transaction so that it does not hold the tables.
@@ -73,12 +94,18 @@ StaffSave saveStaff(Connection &connection, const StaffAccount &account, StaffMo
     // No reconnect-and-retry in here: a reconnect would end the transaction
     // and run the rest of the save outside it.
     connection.transaction([&] {
-        std::optional<QString> kept;
+        QString pass = typedHash;
         if (mode == StaffMode::Edit) {
             if (keepStored) {
                 const ResultSet stored = connection.select("SELECT pass FROM useram where userid=" + user);
-                if (!stored.isEmpty())
-                    kept = stored.firstText();
+                // Deleted meanwhile, or another id typed: there is no password to keep,
+                // and an account is never made without one.
+                if (stored.isEmpty()) {
+                    throw InputError("User \"" + account.userId
+                        + "\" tidak ada lagi (mungkin sudah dihapus): isi Password untuk menyimpannya sebagai "
+                          "user baru. Data tidak disimpan.");
+                }
+                pass = stored.firstText();
             }
             connection.exec("DELETE FROM useram WHERE userid=" + user);
             connection.exec("DELETE FROM hakuser WHERE userid=" + user);
@@ -87,7 +114,6 @@ StaffSave saveStaff(Connection &connection, const StaffAccount &account, StaffMo
             result = StaffSave::Duplicate;
             return;
         }
-        const QString pass = kept ? *kept : keepStored ? hashPassword(account.password) : typedHash;
         connection.exec("INSERT INTO useram VALUES (" + user + "," + sql::text(pass) + ","
             + sql::text(account.rights.value(0) ? "1" : "0") + ")");
         for (int i = 0; i < rightKeys().size(); ++i) {
@@ -126,21 +152,23 @@ QList<bool> storedRights(Connection &connection, const QString &userId)
 
 std::optional<QString> checkPassword(Connection &connection, const QString &user, const QString &password)
 {
-    const ResultSet accounts = connection.select("SELECT userid,pass FROM useram WHERE userid=" + sql::text(user));
+    // Only the user id goes to the server; what was typed is compared here,
+    // so no form of it reaches the server's logs.
+    const ResultSet accounts
+        = connection.select("SELECT userid,pass,HEX(pass) FROM useram WHERE userid=" + sql::text(user));
     for (const QVariantList &account : accounts.rows()) {
-        if (verifyPassword(password, account.at(1).toString()))
-            return account.at(0).toString();
-    }
-    // The old form: the scrambled password, compared by the server as it always was.
-    const ResultSet legacy = connection.select("SELECT userid,pass FROM useram WHERE userid=" + sql::text(user)
-        + " AND pass=" + sql::text(scramblePassword(password)));
-    for (const QVariantList &account : legacy.rows()) {
-        const QString stored = account.at(1).toString();
-        if (isPasswordHash(stored))
-            continue;
         const QString userId = account.at(0).toString();
-        connection.exec("UPDATE useram SET pass=" + sql::text(hashPassword(password))
-            + " WHERE userid=" + sql::text(userId) + " AND pass=" + sql::text(stored));
+        const QString stored = account.at(1).toString();
+        if (isPasswordHash(stored)) {
+            if (verifyPassword(password, stored))
+                return userId;
+            continue;
+        }
+        if (!matchesScrambled(connection, password, stored, QByteArray::fromHex(account.at(2).toByteArray())))
+            continue;
+        // The old form is rewritten as a hash, unless the account got one meanwhile.
+        connection.exec("UPDATE useram SET pass=" + sql::text(hashPassword(password)) + " WHERE userid="
+            + sql::text(userId) + " AND pass NOT LIKE " + sql::like(QString(kPasswordHashTag) + "$%"));
         return userId;
     }
     return std::nullopt;

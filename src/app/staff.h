@@ -39,7 +39,9 @@ enum class StaffMode { Add, Edit };
 
 // Writes an account and its 36 rights in one transaction. Add refuses a user
 // id that is taken (Duplicate, nothing written); Edit rewrites the account
-// under its id. Throws DbError.
+// under its id. A user id its columns would cut or change, and an edit with
+// an empty password of an account that is not stored (there is no password
+// to keep), throw InputError and write nothing. Throws DbError.
 StaffSave saveStaff(Connection &connection, const StaffAccount &account, StaffMode mode);
 
 // Removes an account and its rights.
@@ -53,8 +55,9 @@ ResultSet searchStaff(Connection &connection, const QString &key, const QString 
 QList<bool> storedRights(Connection &connection, const QString &userId);
 
 // The stored user id whose password matches; the id is compared by the
-// column's collation. A password still in the old scrambled form is checked
-// as before and rewritten as a hash.
+// column's collation, the password here in the program (the server never
+// sees it). A password still in the old scrambled form is accepted and
+// rewritten as a hash.
 std::optional<QString> checkPassword(Connection &connection, const QString &user, const QString &password);
 
 } // namespace kalawa

@@ -2,6 +2,7 @@
 
 #include "app/staff.h"
 #include "db/dberror.h"
+#include "widgets/inputfilters.h"
 #include "widgets/messages.h"
 
 #include <QCheckBox>
@@ -24,7 +25,7 @@ Tfrtambahoperator::Tfrtambahoperator(Connection &connection, QWidget *parent)
     setWindowTitle(QStringLiteral("Tambah Staff"));
     setAttribute(Qt::WA_DeleteOnClose);
     m_name->setObjectName(QStringLiteral("enama"));
-    m_name->setMaxLength(20);
+    limitToColumn(m_name, m_connection, QStringLiteral("useram"), QStringLiteral("userid"));
     m_pass->setObjectName(QStringLiteral("epass"));
     m_pass->setEchoMode(QLineEdit::Password);
 

@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "dberror.h"
+#include "sql.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -56,6 +57,8 @@ Connection::~Connection()
 bool Connection::open()
 {
     close();
+    // Another server or database may be behind the settings now.
+    m_textColumns.clear();
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     if (!db.isValid()) {
         m_lastError = QStringLiteral("Driver database QMYSQL tidak tersedia");
@@ -145,6 +148,28 @@ void Connection::transaction(const std::function<void()> &work)
         throw;
     }
     exec(QStringLiteral("COMMIT"));
+}
+
+TextColumns Connection::textColumns(const QString &table)
+{
+    const auto known = m_textColumns.constFind(table);
+    if (known != m_textColumns.constEnd())
+        return *known;
+    const ResultSet rows = select("SELECT COLUMN_NAME,CHARACTER_MAXIMUM_LENGTH,CHARACTER_OCTET_LENGTH,"
+                                  "CHARACTER_SET_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() "
+                                  "AND TABLE_NAME="
+            + sql::text(table),
+        Retry::Yes);
+    TextColumns columns;
+    for (const QVariantList &row : rows.rows()) {
+        const QString charset = row.at(3).toString();
+        if (!charset.isEmpty())
+            columns.insert(row.at(0).toString().toLower(), {row.at(1).toLongLong(), row.at(2).toLongLong(), charset});
+    }
+    // A table that is missing now may be created by the upgrade: ask again then.
+    if (!columns.isEmpty())
+        m_textColumns.insert(table, columns);
+    return columns;
 }
 
 ResultSet Connection::runWithRetry(const QString &statement, bool wantRows, Retry retry, int *affected)

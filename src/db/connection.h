@@ -1,5 +1,6 @@
 #pragma once
 
+#include "columns.h"
 #include "resultset.h"
 
 #include <QString>
@@ -63,6 +64,10 @@ public:
     // Runs work between BEGIN and COMMIT; anything thrown rolls back and goes on.
     void transaction(const std::function<void()> &work);
 
+    // The text columns of a table of the current database, as the server
+    // describes them; asked once per table while the connection stays open.
+    TextColumns textColumns(const QString &table);
+
 private:
     ResultSet run(const QString &statement, bool wantRows, int *affected = nullptr);
     ResultSet runWithRetry(const QString &statement, bool wantRows, Retry retry, int *affected = nullptr);
@@ -71,6 +76,7 @@ private:
     ConnectionSettings m_settings;
     QString m_lastError;
     std::chrono::milliseconds m_reconnectPause{1000};
+    QHash<QString, TextColumns> m_textColumns;
 };
 
 } // namespace kalawa

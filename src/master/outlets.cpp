@@ -1,5 +1,6 @@
 #include "outlets.h"
 
+#include "db/columns.h"
 #include "db/connection.h"
 #include "db/sql.h"
 
@@ -35,6 +36,15 @@ MasterSave saveOutlet(Connection &connection, OutletInput &outlet, bool edit, co
         return {MasterSave::MissingId, {}};
     if (outlet.sdName.isEmpty())
         return {MasterSave::MissingName, {}};
+    checkFields(connection, QStringLiteral("rs"),
+        {{QStringLiteral("msisdn"), outlet.msisdn, QStringLiteral("MSISDN RS")},
+            {QStringLiteral("namars"), outlet.name, QStringLiteral("Nama")},
+            {QStringLiteral("namasd"), outlet.sdName, QStringLiteral("Nama SD")},
+            {QStringLiteral("keterangan"), outlet.remark, QStringLiteral("Keterangan")},
+            {QStringLiteral("alamat"), outlet.address, QStringLiteral("Alamat")},
+            {QStringLiteral("kecamatan"), outlet.district, QStringLiteral("Kecamatan")},
+            {QStringLiteral("kabupaten"), outlet.regency, QStringLiteral("Kabupaten")},
+            {QStringLiteral("notelp"), outlet.phone, QStringLiteral("No Telp Lain")}});
     const QString msisdn = sql::text(outlet.msisdn);
     if (edit) {
         connection.exec("UPDATE rs SET namars=" + sql::text(outlet.name) + ",namasd=" + sql::text(outlet.sdName)

@@ -4,6 +4,7 @@
 #include "db/session.h"
 #include "master/outlets.h"
 #include "orders/shopsettings.h"
+#include "widgets/inputfilters.h"
 #include "widgets/messages.h"
 
 #include <QFormLayout>
@@ -33,6 +34,14 @@ Tfrtambahbeli::Tfrtambahbeli(Connection &connection, const Session &session, QWi
     m_address->setObjectName(QStringLiteral("malamat"));
     m_address->setTabChangesFocus(true);
     m_address->setFixedHeight(m_address->fontMetrics().lineSpacing() * 4);
+    const QString table = QStringLiteral("rs");
+    limitToColumn(m_msisdn, m_connection, table, QStringLiteral("msisdn"));
+    limitToColumn(m_name, m_connection, table, QStringLiteral("namars"));
+    limitToColumn(m_sdName, m_connection, table, QStringLiteral("namasd"));
+    limitToColumn(m_remark, m_connection, table, QStringLiteral("keterangan"));
+    limitToColumn(m_district, m_connection, table, QStringLiteral("kecamatan"));
+    limitToColumn(m_regency, m_connection, table, QStringLiteral("kabupaten"));
+    limitToColumn(m_phone, m_connection, table, QStringLiteral("notelp"));
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("MSISDN RS"), m_msisdn);

@@ -1,26 +1,12 @@
 #include "partners.h"
 
+#include "db/columns.h"
 #include "db/connection.h"
 #include "db/sql.h"
 
 namespace kalawa {
 
 namespace {
-
-struct PartnerTable
-{
-    QString table;
-    QString id;
-    QString name;
-    QString phone;
-};
-
-const PartnerTable &tableOf(PartnerKind kind)
-{
-    static const PartnerTable canvasers{"canvaser", "idcanvaser", "namacanvas", "hpcanvaser"};
-    static const PartnerTable agents{"agenpulsa", "idagen", "nama", "hp"};
-    return kind == PartnerKind::Canvaser ? canvasers : agents;
-}
 
 QString whereId(const PartnerTable &t, const QString &id)
 {
@@ -29,9 +15,16 @@ QString whereId(const PartnerTable &t, const QString &id)
 
 } // namespace
 
+const PartnerTable &partnerTable(PartnerKind kind)
+{
+    static const PartnerTable canvasers{"canvaser", "idcanvaser", "namacanvas", "hpcanvaser"};
+    static const PartnerTable agents{"agenpulsa", "idagen", "nama", "hp"};
+    return kind == PartnerKind::Canvaser ? canvasers : agents;
+}
+
 ResultSet searchPartners(Connection &connection, PartnerKind kind, const ListQuery &query)
 {
-    const PartnerTable &t = tableOf(kind);
+    const PartnerTable &t = partnerTable(kind);
     const QString key = sql::contains(query.key);
     return connection.select("select * from " + t.table + " WHERE (" + t.name + " like " + key + " or " + t.id
             + " like " + key + " or " + t.phone + " like " + key + ") and tanggal between " + sql::date(query.from)
@@ -41,7 +34,7 @@ ResultSet searchPartners(Connection &connection, PartnerKind kind, const ListQue
 
 std::optional<PartnerInput> findPartner(Connection &connection, PartnerKind kind, const QString &id)
 {
-    const PartnerTable &t = tableOf(kind);
+    const PartnerTable &t = partnerTable(kind);
     const ResultSet rows = connection.select("SELECT * FROM " + t.table + whereId(t, id));
     if (rows.isEmpty())
         return std::nullopt;
@@ -52,13 +45,16 @@ std::optional<PartnerInput> findPartner(Connection &connection, PartnerKind kind
 MasterSave savePartner(Connection &connection, PartnerKind kind, PartnerInput &partner, bool edit, const QString &user,
     const QDateTime &now)
 {
-    const PartnerTable &t = tableOf(kind);
+    const PartnerTable &t = partnerTable(kind);
     partner.id = partner.id.trimmed();
     partner.name = partner.name.trimmed();
     if (partner.id.isEmpty())
         return {MasterSave::MissingId, {}};
     if (partner.name.isEmpty())
         return {MasterSave::MissingName, {}};
+    checkFields(connection, t.table,
+        {{t.id, partner.id, kind == PartnerKind::Canvaser ? QStringLiteral("IDCanvaser") : QStringLiteral("ID")},
+            {t.name, partner.name, QStringLiteral("Nama")}, {t.phone, partner.phone, QStringLiteral("Nomor HP")}});
     if (edit) {
         connection.exec("UPDATE " + t.table + " SET " + t.name + "=" + sql::text(partner.name) + "," + t.phone + "="
             + sql::text(partner.phone) + ",op=" + sql::text(user) + whereId(t, partner.id));
@@ -77,13 +73,13 @@ MasterSave savePartner(Connection &connection, PartnerKind kind, PartnerInput &p
 
 void deletePartner(Connection &connection, PartnerKind kind, const QString &id)
 {
-    const PartnerTable &t = tableOf(kind);
+    const PartnerTable &t = partnerTable(kind);
     connection.exec("DELETE FROM " + t.table + whereId(t, id), Retry::Yes);
 }
 
 QString partnerName(Connection &connection, PartnerKind kind, const QString &id)
 {
-    const PartnerTable &t = tableOf(kind);
+    const PartnerTable &t = partnerTable(kind);
     return connection.select("SELECT " + t.name + " FROM " + t.table + whereId(t, id), Retry::Yes).firstText();
 }
 

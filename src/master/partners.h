@@ -16,6 +16,16 @@ class Connection;
 // Canvasers and credit agents: two lists kept the same way, each in a table of its own.
 enum class PartnerKind { Canvaser, Agent };
 
+// The table of a list and its id, name and phone columns.
+struct PartnerTable
+{
+    QString table;
+    QString id;
+    QString name;
+    QString phone;
+};
+const PartnerTable &partnerTable(PartnerKind kind);
+
 // A canvaser or agent as its window edits it.
 struct PartnerInput
 {

@@ -2,6 +2,7 @@
 
 #include "db/dberror.h"
 #include "db/session.h"
+#include "widgets/inputfilters.h"
 #include "widgets/messages.h"
 
 #include <QFormLayout>
@@ -49,6 +50,10 @@ PartnerWindow::PartnerWindow(PartnerKind kind, Connection &connection, const Ses
     setObjectName(QLatin1String(texts.window));
     setWindowTitle(QString::fromUtf8(texts.caption));
     setAttribute(Qt::WA_DeleteOnClose);
+    const PartnerTable &table = partnerTable(kind);
+    limitToColumn(m_id, connection, table.table, table.id);
+    limitToColumn(m_name, connection, table.table, table.name);
+    limitToColumn(m_phone, connection, table.table, table.phone);
 
     auto *form = new QFormLayout;
     form->addRow(QString::fromUtf8(texts.idLabel), m_id);

@@ -1,5 +1,6 @@
 #include "paymentmethods.h"
 
+#include "db/columns.h"
 #include "db/connection.h"
 #include "db/sql.h"
 
@@ -14,6 +15,8 @@ PaymentMethodSave addPaymentMethod(Connection &connection, const QString &name, 
 {
     if (name.isEmpty())
         return {PaymentMethodSave::Empty, {}};
+    checkFields(
+        connection, QStringLiteral("carabayar"), {{QStringLiteral("carabayar"), name, QStringLiteral("Cara Bayar")}});
     const QString quoted = sql::text(name);
     const ResultSet stored = connection.select("SELECT carabayar FROM carabayar WHERE carabayar=" + quoted);
     if (!stored.isEmpty())

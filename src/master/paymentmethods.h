@@ -18,7 +18,7 @@ struct PaymentMethodSave
 };
 
 // Adds a method; needsSettlement stores "YA", otherwise "TIDAK". The name is
-// expected trimmed.
+// expected trimmed. A name that its column would cut or change throws InputError.
 PaymentMethodSave addPaymentMethod(Connection &connection, const QString &name, bool needsSettlement);
 
 void deletePaymentMethod(Connection &connection, const QString &name);

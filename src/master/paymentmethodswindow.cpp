@@ -29,8 +29,8 @@ Tfrcarabayar::Tfrcarabayar(Connection &connection, QWidget *owner)
     setAttribute(Qt::WA_DeleteOnClose);
     resize(420, 360);
     m_name->setObjectName(QStringLiteral("eid"));
-    m_name->setMaxLength(20);
     forceUpperCase(m_name);
+    limitToColumn(m_name, m_connection, QStringLiteral("carabayar"), QStringLiteral("carabayar"));
     m_needsSettlement->setObjectName(QStringLiteral("CheckBox1"));
     m_needsSettlement->setChecked(true);
     m_grid->setObjectName(QStringLiteral("DBGrid2"));

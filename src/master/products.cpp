@@ -1,5 +1,6 @@
 #include "products.h"
 
+#include "db/columns.h"
 #include "db/connection.h"
 #include "db/helpers.h"
 #include "db/sql.h"
@@ -40,6 +41,10 @@ ProductSave saveProduct(Connection &connection, const ProductInput &product, boo
     if (!numeric)
         return ProductSave::InvalidPrice;
     const QString order = sql::wholeNumber(product.order, QStringLiteral("no.urut"));
+    checkFields(connection, QStringLiteral("produk"),
+        {{QStringLiteral("kodeproduk"), product.code, QStringLiteral("Kode Produk")},
+            {QStringLiteral("namaproduk"), product.name, QStringLiteral("Nama Produk")},
+            {QStringLiteral("kategori"), product.category, QStringLiteral("Kategori")}});
     const QString code = sql::text(product.code);
     if (edit) {
         connection.exec("UPDATE produk SET kategori=" + sql::text(product.category) + ",harga=" + sql::number(price)

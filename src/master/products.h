@@ -34,8 +34,8 @@ enum class ProductSave { Saved, InvalidPrice, Duplicate };
 
 // Add refuses a code that is stored already; Edit updates the product with
 // the code (and reports Saved also when there is none). A price that is not a
-// number writes nothing; a display order that is not a whole number throws
-// DbError naming the field.
+// number writes nothing; a display order that is not a whole number, or a
+// text that its column would cut or change, throws InputError naming the field.
 ProductSave saveProduct(Connection &connection, const ProductInput &product, bool edit);
 
 void deleteProduct(Connection &connection, const QString &code);

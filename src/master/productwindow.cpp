@@ -27,7 +27,6 @@ Tfrtambahimei::Tfrtambahimei(Connection &connection, QWidget *parent)
     setWindowTitle(QStringLiteral("Tambah Produk"));
     setAttribute(Qt::WA_DeleteOnClose);
     m_code->setObjectName(QStringLiteral("eid"));
-    m_code->setMaxLength(20);
     forceUpperCase(m_code);
     m_name->setObjectName(QStringLiteral("enama"));
     m_category->setObjectName(QStringLiteral("ckategori"));
@@ -37,6 +36,10 @@ Tfrtambahimei::Tfrtambahimei(Connection &connection, QWidget *parent)
     m_order->setObjectName(QStringLiteral("eurut"));
     allowDigits(m_price, QStringLiteral(","));
     allowDigits(m_order, QStringLiteral(","));
+    const QString table = QStringLiteral("produk");
+    limitToColumn(m_code, m_connection, table, QStringLiteral("kodeproduk"));
+    limitToColumn(m_name, m_connection, table, QStringLiteral("namaproduk"));
+    limitToColumn(m_category->lineEdit(), m_connection, table, QStringLiteral("kategori"));
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Kode Produk"), m_code);

@@ -1,5 +1,6 @@
 #include "modemsettings.h"
 
+#include "db/columns.h"
 #include "db/connection.h"
 #include "db/sql.h"
 
@@ -21,6 +22,11 @@ QString getdial(Connection &db)
 
 void saveModemConfig(Connection &db, const ModemConfig &config, const QString &workstationId)
 {
+    checkFields(db, QStringLiteral("setting"),
+        {{QStringLiteral("comport"), config.comport, QStringLiteral("Com")},
+            {QStringLiteral("baudrate"), config.baudrate, QStringLiteral("Baudrate")},
+            {QStringLiteral("handshake"), config.handshake, QStringLiteral("Handshake")},
+            {QStringLiteral("tipemodem"), config.tipemodem, QStringLiteral("TipeModem")}});
     db.exec(QStringLiteral("UPDATE setting SET pcmodem=") + sql::text(workstationId) + QStringLiteral(",comport=")
         + sql::text(config.comport) + QStringLiteral(",baudrate=") + sql::text(config.baudrate)
         + QStringLiteral(",handshake=") + sql::text(config.handshake) + QStringLiteral(",tipemodem=")

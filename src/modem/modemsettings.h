@@ -22,7 +22,8 @@ ModemConfig getportcom(Connection &db);
 // The USSD code proposed in the "Dial" field; empty without a row.
 QString getdial(Connection &db);
 // Stores the four texts and the id of the workstation that saved them.
-// Throws DbError when the statement fails.
+// A text that its column would cut or change throws InputError naming its
+// field; a failing statement throws DbError.
 void saveModemConfig(Connection &db, const ModemConfig &config, const QString &workstationId);
 
 } // namespace kalawa

@@ -134,6 +134,13 @@ void SettingTab::setModemGroup(QWidget *group, std::function<void()> load)
 
 void SettingTab::loadSettings()
 {
+    // The tab is built before the login; the columns can be asked only now.
+    const QList<std::pair<QLineEdit *, const char *>> texts{{m_formatorder, "formatorder"},
+        {m_formatcreaters, "formatcreaters"}, {m_formatdep, "formatdep"}, {m_namasd, "namasd"},
+        {m_smscenter, "smscenter"}, {m_pin, "pin"}, {m_formatdepagen, "formatdepagen"},
+        {m_smscenteragen, "smscenteragen"}, {m_pinagen, "pinagen"}, {m_namatoko, "namatoko"}};
+    for (const auto &[edit, column] : texts)
+        limitToColumn(edit, m_connection, QStringLiteral("setting"), QLatin1String(column));
     setSettings(loadShopSettings(m_connection));
     if (m_loadModemGroup)
         m_loadModemGroup();

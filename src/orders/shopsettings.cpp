@@ -1,5 +1,6 @@
 #include "shopsettings.h"
 
+#include "db/columns.h"
 #include "db/connection.h"
 #include "db/sql.h"
 
@@ -93,6 +94,24 @@ ShopSettings loadShopSettings(Connection &connection)
 
 void saveShopSettings(Connection &connection, const ShopSettings &s)
 {
+    // Both command groups have fields captioned alike: the group tells them apart.
+    const QString mkios = QStringLiteral(" (Format SMS ke Rantau Mkios)");
+    const QString server = QStringLiteral(" (Format SMS ke Server Pulsa)");
+    checkFields(connection, QStringLiteral("setting"),
+        {
+            {QStringLiteral("formatorder"), s.formatorder, QStringLiteral("Order MKIOS")},
+            {QStringLiteral("formatcreaters"), s.formatcreaters, QStringLiteral("Buat RS Baru")},
+            {QStringLiteral("formatdep"), s.formatdep, QStringLiteral("Transfer Deposit") + mkios},
+            {QStringLiteral("namasd"), s.namasd, QStringLiteral("Nama SD Default")},
+            {QStringLiteral("smscenter"), s.smscenter, QStringLiteral("SMS Center") + mkios},
+            {QStringLiteral("pin"), s.pin, QStringLiteral("Pin Transaksi") + mkios},
+            {QStringLiteral("formatdepagen"), s.formatdepagen.trimmed(), QStringLiteral("Transfer Deposit") + server},
+            {QStringLiteral("smscenteragen"), s.smscenteragen.trimmed(), QStringLiteral("SMS Center") + server},
+            {QStringLiteral("pinagen"), s.pinagen.trimmed(), QStringLiteral("Pin Transaksi") + server},
+            {QStringLiteral("namatoko"), s.namatoko, QStringLiteral("Nama Toko")},
+            {QStringLiteral("headernota"), s.headernota, QStringLiteral("Header Nota")},
+            {QStringLiteral("footernota"), s.footernota, QStringLiteral("Footer Nota")},
+        });
     const QString statement = "UPDATE setting set formatorder=" + sql::text(s.formatorder)
         + ",formatcreaters=" + sql::text(s.formatcreaters) + ",formatdep=" + sql::text(s.formatdep) + ",headernota="
         + sql::text(s.headernota) + ",footernota=" + sql::text(s.footernota) + ",namasd=" + sql::text(s.namasd)

@@ -48,8 +48,9 @@ struct ShopSettings
 ShopSettings loadShopSettings(Connection &connection);
 
 // Stores every value into the row. The three credit-server values are stored
-// trimmed, all others as given. A number that is not a whole number throws
-// DbError naming its field, and nothing is stored.
+// trimmed, all others as given. A number that is not a whole number, or a
+// text that its column would cut or change, throws InputError naming its
+// field, and nothing is stored.
 void saveShopSettings(Connection &connection, const ShopSettings &settings);
 
 } // namespace kalawa

@@ -1,9 +1,15 @@
 #include "inputfilters.h"
 
+#include "db/columns.h"
+#include "db/connection.h"
+#include "db/dberror.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QValidator>
+
+#include <limits>
 
 namespace kalawa {
 
@@ -50,6 +56,40 @@ public:
     }
 };
 
+// Counts characters as the column does (an emoji is one), where the field's
+// own maximum counts UTF-16 units; runs the field's earlier validator first.
+class ColumnLengthValidator : public QValidator
+{
+public:
+    ColumnLengthValidator(int length, const QValidator *inner, QObject *parent)
+        : QValidator(parent)
+        , m_length(length)
+        , m_inner(inner)
+    {
+    }
+
+    State validate(QString &input, int &pos) const override
+    {
+        const State state = m_inner ? m_inner->validate(input, pos) : Acceptable;
+        if (state == Invalid || input.toUcs4().size() <= m_length)
+            return state;
+        return Invalid;
+    }
+
+private:
+    int m_length;
+    const QValidator *m_inner;
+};
+
+// Character sets that hold characters beyond the 16-bit range, which take
+// two UTF-16 units in a field.
+bool holdsSurrogatePairs(const QString &charset)
+{
+    static const QStringList wide{
+        QStringLiteral("utf8mb4"), QStringLiteral("utf16"), QStringLiteral("utf16le"), QStringLiteral("utf32")};
+    return wide.contains(charset.toLower());
+}
+
 } // namespace
 
 void allowDigits(QLineEdit *field, const QString &extra)
@@ -60,6 +100,27 @@ void allowDigits(QLineEdit *field, const QString &extra)
 void forceUpperCase(QLineEdit *field)
 {
     field->setValidator(new UpperCaseValidator(field));
+}
+
+void limitToColumn(QLineEdit *field, Connection &connection, const QString &table, const QString &column)
+{
+    TextColumn text;
+    try {
+        text = connection.textColumns(table).value(column.toLower());
+    } catch (const DbError &) {
+        // Nothing to show here: the save reports the same failure when it runs.
+        return;
+    }
+    if (text.characters <= 0 || text.characters > std::numeric_limits<int>::max() / 2)
+        return;
+    const int length = int(text.characters);
+    const bool wide = holdsSurrogatePairs(text.charset);
+    // The field's maximum must never cut a stored text when it is shown, so
+    // it leaves room for two units per character; typing stops at the
+    // column's length all the same.
+    field->setMaxLength(wide ? 2 * length : length);
+    if (wide)
+        field->setValidator(new ColumnLengthValidator(length, field->validator(), field));
 }
 
 } // namespace kalawa

@@ -6,11 +6,18 @@ class QLineEdit;
 
 namespace kalawa {
 
+class Connection;
+
 // Lets only digits and the characters of extra through when typed into the
 // field; editing keys (backspace, arrows, delete) keep working.
 void allowDigits(QLineEdit *field, const QString &extra);
 
 // Turns every letter typed or pasted into the field to upper case.
 void forceUpperCase(QLineEdit *field);
+
+// Lets the field take no more characters than its column holds. When the
+// server cannot tell, the field keeps its limit: the save's check of the
+// column still refuses a text that is too long.
+void limitToColumn(QLineEdit *field, Connection &connection, const QString &table, const QString &column);
 
 } // namespace kalawa

@@ -1,6 +1,6 @@
 #include "app/connectionfile.h"
-#include "db/workstation.h"
 #include "db/helpers.h"
+#include "db/workstation.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -33,13 +33,25 @@ private slots:
         QCOMPARE(unscramblePassword(scrambled), password);
     }
 
-    void scrambleRule()
+    // Known input, known scrambled bytes: the form every init.ini and old
+    // staff password was written in, which must not change.
+    void scrambleVectors_data()
     {
-        // First byte plus the offset, then each byte plus the plain byte before it.
-        const QByteArray s = scramblePassword("ab").toLatin1();
-        QCOMPARE(quint8(s.at(0)), quint8('a' + kScrambleOffset));
-        QCOMPARE(quint8(s.at(1)), quint8('a' + 'b'));
-        QCOMPARE(scramblePassword(""), QString());
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QByteArray>("scrambled");
+        QTest::newRow("empty") << QString() << QByteArray();
+        QTest::newRow("one byte") << "a" << QByteArray::fromHex("ac");
+        QTest::newRow("two bytes") << "ab" << QByteArray::fromHex("acc3");
+        QTest::newRow("word") << "rahasia" << QByteArray::fromHex("bdd3c9c9d4dcca");
+        QTest::newRow("sums past 255, UTF-8") << QString::fromUtf8("\xC3\xA9") << QByteArray::fromHex("0e6c");
+        QTest::newRow("separator and line break") << "p=w\r\n " << QByteArray::fromHex("bbadb484172a");
+    }
+    void scrambleVectors()
+    {
+        QFETCH(QString, plain);
+        QFETCH(QByteArray, scrambled);
+        QCOMPARE(scramblePassword(plain).toLatin1(), scrambled);
+        QCOMPARE(unscramblePassword(QString::fromLatin1(scrambled)), plain);
     }
 
     void reading_data()

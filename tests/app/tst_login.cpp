@@ -132,15 +132,20 @@ private slots:
         QCOMPARE(saveStaff(p.db.connection(), {"admin", "rahasia", administratorRights()}, StaffMode::Add),
             StaffSave::Saved);
 
-        // A wrong password: the message, and another try is possible.
+        // A wrong password: the message, and another try is possible. The
+        // typed password never stays in its field.
+        QLineEdit *typedPassword = p.main->loginWindow()->findChild<QLineEdit *>("epass");
         p.logIn("admin", "salah");
         QCOMPARE(Messages::shown(), QStringList{"Anda tidak diperkenankan Masuk..."});
         QVERIFY(p.main->loginWindow()->isVisible());
         QVERIFY(!p.main->isVisible());
+        QCOMPARE(typedPassword->text(), QString());
+        QCOMPARE(p.main->loginWindow()->findChild<QLineEdit *>("ename")->text(), QString("admin"));
 
         Messages::clearShown();
         p.logIn("ADMIN", "rahasia");
         QCOMPARE(Messages::shown(), QStringList());
+        QCOMPARE(typedPassword->text(), QString());
         QCOMPARE(p.main->currentUser(), QString("admin"));
         QCOMPARE(visibleTabs(*p.main),
             (QStringList{"Penjualan", "Deposit MKIOS", "Deposit Agen", "RS MKIOS", "Canvas.MKIOS", "Produk MKIOS",

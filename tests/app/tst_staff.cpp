@@ -65,9 +65,14 @@ private slots:
         QCOMPARE(checkPassword(c, "kasir", "baru"), std::optional<QString>("kasir"));
         QCOMPARE(checkPassword(c, "kasir", "satu"), std::nullopt);
 
-        // An edit under another id creates that account and leaves the first as it was.
-        QCOMPARE(saveStaff(c, {"kasir2", "", rightsWith({"produk"})}, StaffMode::Edit), StaffSave::Saved);
-        QCOMPARE(checkPassword(c, "kasir2", ""), std::optional<QString>("kasir2"));
+        // An edit under another id with an empty password has no password to keep:
+        // refused, nothing written. With a password it creates that account and
+        // leaves the first as it was.
+        const QString beforeOther = checksums(c);
+        QVERIFY_THROWS_EXCEPTION(InputError, saveStaff(c, {"kasir2", "", rightsWith({"produk"})}, StaffMode::Edit));
+        QCOMPARE(checksums(c), beforeOther);
+        QCOMPARE(saveStaff(c, {"kasir2", "dua", rightsWith({"produk"})}, StaffMode::Edit), StaffSave::Saved);
+        QCOMPARE(checkPassword(c, "kasir2", "dua"), std::optional<QString>("kasir2"));
         QCOMPARE(storedRights(c, "kasir"), rightsWith({"setting"}));
 
         deleteStaff(c, "kasir");
@@ -94,6 +99,36 @@ private slots:
         QCOMPARE(storedPass(c, "kasir"), hash);
     }
 
+    void editOfAnAccountDeletedMeanwhile()
+    {
+        TestDatabase db;
+        Connection &c = db.connection();
+        QCOMPARE(saveStaff(c, {"kasir", "satu", rightsWith({"penjualan"})}, StaffMode::Add), StaffSave::Saved);
+        // Another workstation deletes the account while its edit window is open.
+        deleteStaff(c, "kasir");
+        const QString before = checksums(c);
+        try {
+            saveStaff(c, {"kasir", "", rightsWith({"penjualan"})}, StaffMode::Edit);
+            QFAIL("an account without a password was saved");
+        } catch (const InputError &error) {
+            QVERIFY2(
+                error.message().contains("kasir") && error.message().contains("Password"), qPrintable(error.message()));
+        }
+        QCOMPARE(checksums(c), before);
+        QCOMPARE(c.select("SELECT COUNT(*) FROM useram").firstText(), QString("0"));
+    }
+
+    void userIdLongerThanItsColumnIsRefused()
+    {
+        TestDatabase db;
+        Connection &c = db.connection();
+        const QString before = checksums(c);
+        QVERIFY_THROWS_EXCEPTION(
+            InputError, saveStaff(c, {QString(21, 'u'), "satu", rightsWith({"penjualan"})}, StaffMode::Add));
+        QCOMPARE(checksums(c), before);
+        QCOMPARE(saveStaff(c, {QString(20, 'u'), "satu", rightsWith({})}, StaffMode::Add), StaffSave::Saved);
+    }
+
     void loginByHashAndByLegacyScramble()
     {
         TestDatabase db;
@@ -113,6 +148,57 @@ private slots:
         QCOMPARE(checkPassword(c, "lama", "sandi lama"), std::optional<QString>("lama"));
         QVERIFY(verifyPassword("sandi lama", storedPass(c, "lama")));
         QCOMPARE(checkPassword(c, "lama", "sandi lama"), std::optional<QString>("lama"));
+    }
+
+    void loginSendsNoFormOfThePassword()
+    {
+        TestDatabase db;
+        Connection &c = db.connection();
+        c.exec("INSERT INTO useram VALUES (\"lama\"," + sql::text(scramblePassword("sandi lama")) + ",\"0\")");
+        QCOMPARE(saveStaff(c, {"baru", "sandi baru", rightsWith({})}, StaffMode::Add), StaffSave::Saved);
+        // The server's query log shows what reaches the server.
+        c.exec("SET GLOBAL log_output=\"TABLE\"");
+        c.exec("SET GLOBAL general_log=1");
+        const auto logged = [&] {
+            c.exec("SET GLOBAL general_log=0");
+            return c
+                .select("SELECT CONVERT(argument USING utf8mb4) FROM mysql.general_log WHERE thread_id=CONNECTION_ID()")
+                .rows();
+        };
+        QCOMPARE(checkPassword(c, "lama", "salah sekali"), std::nullopt);
+        QCOMPARE(checkPassword(c, "baru", "salah sekali"), std::nullopt);
+        QCOMPARE(checkPassword(c, "lama", "sandi lama"), std::optional<QString>("lama"));
+        const QList<QVariantList> statements = logged();
+        // The log holds the login's statements (it names the user id)...
+        QVERIFY(std::any_of(statements.cbegin(), statements.cend(),
+            [](const QVariantList &row) { return row.at(0).toString().contains("\"lama\""); }));
+        // ...and nothing typed into the password field, in any form.
+        for (const QString &typed : {QStringLiteral("salah sekali"), QStringLiteral("sandi lama")}) {
+            const QString scrambled = scramblePassword(typed);
+            for (const QVariantList &row : statements) {
+                const QString statement = row.at(0).toString();
+                QVERIFY2(!statement.contains(typed) && !statement.contains(scrambled)
+                        && !statement.contains(sql::text(scrambled).mid(1).chopped(1)),
+                    qPrintable(statement));
+            }
+        }
+        c.exec("TRUNCATE TABLE mysql.general_log");
+    }
+
+    void legacyPasswordInALatin1Table()
+    {
+        TestDatabase db;
+        Connection &c = db.connection();
+        // The old program's table holds the scrambled bytes; "AA" scrambles to
+        // 0x8C 0x82, which a latin1 column hands back as Windows-1252 text.
+        c.exec("ALTER TABLE useram CONVERT TO CHARACTER SET latin1");
+        const QString password = "AAsandi";
+        c.exec("INSERT INTO useram VALUES (\"lama\",UNHEX(\""
+            + QString::fromLatin1(scramblePassword(password).toLatin1().toHex()) + "\"),\"0\")");
+        QCOMPARE(checkPassword(c, "lama", "AAsandj"), std::nullopt);
+        QCOMPARE(checkPassword(c, "lama", "aasandi"), std::nullopt);
+        QCOMPARE(checkPassword(c, "lama", password), std::optional<QString>("lama"));
+        QVERIFY(verifyPassword(password, storedPass(c, "lama")));
     }
 
     void quotesInUserIdAndPassword_data()

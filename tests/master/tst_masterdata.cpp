@@ -1,3 +1,4 @@
+#include "db/dberror.h"
 #include "db/sql.h"
 #include "master/outlets.h"
 #include "master/partners.h"
@@ -138,6 +139,10 @@ private slots:
         QCOMPARE(savePartner(c, kind, noId, false, "kasir1", kNoon).status, MasterSave::MissingId);
         PartnerInput noName{"CV02", "  ", ""};
         QCOMPARE(savePartner(c, kind, noName, false, "kasir1", kNoon).status, MasterSave::MissingName);
+        // A name longer than its column is refused, naming the field, and nothing is cut.
+        PartnerInput tooLong{"CV02", QString(41, 'x'), ""};
+        QVERIFY_THROWS_EXCEPTION(InputError, savePartner(c, kind, tooLong, false, "kasir1", kNoon));
+        QVERIFY(!findPartner(c, kind, "CV02"));
 
         // An edit changes name, phone and user, not the creation stamp.
         PartnerInput edited{"CV01", "Asep S", "0813"};

@@ -1,5 +1,6 @@
 #include "app/connectionfile.h"
 #include "app/mainwindow.h"
+#include "db/schema.h"
 #include "master/paymentmethods.h"
 #include "master/paymentmethodswindow.h"
 #include "support/testdatabase.h"
@@ -98,6 +99,36 @@ private slots:
         QCOMPARE(edited.count(), 0);
         QTest::mouseClick(window->findChild<QPushButton *>("speedbutton4"), Qt::LeftButton);
         QCOMPARE(edited.count(), 1);
+    }
+
+    void windowRefusesWhatTheColumnCannotHold()
+    {
+        TestDatabase db;
+        Connection &c = db.connection();
+        // The table as the upgrade of an older database creates it: latin1.
+        c.exec("DROP TABLE carabayar");
+        upgradeAtLogin(c);
+        QWidget owner;
+        auto *window = new Tfrcarabayar(c, &owner);
+        window->show();
+        auto *name = window->findChild<QLineEdit *>("eid");
+        QCOMPARE(name->maxLength(), 20);
+
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        name->setText("QRIS " + emoji);
+        QTest::mouseClick(window->findChild<QPushButton *>("JvXPButton1"), Qt::LeftButton);
+        QCOMPARE(Messages::shown(),
+            QStringList{
+                "Isian \"Cara Bayar\" memuat karakter yang tidak dapat disimpan: " + emoji + ". Data tidak disimpan."});
+        QCOMPARE(c.select("SELECT COUNT(*) FROM carabayar").firstText(), QString("0"));
+        QCOMPARE(name->text(), "QRIS " + emoji);
+
+        // Windows-1252 letters are what latin1 holds: stored as typed.
+        Messages::clearShown();
+        name->setText(QString::fromUtf8("DÉBIT €"));
+        QTest::mouseClick(window->findChild<QPushButton *>("JvXPButton1"), Qt::LeftButton);
+        QCOMPARE(Messages::shown(), QStringList{"Data Tersimpan !"});
+        QCOMPARE(c.select("SELECT carabayar FROM carabayar").firstText(), QString::fromUtf8("DÉBIT €"));
     }
 
     void mainWindowRefillsFiltersWhenActivated()

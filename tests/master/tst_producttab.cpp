@@ -1,7 +1,7 @@
-#include "widgets/listgrid.h"
-#include "widgets/messages.h"
 #include "master/producttab.h"
 #include "support/testdatabase.h"
+#include "widgets/listgrid.h"
+#include "widgets/messages.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -118,6 +118,43 @@ private slots:
         click(tab, "BitBtn21");
         QCOMPARE(Messages::shown().size(), 1);
         QCOMPARE(c.select("SELECT COUNT(*) FROM produk").firstText(), QString("5"));
+    }
+
+    void nameLongerThanItsColumnIsRefused()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        const QString before = c.select("CHECKSUM TABLE produk").value(0, 1).toString();
+        QWidget main;
+        auto *tab = new ProductTab(c, &main);
+        click(tab, "BitBtn2");
+        QWidget *add = visibleWindow(main, "Tfrtambahimei");
+        QVERIFY(add);
+        auto *name = add->findChild<QLineEdit *>("enama");
+        // Typing stops at the column's 40 characters.
+        QTest::keyClicks(name, QString(45, 'n'));
+        QCOMPARE(name->text(), QString(40, 'n'));
+
+        // A longer name that arrives all the same (pasted, or from an older
+        // window) is refused with its caption: nothing is cut, nothing stored.
+        add->findChild<QLineEdit *>("eid")->setText("P65");
+        name->setText(QString(65, 'p'));
+        add->findChild<QLineEdit *>("eberatmin")->setText("5000");
+        click(add, "JvXPButton4");
+        QCOMPARE(Messages::shown(),
+            QStringList{"Isian \"Nama Produk\" terlalu panjang: 65 karakter, paling banyak 40 karakter. Data tidak "
+                        "disimpan."});
+        QCOMPARE(c.select("CHECKSUM TABLE produk").value(0, 1).toString(), before);
+        QCOMPARE(name->text(), QString(65, 'p'));
+
+        // Forty emoji are forty characters: shown whole, stored whole.
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(40);
+        Messages::clearShown();
+        name->setText(emoji);
+        QCOMPARE(name->text(), emoji);
+        click(add, "JvXPButton4");
+        QCOMPARE(Messages::shown(), QStringList{"Data Tersimpan"});
+        QCOMPARE(c.select("SELECT namaproduk FROM produk WHERE kodeproduk=\"P65\"").firstText(), emoji);
     }
 };
 

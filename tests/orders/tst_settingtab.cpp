@@ -1,7 +1,7 @@
-#include "widgets/messages.h"
 #include "orders/settingtab.h"
 #include "orders/shopsettings.h"
 #include "support/testdatabase.h"
+#include "widgets/messages.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -87,6 +87,18 @@ private slots:
         QTest::mouseClick(tab.findChild<QPushButton *>("JvXPButton4"), Qt::LeftButton);
         QCOMPARE(Messages::shown(), QStringList{"Jumlah Print Nota harus bilangan bulat: \"1,5\""});
         QCOMPARE(getnamatoko(db.connection()), QString("Toko Pulsa Demo"));
+    }
+
+    void fieldsTakeTheirColumnLengthAtLogin()
+    {
+        TestDatabase db(true, true);
+        // An upgraded database keeps its settings in latin1: one unit per character.
+        db.connection().exec("ALTER TABLE setting CONVERT TO CHARACTER SET latin1");
+        SettingTab tab(db.connection());
+        tab.loadSettings();
+        QCOMPARE(tab.findChild<QLineEdit *>("etoko")->maxLength(), 40);
+        QCOMPARE(tab.findChild<QLineEdit *>("ecenteragen")->maxLength(), 20);
+        QCOMPARE(tab.findChild<QLineEdit *>("etoko")->text(), QString("Toko Pulsa Demo"));
     }
 
     void caraBayarOpensThePaymentMethods()

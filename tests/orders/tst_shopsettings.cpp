@@ -141,6 +141,49 @@ private slots:
         }
         QCOMPARE(settingRow(c), before);
     }
+
+    void textsTheColumnsCannotHold_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("refusal"); // empty: saved
+        enum { Toko, CenterAgen, Footer };
+        QTest::newRow("shop name one too long")
+            << int(Toko) << QString(41, 't')
+            << "Isian \"Nama Toko\" terlalu panjang: 41 karakter, paling banyak 40 karakter. Data tidak disimpan.";
+        QTest::newRow("credit server number fits once trimmed")
+            << int(CenterAgen) << "  " + QString(20, '8') + " " << QString();
+        QTest::newRow("credit server number too long")
+            << int(CenterAgen) << QString(21, '8')
+            << "Isian \"SMS Center (Format SMS ke Server Pulsa)\" terlalu panjang: 21 karakter, paling banyak 20 "
+               "karakter. Data tidak disimpan.";
+        QTest::newRow("emoji in the footer") << int(Footer) << QString::fromUtf8("Terima kasih \xF0\x9F\x98\x80")
+                                             << QString::fromUtf8("Isian \"Footer Nota\" memuat karakter yang tidak "
+                                                                  "dapat disimpan: \xF0\x9F\x98\x80. Data tidak "
+                                                                  "disimpan.");
+    }
+    void textsTheColumnsCannotHold()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, value);
+        QFETCH(QString, refusal);
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        // An upgraded database keeps its settings in latin1.
+        c.exec("ALTER TABLE setting CONVERT TO CHARACTER SET latin1");
+        const QString before = settingRow(c);
+        ShopSettings s = typed();
+        QString &target = field == 0 ? s.namatoko : field == 1 ? s.smscenteragen : s.footernota;
+        target = value;
+        try {
+            saveShopSettings(c, s);
+            QVERIFY2(refusal.isEmpty(), "saved");
+            QCOMPARE(loadShopSettings(c).smscenteragen, s.smscenteragen.trimmed());
+        } catch (const InputError &error) {
+            QCOMPARE(error.message(), refusal);
+            QCOMPARE(settingRow(c), before);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestShopSettings)

@@ -101,6 +101,7 @@ ImportWindow::~ImportWindow()
     if (m_thread) {
         m_cancelled = true;
         m_thread->wait();
+        delete m_thread;
     }
 }
 

@@ -186,6 +186,23 @@ private slots:
         QVERIFY(control(&w, "bload")->isEnabled());
     }
 
+    void closingDuringALoadStopsIt()
+    {
+        TestDatabase db;
+        QStringList lines;
+        for (int i = 0; i < 50000; ++i)
+            lines << QString("A%1\tNama\t08").arg(i);
+        QPointer<ImportWindow> w = new ImportWindow(ImportKind::Agents, db.connection(), kSession, nullptr);
+        w->show();
+        control<QPlainTextEdit>(w, "Memo1")->setPlainText(lines.join('\n'));
+        Messages::setNextAnswer(true);
+        click(w, "bload");
+        w->close();
+        QTRY_VERIFY(w.isNull());
+        QVERIFY(db.connection().select("SELECT COUNT(*) FROM agenpulsa").firstText().toInt() < lines.size());
+        QCOMPARE(Messages::shown().size(), 1); // the question alone
+    }
+
     void databaseErrorKeepsTheLoadEnded()
     {
         TestDatabase db;

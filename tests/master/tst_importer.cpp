@@ -116,6 +116,28 @@ private slots:
         QCOMPARE(stopMessage(ImportKind::Agents, "A1"), QString("IDAgen A1 sudah ada sebelumnya "));
     }
 
+    // The sample files of the repository load whole.
+    void sampleFiles_data()
+    {
+        QTest::addColumn<ImportKind>("kind");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("outlets") << ImportKind::Outlets << "rs.txt";
+        QTest::newRow("canvasers") << ImportKind::Canvasers << "canvaser.txt";
+        QTest::newRow("agents") << ImportKind::Agents << "agen.txt";
+    }
+    void sampleFiles()
+    {
+        QFETCH(ImportKind, kind);
+        QFETCH(QString, file);
+        TestDatabase db(true, true);
+        const QString text = readImportFile(QStringLiteral(KALAWA_SOURCE_DIR "/samples/") + file);
+        QVERIFY(importProblem(kind, text).isEmpty());
+        const ImportResult r = runImport(db.connection(), kind, ImportMethod::Stop, text, kUser);
+        QCOMPARE(r.end, ImportResult::End::Finished);
+        QCOMPARE(r.stored, importLines(text).size());
+        QCOMPARE(r.skipped, 0);
+    }
+
     // The file's cases that are the same for the three lists.
     void linesOfAFile_data() { addKindColumn(); }
     void linesOfAFile()

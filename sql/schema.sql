@@ -85,7 +85,8 @@ CREATE TABLE `rs` (
   `tanggal` date NOT NULL DEFAULT '0000-00-00',
   `waktu` time NOT NULL DEFAULT '00:00:00',
   `op` varchar(20) NOT NULL DEFAULT '',
-  PRIMARY KEY (`msisdn`)
+  PRIMARY KEY (`msisdn`),
+  KEY `tanggal` (`tanggal`, `waktu`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 CREATE TABLE `produk` (
@@ -116,7 +117,8 @@ CREATE TABLE `canvaser` (
   `namacanvas` varchar(40) NOT NULL DEFAULT '',
   `hpcanvaser` varchar(20) NOT NULL DEFAULT '',
   `op` varchar(20) NOT NULL DEFAULT '',
-  PRIMARY KEY (`idcanvaser`)
+  PRIMARY KEY (`idcanvaser`),
+  KEY `tanggal` (`tanggal`, `waktu`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 CREATE TABLE `agenpulsa` (
@@ -126,7 +128,8 @@ CREATE TABLE `agenpulsa` (
   `nama` varchar(40) NOT NULL DEFAULT '',
   `hp` varchar(20) NOT NULL DEFAULT '',
   `op` varchar(20) NOT NULL DEFAULT '',
-  PRIMARY KEY (`idagen`)
+  PRIMARY KEY (`idagen`),
+  KEY `tanggal` (`tanggal`, `waktu`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 CREATE TABLE `transferdeposit` (

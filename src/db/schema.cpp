@@ -129,6 +129,23 @@ void upgradeStaffTables(Connection &connection)
     }
 }
 
+// The list tabs search a range of days newest first; an index on date and time
+// answers that without reading the whole table. It only saves time, so a server
+// that refuses it (a user without the INDEX right, say) does not end the login.
+void addSearchIndexes(Connection &connection)
+{
+    for (const char *table : {"rs", "canvaser", "agenpulsa"}) {
+        const QString name = QLatin1String(table);
+        if (connection.probe(QStringLiteral("SELECT tanggal FROM %1 FORCE INDEX (tanggal) LIMIT 1").arg(name)))
+            continue;
+        try {
+            connection.exec(QStringLiteral("ALTER TABLE %1 ADD INDEX `tanggal` (`tanggal`,`waktu`)").arg(name));
+        } catch (const DbError &) {
+            // The searches still work, only slower.
+        }
+    }
+}
+
 QString resourceText(const QString &path)
 {
     QFile file(path);
@@ -144,6 +161,7 @@ void upgradeAtLogin(Connection &connection)
     connection.select(QStringLiteral("SELECT * FROM setting"), Retry::Yes);
     runSteps(connection, upgradeSteps());
     upgradeStaffTables(connection);
+    addSearchIndexes(connection);
 }
 
 void checkAtActivation(Connection &connection)

@@ -1,5 +1,6 @@
 #include "outlettab.h"
 
+#include "master/importwindow.h"
 #include "master/outlets.h"
 #include "master/outletwindow.h"
 #include "widgets/messages.h"
@@ -39,7 +40,8 @@ OutletTab::OutletTab(Connection &connection, const Session &session, QWidget *pa
     , m_session(session)
 {
     addAction(QStringLiteral("BitBtn15"), QStringLiteral("Tambah"), [this] { BitBtn15Click(); });
-    addAction(QStringLiteral("BitBtn4"), QStringLiteral("Import"), [this] { emit importRequested(); });
+    addAction(QStringLiteral("BitBtn4"), QStringLiteral("Import"),
+        [this] { (new ImportWindow(ImportKind::Outlets, this->connection(), m_session, window()))->show(); });
     addRowAction(QStringLiteral("bubahbeli"), QStringLiteral("Ubah"), [this] { return bubahbeliClick(); });
     addRowAction(QStringLiteral("bhapusbeli"), QStringLiteral("Hapus"), [this] { return bhapusbeliClick(); });
     addRowAction(QStringLiteral("BitBtn18"), QStringLiteral("Ulang SMS Buat RS"), [this] { return BitBtn18Click(); });

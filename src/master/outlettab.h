@@ -14,10 +14,6 @@ class OutletTab : public ListTab
 public:
     OutletTab(Connection &connection, const Session &session, QWidget *parent = nullptr);
 
-signals:
-    // "Import": the tab has no import of its own.
-    void importRequested();
-
 private:
     void BitBtn15Click();
     bool bubahbeliClick();

@@ -1,5 +1,6 @@
 #include "partnertab.h"
 
+#include "master/importwindow.h"
 #include "master/partnerwindow.h"
 #include "widgets/messages.h"
 
@@ -56,7 +57,10 @@ PartnerTab::PartnerTab(PartnerKind kind, Connection &connection, const Session &
 {
     const PartnerTabNames names = namesOf(kind);
     addAction(names.add, QStringLiteral("Tambah"), [this] { addClick(); });
-    addAction(names.import, QStringLiteral("Import"), [this] { emit importRequested(); });
+    addAction(names.import, QStringLiteral("Import"), [this] {
+        const ImportKind list = m_kind == PartnerKind::Canvaser ? ImportKind::Canvasers : ImportKind::Agents;
+        (new ImportWindow(list, this->connection(), m_session, window()))->show();
+    });
     addRowAction(names.edit, QStringLiteral("Ubah"), [this] { return editClick(); });
     addRowAction(names.remove, QStringLiteral("Hapus"), [this] { return deleteClick(); });
 }

@@ -15,10 +15,6 @@ class PartnerTab : public ListTab
 public:
     PartnerTab(PartnerKind kind, Connection &connection, const Session &session, QWidget *parent = nullptr);
 
-signals:
-    // "Import": the tab has no import of its own.
-    void importRequested();
-
 private:
     void addClick();
     bool editClick();

@@ -74,6 +74,16 @@ QString columnType(Connection &c, const QString &table, const QString &column)
         .toString();
 }
 
+// Name and column of each part of the index on the date, in order.
+QList<QVariantList> searchIndex(Connection &c, const QString &table)
+{
+    QList<QVariantList> parts;
+    const ResultSet index = c.select("SHOW INDEX FROM `" + table + "` WHERE Key_name=\"tanggal\"");
+    for (const QVariantList &row : index.rows())
+        parts << QVariantList{row.at(2), row.at(4)};
+    return parts;
+}
+
 } // namespace
 
 class TestSchema : public QObject
@@ -129,9 +139,26 @@ private slots:
                      .rows(),
             (QList<QVariantList>{{"InnoDB"}}));
 
+        // The lists' day searches get the index a new installation has.
+        for (const char *table : {"rs", "canvaser", "agenpulsa"})
+            QCOMPARE(searchIndex(c, table), searchIndex(fresh.connection(), table));
+        QCOMPARE(searchIndex(c, "rs"), (QList<QVariantList>{{"tanggal", "tanggal"}, {"tanggal", "waktu"}}));
+
         // A second login finds nothing more to do.
         upgradeAtLogin(c);
         QCOMPARE(allColumns(c), upgraded);
+        QCOMPARE(c.select("SHOW INDEX FROM rs").rowCount(), 2);
+    }
+
+    // The index only saves time: a table it cannot go on does not end the login.
+    void searchIndexNeverEndsTheLogin()
+    {
+        TestDatabase db(false);
+        Connection &c = db.connection();
+        createOlderDatabase(c);
+        c.exec("DROP TABLE rs");
+        upgradeAtLogin(c);
+        QCOMPARE(searchIndex(c, "canvaser").size(), 2);
     }
 
     void eachTableIsProbedOnItsOwn()

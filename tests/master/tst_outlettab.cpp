@@ -139,6 +139,12 @@ private slots:
         QWidget *change = visibleWindow(main, "Tfrtambahagen");
         QCOMPARE(change->windowTitle(), QString("Ubah Data Agen"));
         QVERIFY(!edit(change, "enama")->text().isEmpty());
+
+        // Import opens the agents' import window.
+        click(tab, "bimportagen");
+        QWidget *import = visibleWindow(main, "Tfrtambahagenfile");
+        QVERIFY(import);
+        QCOMPARE(import->windowTitle(), QString("Tambah AgenPulsa dari File"));
     }
 };
 

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace kalawa {
+
+class Connection;
+
+// The three lists that can be loaded from a tab-separated text file.
+enum class ImportKind { Outlets, Canvasers, Agents };
+
+// What a load does with a line whose id is stored already.
+enum class ImportMethod { Update, Skip, Stop };
+
+// Everything that tells the three imports apart.
+struct ImportDescription
+{
+    QString windowName; // objectName of its window
+    QString caption;
+    QString hint;
+    int fields; // fields a line needs
+    QString table;
+    QString key; // the id column, filled from the first field
+    QStringList sampleLabels; // one per field, in file order
+    QString stopLabel; // the stop message is stopLabel + id + " sudah ada sebelumnya "
+    QString columns; // the insert's column list
+    QList<int> storedFields; // the fields (from 0) that fill the columns, in column order
+    QString fixedValues; // values after the fields, before date, time and user ("1," for an outlet's flag)
+};
+
+const ImportDescription &importDescription(ImportKind kind);
+
+// The text of an import file for the "Isi File" box: UTF-8 when the bytes
+// are valid UTF-8, otherwise Windows-1252 (what the old workstations wrote);
+// CR LF, LF and CR all end a line; every double quote is gone. Empty when the
+// file cannot be read or holds nothing.
+QString readImportFile(const QString &fileName);
+
+// The box's text cut into lines (CR LF or LF) and a line into its fields at TAB,
+// with the splitting rule of splitText: a last empty piece is dropped.
+QStringList importLines(const QString &text);
+QStringList importFields(const QString &line);
+
+// What stops a load before it starts: "Tidak ada data" for an empty box, the
+// list's message for a first line without exactly the fields it needs; empty
+// when the load may go on.
+QString importProblem(ImportKind kind, const QString &text);
+
+// "Sample Data :" with the first line's fields, ending with the question.
+QString sampleQuestion(ImportKind kind, const QString &text);
+
+QString stopMessage(ImportKind kind, const QString &id);
+
+struct ImportResult
+{
+    enum class End { Finished, Stopped, Cancelled, Failed };
+    End end = End::Finished;
+    int stored = 0; // new rows
+    int skipped = 0; // lines with too few fields, and stored ids under "Skip bila sudah ada"
+    int replaced = 0; // stored ids replaced under "Update Data"
+    int line = 0; // Stopped, Failed: the line (from 1) it ended at; Cancelled: the last line handled
+    QString id; // Stopped: the id that is stored already
+    QString error; // Failed: the server's text; lines before `line` are stored
+};
+
+// "Disimpan: 3 baris, dilewati: 1 baris, diganti: 0 baris".
+QString importCounts(const ImportResult &result);
+
+// Loads the lines of text with the same outcome, line for line, as checking
+// and writing each line in turn (a later line sees the earlier lines'
+// rows), but looks ids up and writes rows batchSize lines at a time.
+// progress, when given, is called after each line with the number of lines
+// handled; returning false stops the load after that line, keeping what was
+// written. Date and time are the clock's at each line; user goes into `op`.
+ImportResult runImport(Connection &connection, ImportKind kind, ImportMethod method, const QString &text,
+    const QString &user, const std::function<bool(int)> &progress = {}, int batchSize = 1000);
+
+} // namespace kalawa

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
@@ -170,9 +171,14 @@ ResultSet Connection::run(const QString &statement, bool wantRows)
         return {};
     const QSqlRecord record = query.record();
     QStringList columns;
-    for (int i = 0; i < record.count(); ++i)
+    QList<QMetaType> types;
+    for (int i = 0; i < record.count(); ++i) {
         columns << record.fieldName(i);
+        types << record.field(i).metaType();
+    }
     QList<QVariantList> rows;
+    if (query.size() > 0)
+        rows.reserve(query.size());
     while (query.next()) {
         QVariantList row;
         row.reserve(record.count());
@@ -180,7 +186,7 @@ ResultSet Connection::run(const QString &statement, bool wantRows)
             row << cleaned(query.value(i));
         rows << row;
     }
-    return ResultSet(columns, rows);
+    return ResultSet(columns, rows, types);
 }
 
 } // namespace kalawa

@@ -180,6 +180,34 @@ QByteArray listPage(const ListExport &list, NumberStyle numbers)
     return gettabelhtml(list.htmlTitle(), list.subtitle().toHtmlEscaped(), list.rows, numbers);
 }
 
+QList<QByteArray> viewParts(const QByteArray &page, int rowsPerPart)
+{
+    const qsizetype open = page.indexOf("<table");
+    const qsizetype openEnd = open < 0 ? -1 : page.indexOf('>', open) + 1;
+    const qsizetype close = page.lastIndexOf("</table>");
+    if (openEnd <= 0 || close < openEnd)
+        return {page};
+    const QByteArray tableTag = page.mid(open, openEnd - open);
+    const QByteArray closeTag = "</table>";
+    QList<qsizetype> cuts;
+    int rows = 0;
+    for (qsizetype at = page.indexOf("<tr>", openEnd); at >= 0 && at < close; at = page.indexOf("<tr>", at + 4)) {
+        if (rows++ % rowsPerPart == 0)
+            cuts << at;
+    }
+    cuts << close;
+    QList<QByteArray> parts;
+    for (int i = 0; i + 1 < cuts.size(); ++i) {
+        const qsizetype from = i == 0 ? 0 : cuts.at(i);
+        const QByteArray rowsOfPart
+            = i + 2 == cuts.size() ? page.mid(from) : page.mid(from, cuts.at(i + 1) - from) + closeTag;
+        parts << (i == 0 ? rowsOfPart : tableTag + rowsOfPart);
+    }
+    if (parts.isEmpty())
+        parts << page;
+    return parts;
+}
+
 QString reportPath()
 {
     return QDir(dataFolder()).filePath(QStringLiteral("rpt.html"));

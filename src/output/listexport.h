@@ -44,6 +44,12 @@ QByteArray gettabelhtml(
 // The page of an exported list.
 QByteArray listPage(const ListExport &list, NumberStyle numbers = NumberStyle::Grouped);
 
+// The page cut for a view that shows it piece by piece: the first piece is
+// the page up to rowsPerPart rows of its table, each further piece a table of
+// its own with the next rows, the last one followed by the rest of the page.
+// A page with no more rows than that is one piece.
+QList<QByteArray> viewParts(const QByteArray &page, int rowsPerPart);
+
 // "rpt.html" in Kalawa's data folder: the page of the latest export or receipt.
 QString reportPath();
 

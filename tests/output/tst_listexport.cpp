@@ -224,6 +224,25 @@ private slots:
         QCOMPARE(withSaveEnding(chosen, filter), name);
     }
 
+    void viewPartsKeepThePage()
+    {
+        QList<QVariantList> many;
+        for (int row = 0; row < 7; ++row)
+            many << QVariantList{row, QString("r%1").arg(row)};
+        const ResultSet rows({"n", "t"}, many, {QMetaType::fromType<int>(), QMetaType::fromType<QString>()});
+        for (const int rowCount : {0, 3, 7}) {
+            const QByteArray page = listPage(exported(ResultSet(rows.columns(), many.mid(0, rowCount))));
+            const QList<QByteArray> parts = viewParts(page, 3);
+            QCOMPARE(parts.size(), std::max(1, (rowCount + 2) / 3));
+            const QByteArray tableTag = "<table border=1 cellspacing=0 cellpadding=0 bordercolor=#6699ff>";
+            QByteArray joined = parts.join();
+            joined.replace("</table>" + tableTag, "");
+            QCOMPARE(joined, page);
+            QCOMPARE(parts.at(0).count("<tr>"), std::min(rowCount, 3));
+        }
+        QCOMPARE(viewParts("<p>nota</p>", 3), QList<QByteArray>{"<p>nota</p>"});
+    }
+
     void failedSaveIsReported()
     {
         QTemporaryDir dir;

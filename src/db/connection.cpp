@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
@@ -199,9 +200,14 @@ ResultSet Connection::run(const QString &statement, bool wantRows, int *affected
         return {};
     const QSqlRecord record = query.record();
     QStringList columns;
-    for (int i = 0; i < record.count(); ++i)
+    QList<QMetaType> types;
+    for (int i = 0; i < record.count(); ++i) {
         columns << record.fieldName(i);
+        types << record.field(i).metaType();
+    }
     QList<QVariantList> rows;
+    if (query.size() > 0)
+        rows.reserve(query.size());
     while (query.next()) {
         QVariantList row;
         row.reserve(record.count());
@@ -209,7 +215,7 @@ ResultSet Connection::run(const QString &statement, bool wantRows, int *affected
             row << cleaned(query.value(i));
         rows << row;
     }
-    return ResultSet(columns, rows);
+    return ResultSet(columns, rows, types);
 }
 
 } // namespace kalawa

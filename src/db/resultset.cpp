@@ -7,10 +7,18 @@
 
 namespace kalawa {
 
-ResultSet::ResultSet(QStringList columns, QList<QVariantList> rows)
+ResultSet::ResultSet(QStringList columns, QList<QVariantList> rows, QList<QMetaType> types)
     : m_columns(std::move(columns))
     , m_rows(std::move(rows))
+    , m_types(std::move(types))
 {
+}
+
+QMetaType ResultSet::columnType(int column) const
+{
+    if (column >= 0 && column < m_types.size())
+        return m_types.at(column);
+    return value(0, column).metaType();
 }
 
 QVariant ResultSet::value(int row, int column) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QStringList>
 #include <QVariant>
 
@@ -12,13 +13,17 @@ class ResultSet
 {
 public:
     ResultSet() = default;
-    ResultSet(QStringList columns, QList<QVariantList> rows);
+    // types: the field type of each column as the driver reports it; without
+    // them a column takes the type of its value in the first row.
+    ResultSet(QStringList columns, QList<QVariantList> rows, QList<QMetaType> types = {});
 
     const QStringList &columns() const { return m_columns; }
     const QList<QVariantList> &rows() const { return m_rows; }
     int rowCount() const { return int(m_rows.size()); }
     int columnCount() const { return int(m_columns.size()); }
     bool isEmpty() const { return m_rows.isEmpty(); }
+
+    QMetaType columnType(int column) const;
 
     QVariant value(int row, int column) const;
     QVariant value(int row, const QString &column) const;
@@ -28,6 +33,7 @@ public:
 private:
     QStringList m_columns;
     QList<QVariantList> m_rows;
+    QList<QMetaType> m_types;
 };
 
 // A value as the lists show it: dates "dd/MM/yyyy", numbers with a comma as

@@ -52,6 +52,18 @@ private slots:
             QString("2"));
     }
 
+    void columnTypesComeWithTheRows()
+    {
+        TestDatabase db;
+        // An empty result still tells its column types, which the export aligns by.
+        const ResultSet rows = db.connection().select(
+            "SELECT idx, flag, qty, tanggal, waktu, nota, CAST(1 AS DECIMAL(10,2)) AS d FROM penjualan");
+        const QList<int> expected{QMetaType::UInt, QMetaType::Int, QMetaType::Double, QMetaType::QDate,
+            QMetaType::QString, QMetaType::QString, QMetaType::Double};
+        for (int column = 0; column < expected.size(); ++column)
+            QCOMPARE(rows.columnType(column).id(), expected.at(column));
+    }
+
     void errorsCarryTheServerText()
     {
         TestDatabase db;

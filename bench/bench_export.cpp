@@ -1,0 +1,136 @@
+// The list export against a MariaDB server of its own: the page of the sales
+// list (19 columns) built from a query result, side by side with
+// `mariadb --html -e` on the same query; then the Web Preview of a list: first
+// rows, whole page, resident memory and the longest pause of a 100 ms clock.
+// Usage: QT_QPA_PLATFORM=offscreen bench_export [rows] [preview rows]
+
+#include "output/webonly.h"
+#include "support/privateserver.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace kalawa;
+using namespace kalawa::test;
+
+namespace {
+
+long residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
+    }
+    return 0;
+}
+
+template <typename Work> double bestOfThree(Work work)
+{
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, timer.nsecsElapsed() / 1e9);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int rowCount = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int previewRows = argc > 2 ? std::atoi(argv[2]) : 10000;
+
+    PrivateServer server;
+    if (!server.isValid()) {
+        std::fprintf(stderr, "no server\n");
+        return 1;
+    }
+    Connection connection(QStringLiteral("bench"));
+    connection.setSettings(server.settings());
+    if (!connection.open()) {
+        std::fprintf(stderr, "%s\n", qPrintable(connection.lastError()));
+        return 1;
+    }
+    connection.exec("DELETE FROM penjualan");
+    connection.exec(
+        "INSERT INTO penjualan (tanggal, waktu, nota, msisdnrs, kodeproduk, qty, harga, totalharga,"
+        " idcanvaser, grandtotal, userid, catatan, flag, carabayar, statusbayar, approval, formatsms,"
+        " respond) SELECT CURDATE() - INTERVAL seq % 30 DAY, '10:11:12', CONCAT('NT', seq),"
+        " CONCAT('0812', seq), 'S5', 1 + seq % 5, 5000 * (1 + seq % 20), 5000 * (1 + seq % 20),"
+        " 'CV01', 25000.5, 'kasir', CONCAT('catatan <', seq, '> & co.'), CAST(seq % 3 AS SIGNED) - 1, 'TUNAI',"
+        " 'LUNAS|spv', 'spv|0A1B2C3D', CONCAT('ORDER.0812', seq, '.S5.1234'),"
+        " 'Transaksi berhasil, saldo Rp 1.500.000' FROM seq_1_to_"
+        + QString::number(rowCount));
+    const QString query
+        = QStringLiteral("SELECT * FROM penjualan ORDER BY idx DESC LIMIT ") + QString::number(rowCount);
+
+    ResultSet rows;
+    const double selectTime = bestOfThree([&] { rows = connection.select(query); });
+    QByteArray page;
+    const double buildTime = bestOfThree([&] {
+        page = gettabelhtml(QStringLiteral("Data Penjualan Kalawa<br> Periode"), QStringLiteral("Jumlah Data"), rows);
+    });
+    const ConnectionSettings &s = server.settings();
+    const double mariadbTime = bestOfThree([&] {
+        QProcess client;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MYSQL_PWD"), s.password);
+        client.setProcessEnvironment(env);
+        client.setStandardOutputFile(QProcess::nullDevice());
+        client.start(QStringLiteral("mariadb"),
+            {"--no-defaults", "-h", s.host, "-P", s.port, "-u", s.user, "--html", "-e", query, s.database});
+        client.waitForFinished(-1);
+    });
+    std::printf("%d rows x %lld columns: select %.3f s, page %.3f s (%lld MB), mariadb --html %.3f s, ratio %.2f\n",
+        rows.rowCount(), qlonglong(rows.columnCount()), selectTime, buildTime, qlonglong(page.size() >> 20),
+        mariadbTime, buildTime / mariadbTime);
+
+    // The preview of a list of previewRows.
+    const ListExport list{QStringLiteral("Data Penjualan "), QDate::currentDate(), QDate::currentDate(), QString(),
+        ResultSet(rows.columns(), rows.rows().mid(0, previewRows))};
+    rows = ResultSet();
+    page.clear();
+    const QByteArray previewPage = listPage(list);
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longestPause = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestPause = std::max(longestPause, clock.elapsed() - lastTick);
+        lastTick = clock.elapsed();
+    });
+    clock.start();
+    ticker.start(100);
+    auto *preview = new TFRwebonly(list, previewPage, QString());
+    preview->show();
+    QApplication::processEvents();
+    const qint64 firstRows = clock.elapsed();
+    long peak = residentMb();
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, residentMb()); });
+    sampler.start(200);
+    // A loop of its own: quitting the application would close the window.
+    QEventLoop loop;
+    QObject::connect(preview, &TFRwebonly::loaded, &loop, &QEventLoop::quit);
+    if (!preview->isLoaded())
+        loop.exec();
+    std::printf("preview of %d rows: first rows %lld ms, whole page %lld ms, peak resident %ld MB, longest clock "
+                "pause %lld ms\n",
+        previewRows, firstRows, clock.elapsed(), std::max(peak, residentMb()), longestPause);
+    delete preview;
+    return 0;
+}

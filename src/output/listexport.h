@@ -1,0 +1,76 @@
+#pragma once
+
+#include "db/resultset.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+class QIODevice;
+
+namespace kalawa {
+
+// One exported list: the rows a tab searched and the words around them. The
+// preview keeps it so that "Simpan" can write the rows in any format.
+struct ListExport
+{
+    QString title; // prefix and main window caption, plain text
+    QDate from;
+    QDate to;
+    QString summary; // follows the row count, plain text
+    ResultSet rows;
+
+    // "<prefix+caption><br> Periode dd/MM/yyyy s/d dd/MM/yyyy", the plain parts escaped.
+    QString htmlTitle() const;
+    // "Periode dd/MM/yyyy s/d dd/MM/yyyy"
+    QString period() const;
+    // "Jumlah Data = <rows><summary>"
+    QString subtitle() const;
+};
+
+// Integers of every width, signed or unsigned, floating point and DECIMAL:
+// right-aligned and grouped in the page, numbers in a workbook.
+bool isNumericColumn(QMetaType type);
+
+// Grouped: numbers as formatNumber shows them (the page). Plain: without
+// grouping, so that a spreadsheet reads them as numbers (the saved .xls).
+enum class NumberStyle { Grouped, Plain };
+
+// The HTML page of a list, in UTF-8. title and subtitle are HTML as they
+// stand (the title carries its own <br>); column names and cells are escaped.
+QByteArray gettabelhtml(
+    const QString &title, const QString &subtitle, const ResultSet &rows, NumberStyle numbers = NumberStyle::Grouped);
+
+// The page of an exported list.
+QByteArray listPage(const ListExport &list, NumberStyle numbers = NumberStyle::Grouped);
+
+// The page cut for a view that shows it piece by piece: the first piece is
+// the page up to rowsPerPart rows of its table, each further piece a table of
+// its own with the next rows, the last one followed by the rest of the page.
+// A page with no more rows than that is one piece.
+QList<QByteArray> viewParts(const QByteArray &page, int rowsPerPart);
+
+// "rpt.html" in Kalawa's data folder: the page of the latest export or receipt.
+QString reportPath();
+
+// The page followed by CR LF. False when the device did not take it all.
+bool writePage(QIODevice *out, const QByteArray &page);
+// The page with plain numbers and a spreadsheet ending.
+bool writeXls(QIODevice *out, const ListExport &list);
+// A real workbook: title, period and summary above a bold, frozen heading row;
+// numbers as numbers, dates as dates, text as text.
+bool writeXlsx(QIODevice *out, const ListExport &list);
+// UTF-8 with a byte order mark, comma-separated, CR LF; a heading line of the
+// column names; numbers with a point, dates yyyy-MM-dd.
+bool writeCsv(QIODevice *out, const ListExport &list);
+
+// The name chosen in the save dialog with an ending: a name that already ends
+// in .xls, .xlsx or .csv (any case) stays; any other gets the filter's ending.
+QString withSaveEnding(const QString &chosen, const QString &selectedFilter);
+// Writes the list in the format its ending names (.xlsx, .csv, otherwise .xls);
+// the file is replaced only when the whole write succeeded.
+bool saveList(const QString &fileName, const ListExport &list);
+// Replaces the file with the page; false on any error.
+bool savePage(const QString &fileName, const QByteArray &page);
+
+} // namespace kalawa

@@ -1,0 +1,255 @@
+#include "output/listexport.h"
+
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kalawa;
+
+namespace {
+
+// Three rows: an integer, a floating and a text column, one empty value.
+ResultSet smallList()
+{
+    return ResultSet({"idx", "harga", "catatan"},
+        {{1, 15000.0, QString("lunas")}, {2, 1234567.5, QString()}, {3, 0.0, QString("a.b")}},
+        {QMetaType::fromType<int>(), QMetaType::fromType<double>(), QMetaType::fromType<QString>()});
+}
+
+ListExport exported(const ResultSet &rows)
+{
+    return ListExport{"Data Penjualan Kalawa 2.1a Toko", QDate(2026, 3, 1), QDate(2026, 3, 31), ", Total 3", rows};
+}
+
+QByteArray bytesOf(bool (*writer)(QIODevice *, const ListExport &), const ListExport &list)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!writer(&buffer, list))
+        return {};
+    return buffer.data();
+}
+
+// Runs a Python program over a file and gives back the JSON it prints.
+QJsonValue python(const QString &program, const QString &file)
+{
+    QProcess process;
+    process.start("/usr/bin/python3", {"-c", program, file});
+    if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+        qWarning() << process.readAllStandardError();
+        return {};
+    }
+    return QJsonDocument::fromJson("{\"v\":" + process.readAllStandardOutput() + "}").object().value("v");
+}
+
+} // namespace
+
+class TestListExport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pageOfSmallList()
+    {
+        const QString title = "Data Penjualan Kalawa 2.1a Toko<br> Periode 01/03/2026 s/d 31/03/2026";
+        const QString cell = "<td align=%1 bgcolor=%2 class=\"normal\">%3</td>";
+        QString expected = "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"
+                           "<title>"
+            + title + "</title>"
+            + "<style type=\"text/css\"><!--body {margin-left: 0px;margin-top: 0px;margin-right: 0px;"
+              "margin-bottom: 0px;}--></style>"
+            + "<style type=\"text/css\"><!--.style1 {font-family: Verdana, Arial, Helvetica, sans-serif; color: "
+              "#333333;}.style2 {color: #3333}.normal {color: #333333; font-family: Verdana, Arial, Helvetica, "
+              "sans-serif; font-size: 11px}--></style></head>"
+            + "<body bgcolor=#eeeeee><font color=#000000 face=\"verdana\" size=-1><center><b>" + title
+            + "</b></center></font>"
+            + "<br><div align=left><table border=1 cellspacing=0 cellpadding=0 bordercolor=#6699ff><tr height=\"25\">"
+            + "<td bgcolor=#ccccff  class=\"normal\"><b>&nbsp; idx &nbsp;</b></td>"
+            + "<td bgcolor=#ccccff  class=\"normal\"><b>&nbsp; harga &nbsp;</b></td>"
+            + "<td bgcolor=#ccccff  class=\"normal\"><b>&nbsp; catatan &nbsp;</b></td>";
+        expected += "<tr>" + cell.arg("right", "#eeffff", "1") + cell.arg("right", "#eeffff", "15.000")
+            + cell.arg("left", "#eeffff", "lunas") + "</tr>";
+        expected += "<tr>" + cell.arg("right", "#dddddd", "2") + cell.arg("right", "#dddddd", "1.234.567,5")
+            + cell.arg("left", "#dddddd", "") + "</tr>";
+        expected += "<tr>" + cell.arg("right", "#eeffff", "3") + cell.arg("right", "#eeffff", "0")
+            + cell.arg("left", "#eeffff", "a.b") + "</tr>";
+        expected += "</table><font color=#000000 face=\"verdana\" size=-1><center>Jumlah Data = 3, Total 3"
+                    "</center><font>";
+        QCOMPARE(QString::fromUtf8(listPage(exported(smallList()))), expected);
+    }
+
+    void hostileTextIsEscapedAndUtf8Kept()
+    {
+        const ResultSet rows({"<b>Toko</b>", "nama"},
+            {{QString("Budi </table>"), QString("<script>alert(1)</script>")},
+                {QString("\"Café\" & Ñoño 日本"), QString("x")}},
+            {QMetaType::fromType<QString>(), QMetaType::fromType<QString>()});
+        ListExport list = exported(rows);
+        list.title = "Data RS <i>&";
+        list.summary = ", <b>akhir</b>";
+        const QString page = QString::fromUtf8(listPage(list));
+        QCOMPARE(page.count("<table"), 1);
+        QCOMPARE(page.count("</table>"), 1);
+        QVERIFY(!page.contains("<script>"));
+        QVERIFY(!page.contains("<b>Toko"));
+        QVERIFY(page.contains("&nbsp; &lt;b&gt;Toko&lt;/b&gt; &nbsp;"));
+        QVERIFY(page.contains(">Budi &lt;/table&gt;</td>"));
+        QVERIFY(page.contains(">&lt;script&gt;alert(1)&lt;/script&gt;</td>"));
+        QVERIFY(page.contains(">&quot;Café&quot; &amp; Ñoño 日本</td>"));
+        QVERIFY(page.contains("<title>Data RS &lt;i&gt;&amp;<br> Periode 01/03/2026 s/d 31/03/2026</title>"));
+        QVERIFY(page.contains("<center>Jumlah Data = 2, &lt;b&gt;akhir&lt;/b&gt;</center>"));
+    }
+
+    void numericColumns_data()
+    {
+        QTest::addColumn<QMetaType>("type");
+        QTest::addColumn<bool>("numeric");
+        QTest::newRow("int") << QMetaType::fromType<int>() << true;
+        QTest::newRow("unsigned int (automatic numbers)") << QMetaType::fromType<uint>() << true;
+        QTest::newRow("unsigned short") << QMetaType::fromType<ushort>() << true;
+        QTest::newRow("64-bit") << QMetaType::fromType<qlonglong>() << true;
+        QTest::newRow("unsigned 64-bit") << QMetaType::fromType<qulonglong>() << true;
+        QTest::newRow("double (also DECIMAL)") << QMetaType::fromType<double>() << true;
+        QTest::newRow("text") << QMetaType::fromType<QString>() << false;
+        QTest::newRow("date") << QMetaType::fromType<QDate>() << false;
+    }
+    void numericColumns()
+    {
+        QFETCH(QMetaType, type);
+        QFETCH(bool, numeric);
+        QCOMPARE(isNumericColumn(type), numeric);
+    }
+
+    void xlsKeepsTextAndPlainNumbers()
+    {
+        const ResultSet rows({"harga", "catatan"},
+            {{15000.0, QString("kirim ke a.b@toko.id, Rp 1.500,50.")}, {1234567.5, QString()}},
+            {QMetaType::fromType<double>(), QMetaType::fromType<QString>()});
+        const QString xls = QString::fromUtf8(bytesOf(writeXls, exported(rows)));
+        QVERIFY(xls.endsWith("</center><font>\r\n"));
+        QVERIFY(xls.contains("class=\"normal\">15000</td>"));
+        QVERIFY(xls.contains("class=\"normal\">1234567,5</td>"));
+        QVERIFY(xls.contains("class=\"normal\">kirim ke a.b@toko.id, Rp 1.500,50.</td>"));
+        QVERIFY(xls.contains("charset=utf-8"));
+    }
+
+    void xlsxReadsBackWithTypes()
+    {
+        const ResultSet rows({"idx", "tanggal", "harga", "nota", "respond"},
+            {{7u, QDate(2026, 3, 9), 15000.0, QString("00123"), QString("Café 1.500")},
+                {8u, QString(), 12.5, QString("N2"), QString()}},
+            {QMetaType::fromType<uint>(), QMetaType::fromType<QDate>(), QMetaType::fromType<double>(),
+                QMetaType::fromType<QString>(), QMetaType::fromType<QString>()});
+        QTemporaryDir dir;
+        const QString path = dir.filePath("daftar.xlsx");
+        QVERIFY(saveList(path, exported(rows)));
+        const QJsonObject book = python("import sys, json, openpyxl\n"
+                                        "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                        "cells = [[[type(c.value).__name__, str(c.value)] for c in r]"
+                                        " for r in ws.iter_rows(min_row=5, max_row=7)]\n"
+                                        "print(json.dumps({'title': ws['A1'].value, 'period': ws['A2'].value,"
+                                        " 'summary': ws['A3'].value, 'freeze': ws.freeze_panes,"
+                                        " 'bold': ws['B5'].font.b, 'cells': cells}))",
+            path)
+                                     .toObject();
+        QCOMPARE(book.value("title").toString(), QString("Data Penjualan Kalawa 2.1a Toko"));
+        QCOMPARE(book.value("period").toString(), QString("Periode 01/03/2026 s/d 31/03/2026"));
+        QCOMPARE(book.value("summary").toString(), QString("Jumlah Data = 2, Total 3"));
+        QCOMPARE(book.value("freeze").toString(), QString("A6"));
+        QVERIFY(book.value("bold").toBool());
+        const QJsonArray cells = book.value("cells").toArray();
+        const auto cell = [&](int row, int column) {
+            const QJsonArray c = cells.at(row).toArray().at(column).toArray();
+            return c.at(0).toString() + ":" + c.at(1).toString();
+        };
+        QCOMPARE(cell(0, 0), QString("str:idx"));
+        QCOMPARE(cell(1, 0), QString("int:7"));
+        QCOMPARE(cell(1, 1), QString("datetime:2026-03-09 00:00:00"));
+        QCOMPARE(cell(1, 2), QString("int:15000"));
+        QCOMPARE(cell(1, 3), QString("str:00123"));
+        QCOMPARE(cell(1, 4), QString("str:Café 1.500"));
+        QCOMPARE(cell(2, 1), QString("NoneType:None"));
+        QCOMPARE(cell(2, 2), QString("float:12.5"));
+    }
+
+    void csvReadsBack()
+    {
+        const ResultSet rows({"nama", "harga", "tanggal"},
+            {{QString("Toko \"Maju\", Jaya"), 1234567.5, QDate(2026, 3, 9)},
+                {QString("dua\nbaris ñ"), 15000.0, QString()}},
+            {QMetaType::fromType<QString>(), QMetaType::fromType<double>(), QMetaType::fromType<QDate>()});
+        QTemporaryDir dir;
+        const QString path = dir.filePath("daftar.CSV");
+        QVERIFY(saveList(path, exported(rows)));
+        const QJsonArray read = python("import sys, csv, json\n"
+                                       "print(json.dumps(list(csv.reader(open(sys.argv[1], encoding='utf-8-sig',"
+                                       " newline='')))))",
+            path)
+                                    .toArray();
+        QCOMPARE(read,
+            QJsonArray({QJsonArray({"nama", "harga", "tanggal"}),
+                QJsonArray({"Toko \"Maju\", Jaya", "1234567.5", "2026-03-09"}),
+                QJsonArray({"dua\nbaris ñ", "15000", ""})}));
+    }
+
+    void saveEnding_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("no ending: .xls") << "/d/laporan"
+                                         << "Excel (*.xls)"
+                                         << "/d/laporan.xls";
+        QTest::newRow(".XLS kept") << "/d/laporan.XLS"
+                                   << "Excel (*.xls)"
+                                   << "/d/laporan.XLS";
+        QTest::newRow("workbook filter") << "/d/laporan"
+                                         << "Excel Workbook (*.xlsx)"
+                                         << "/d/laporan.xlsx";
+        QTest::newRow("csv typed under xls filter") << "/d/a.csv"
+                                                    << "Excel (*.xls)"
+                                                    << "/d/a.csv";
+        QTest::newRow("other ending gets one") << "/d/a.txt"
+                                               << "CSV (*.csv)"
+                                               << "/d/a.txt.csv";
+    }
+    void saveEnding()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, filter);
+        QFETCH(QString, name);
+        QCOMPARE(withSaveEnding(chosen, filter), name);
+    }
+
+    void viewPartsKeepThePage()
+    {
+        QList<QVariantList> many;
+        for (int row = 0; row < 7; ++row)
+            many << QVariantList{row, QString("r%1").arg(row)};
+        const ResultSet rows({"n", "t"}, many, {QMetaType::fromType<int>(), QMetaType::fromType<QString>()});
+        for (const int rowCount : {0, 3, 7}) {
+            const QByteArray page = listPage(exported(ResultSet(rows.columns(), many.mid(0, rowCount))));
+            const QList<QByteArray> parts = viewParts(page, 3);
+            QCOMPARE(parts.size(), std::max(1, (rowCount + 2) / 3));
+            const QByteArray tableTag = "<table border=1 cellspacing=0 cellpadding=0 bordercolor=#6699ff>";
+            QByteArray joined = parts.join();
+            joined.replace("</table>" + tableTag, "");
+            QCOMPARE(joined, page);
+            QCOMPARE(parts.at(0).count("<tr>"), std::min(rowCount, 3));
+        }
+        QCOMPARE(viewParts("<p>nota</p>", 3), QList<QByteArray>{"<p>nota</p>"});
+    }
+
+    void failedSaveIsReported()
+    {
+        QTemporaryDir dir;
+        QVERIFY(!saveList(dir.filePath("missing/a.xls"), exported(smallList())));
+        QVERIFY(!savePage(dir.filePath("missing/rpt.html"), "x"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestListExport)
+#include "tst_listexport.moc"

@@ -14,7 +14,9 @@
 #include "master/producttab.h"
 #include "modem/modemcontroller.h"
 #include "modem/modemsettingsgroup.h"
+#include "modem/smslogtab.h"
 #include "orders/settingtab.h"
+#include "output/webonly.h"
 #include "widgets/messages.h"
 
 #include <QCloseEvent>
@@ -71,6 +73,7 @@ Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
     , m_pages(new QTabWidget(this))
     , m_databaseTab(new DatabaseTab)
     , m_settingTab(new SettingTab(m_connection))
+    , m_smsLogTab(new SmsLogTab(m_connection))
     , m_clock(new QTimer(this))
 {
     setObjectName(QStringLiteral("Tfrutama"));
@@ -91,6 +94,7 @@ Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
     installPage(PageAgenPulsa, new PartnerTab(PartnerKind::Agent, m_connection, m_session));
     installPage(PageStaff, new StaffTab(m_connection));
     installPage(PageSetting, m_settingTab);
+    installPage(PageSmsMasuk, m_smsLogTab);
 
     m_session.workstation = workstationId();
     m_modemGroup = new ModemSettingsGroup(m_connection, m_session.workstation);
@@ -161,6 +165,15 @@ void Tfrutama::installPage(Page page, QWidget *widget)
     m_pageWidgets[page] = widget;
     m_pages->insertTab(page, widget, QString::fromLatin1(kPages[page].caption));
     m_pages->setTabVisible(page, visible);
+    if (auto *list = qobject_cast<ListTab *>(widget)) {
+        connect(list, &ListTab::exportRequested, this,
+            [this, list, page](const ResultSet &rows, const QString &titlePrefix, const QDate &from, const QDate &to) {
+                // After the count: the totals line of the status bar, or a blank on the SMS log.
+                const QString summary
+                    = page == PageSmsMasuk ? QStringLiteral(" ") : QStringLiteral(", ") + statusText(PanelCommand);
+                exportcetak(list, rows, titlePrefix, from, to, summary);
+            });
+    }
 }
 
 void Tfrutama::setPageVisible(Page page, bool visible)
@@ -248,6 +261,7 @@ void Tfrutama::onShown()
 
 void Tfrutama::onActivated()
 {
+    m_smsLogTab->clearSearchKey();
     const bool connected = m_connection.isOpen();
     setPageVisible(PageDatabase, !connected);
     if (connected) {

@@ -17,6 +17,7 @@ class DatabaseTab;
 class ModemController;
 class ModemSettingsGroup;
 class SettingTab;
+class SmsLogTab;
 class TFRLogin;
 struct Access;
 
@@ -118,6 +119,7 @@ private:
     std::array<QLabel *, PanelCount> m_panels{};
     DatabaseTab *m_databaseTab;
     SettingTab *m_settingTab;
+    SmsLogTab *m_smsLogTab;
     ModemSettingsGroup *m_modemGroup;
     ModemController *m_modemController;
     QTimer *m_clock;

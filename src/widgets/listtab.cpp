@@ -47,7 +47,8 @@ ListTab::ListTab(Connection &connection, const ListTabDescription &description, 
         top->addSpacing(16);
     }
     m_key->setObjectName(description.searchField);
-    top->addWidget(new QLabel(description.searchCaption));
+    if (!description.searchCaption.isEmpty())
+        top->addWidget(new QLabel(description.searchCaption));
     top->addWidget(m_key, 1);
     auto *search = new QPushButton(QStringLiteral("Cari"));
     search->setObjectName(description.searchButton);
@@ -149,6 +150,11 @@ void ListTab::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+void ListTab::clearSearchKey()
+{
+    m_key->clear();
+}
+
 void ListTab::run(const std::function<void()> &action)
 {
     try {
@@ -171,7 +177,7 @@ void ListTab::exportList()
         return;
     }
     const ListQuery shown = query();
-    emit exportRequested(result(), shown.from, shown.to);
+    emit exportRequested(result(), m_description.exportTitle, shown.from, shown.to);
 }
 
 } // namespace kalawa

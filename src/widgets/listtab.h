@@ -55,6 +55,7 @@ public:
     void search();
 
     ListQuery query() const;
+    void clearSearchKey();
     ListGrid *grid() const { return m_grid; }
     const ResultSet &result() const;
     // The current row's value of a column; invalid when the list is empty.
@@ -68,9 +69,10 @@ public:
     QPushButton *addRowAction(const QString &name, const QString &caption, std::function<bool()> action);
 
 signals:
-    // The export button with rows in the list; the dates are the pickers' at
-    // this moment, even when they changed after the search.
-    void exportRequested(const ResultSet &result, const QDate &from, const QDate &to);
+    // The export button with rows in the list, with the description's title
+    // prefix; the dates are the pickers' at this moment, even when they
+    // changed after the search.
+    void exportRequested(const ResultSet &rows, const QString &titlePrefix, const QDate &from, const QDate &to);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

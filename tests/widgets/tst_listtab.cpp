@@ -30,6 +30,7 @@ ListTabDescription smsList(QString *table)
     list.grid = "grid";
     list.exportButton = "ekspor";
     list.exportCaption = "Export / Cetak";
+    list.exportTitle = "Data SMS ";
     list.search = [table](Connection &c, const ListQuery &q) {
         return c.select("SELECT tanggal,isipesan FROM " + *table + " WHERE isipesan like " + sql::contains(q.key)
             + " AND tanggal BETWEEN " + sql::date(q.from) + " AND " + sql::date(q.to) + " ORDER BY tanggal DESC LIMIT "
@@ -179,8 +180,9 @@ private slots:
         QTest::mouseClick(child<QPushButton>(&tab, "ekspor"), Qt::LeftButton);
         QCOMPARE(exported.count(), 1);
         QCOMPARE(exported.at(0).at(0).value<ResultSet>().rowCount(), 1);
-        QCOMPARE(exported.at(0).at(1).toDate(), QDate(2026, 1, 2));
-        QCOMPARE(exported.at(0).at(2).toDate(), QDate::currentDate());
+        QCOMPARE(exported.at(0).at(1).toString(), QString("Data SMS "));
+        QCOMPARE(exported.at(0).at(2).toDate(), QDate(2026, 1, 2));
+        QCOMPARE(exported.at(0).at(3).toDate(), QDate::currentDate());
     }
 
     void entryWindowManners()

@@ -1,0 +1,16 @@
+#include "smslog.h"
+
+#include "db/connection.h"
+#include "db/sql.h"
+
+namespace kalawa {
+
+ResultSet searchSmsLog(Connection &connection, const ListQuery &query)
+{
+    return connection.select("select * from logtrxsms WHERE (isipesan like " + sql::like("%" + query.key + "%")
+            + ") and tanggal between " + sql::date(query.from) + " AND " + sql::date(query.to)
+            + "  ORDER BY tanggal desc,waktu desc ",
+        Retry::Yes);
+}
+
+} // namespace kalawa

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Kalawa with AddressSanitizer and UndefinedBehaviorSanitizer, starts a
-# throwaway MariaDB server and runs every test. Exits with the tests' result.
+# throwaway MariaDB server and CUPS scheduler and runs every test. Exits with the tests' result.
 #   ./test.sh [ctest arguments, e.g. -L db or -R tst_schema]
 # Without arguments it also builds the fuzz targets with clang (build-fuzz/)
 # and runs each for a bounded time.
@@ -22,8 +22,10 @@ if [ $# -eq 0 ]; then
 fi
 
 tmp=$(mktemp -d /tmp/kalawa-test.XXXXXX)
-cleanup() { stop_mariadb "$tmp/db"; rm -rf "$tmp"; }
+cleanup() { stop_cups "$tmp/cups"; stop_mariadb "$tmp/db"; rm -rf "$tmp"; }
 trap cleanup EXIT
+# The printing tests print through this scheduler (CUPS_SERVER), never the system's.
+start_cups "$tmp/cups"
 port=$(free_port)
 start_mariadb "$tmp/db" "$port"
 password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')

@@ -65,3 +65,57 @@ mariadb_root() {
     local dir=$1; shift
     mariadb --no-defaults --socket="$dir/mysqld.sock" -uroot "$@"
 }
+
+# start_cups DIR: a private CUPS scheduler with every path under DIR, reachable
+# only through DIR/cups.sock; exports CUPS_SERVER for libcups, lp and Qt. Its
+# one raw queue "kalawa" is the server's default. The test backend "tofile"
+# writes each job to FOLDER/<job id> (tofile:FOLDER), byte for byte, so a
+# test can read what a printer would have received.
+start_cups() {
+    local dir=$1 d i
+    case $dir in /?*) ;; *) echo "start_cups needs an absolute folder" >&2; return 1 ;; esac
+    mkdir -p "$dir"/etc/ppd "$dir"/lib/backend "$dir"/cache "$dir"/state "$dir"/spool/tmp "$dir"/log "$dir"/out
+    # The scheduler's own ServerBin: the system's filters beside the test backend.
+    for d in /usr/lib/cups/*; do
+        [ "${d##*/}" = backend ] || ln -sfn "$d" "$dir/lib/"
+    done
+    printf '%s\n' '#!/bin/sh' \
+        '[ $# -eq 0 ] && { echo "direct tofile \"Unknown\" \"Test file backend\""; exit 0; }' \
+        'out=${DEVICE_URI#tofile:}' \
+        'mkdir -p "$out" || exit 1' \
+        'if [ -n "$6" ]; then cat "$6"; else cat; fi >"$out/$1.part" && mv "$out/$1.part" "$out/$1"' \
+        >"$dir/lib/backend/tofile"
+    chmod 700 "$dir/lib/backend/tofile"
+    printf '%s\n' "ServerRoot $dir/etc" "ServerBin $dir/lib" "CacheDir $dir/cache" "StateDir $dir/state" \
+        "RequestRoot $dir/spool" "TempDir $dir/spool/tmp" "AccessLog $dir/log/access_log" \
+        "ErrorLog $dir/log/error_log" "PageLog $dir/log/page_log" \
+        "SystemGroup root" "FileDevice Yes" >"$dir/etc/cups-files.conf"
+    printf '%s\n' "Listen $dir/cups.sock" "LogLevel warn" "Browsing Off" "BrowseLocalProtocols none" \
+        "WebInterface No" "DefaultAuthType None" "<Location />" "Order allow,deny" "Allow all" "</Location>" \
+        >"$dir/etc/cupsd.conf"
+    cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" </dev/null >"$dir/log/cupsd.out" 2>&1 &
+    echo $! >"$dir/cupsd.shellpid"
+    export CUPS_SERVER=$dir/cups.sock
+    # lpstat -r exits 0 either way; its text tells.
+    for i in $(seq 1 100); do
+        [ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ] && break
+        kill -0 "$(cat "$dir/cupsd.shellpid")" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ "$(lpstat -r 2>/dev/null)" != "scheduler is running" ]; then
+        echo "CUPS did not start; see $dir/log" >&2
+        tail -n 20 "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null
+        return 1
+    fi
+    # -m raw warns that raw queues are deprecated; they still pass bytes unchanged.
+    lpadmin -p kalawa -E -v "tofile:$dir/out/kalawa" -m raw 2>/dev/null && lpadmin -d kalawa
+}
+
+# stop_cups DIR: ends the scheduler that start_cups started there and waits for it.
+stop_cups() {
+    local dir=$1 pid
+    [ -f "$dir/cupsd.shellpid" ] || return 0
+    pid=$(cat "$dir/cupsd.shellpid")
+    kill "$pid" 2>/dev/null || return 0
+    while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
+}

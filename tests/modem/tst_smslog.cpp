@@ -3,6 +3,7 @@
 #include "db/sql.h"
 #include "modem/smslog.h"
 #include "output/webonly.h"
+#include "support/previews.h"
 #include "support/testdatabase.h"
 #include "widgets/messages.h"
 
@@ -31,16 +32,6 @@ QStringList texts(const ResultSet &rows)
     QStringList found;
     for (int row = 0; row < rows.rowCount(); ++row)
         found << rows.value(row, "isipesan").toString();
-    return found;
-}
-
-QList<TFRwebonly *> previews()
-{
-    QList<TFRwebonly *> found;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *preview = qobject_cast<TFRwebonly *>(widget); preview && preview->isVisible())
-            found << preview;
-    }
     return found;
 }
 

@@ -1,6 +1,7 @@
 #include "db/workstation.h"
 #include "output/webonly.h"
-#include "support/privatecups.h"
+#include "support/previews.h"
+#include "support/testprinter.h"
 #include "widgets/messages.h"
 
 #include <QApplication>
@@ -9,11 +10,13 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QtTest>
 
 using namespace kalawa;
+using kalawa::test::previews;
 
 namespace {
 
@@ -24,16 +27,6 @@ ResultSet listOf(int count)
         rows << QVariantList{row, 15000.0, QString("r%1").arg(row)};
     return ResultSet({"idx", "harga", "catatan"}, rows,
         {QMetaType::fromType<int>(), QMetaType::fromType<double>(), QMetaType::fromType<QString>()});
-}
-
-QList<TFRwebonly *> previews()
-{
-    QList<TFRwebonly *> found;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *preview = qobject_cast<TFRwebonly *>(widget); preview && preview->isVisible())
-            found << preview;
-    }
-    return found;
 }
 
 // Answers the print preview and then the print dialog it opens, as a user would.
@@ -155,20 +148,17 @@ private slots:
 
     void printDeliversTheTitleToTheDefaultQueue()
     {
-        test::PrivateCups cups;
-        QVERIFY(cups.isReady());
+        test::TestPrinter printer("tst_webonly");
+        printer.makeDefault();
         QWidget main;
         main.setWindowTitle("Kalawa 2.1a Toko Uji");
         exportcetak(&main, listOf(3), "Data Penjualan ", QDate(2026, 3, 1), QDate(2026, 3, 31), ", Total");
         QTRY_COMPARE(previews().size(), 1);
         pressPrintInDialogs();
         QTest::mouseClick(previews().at(0)->findChild<QPushButton *>("JvXPButton2"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(cups.outputPath()).size() > 0, 60000);
-        QTest::qWait(500);
-        QProcess pdftotext;
-        pdftotext.start("pdftotext", {cups.outputPath(), "-"});
-        QVERIFY(pdftotext.waitForFinished(-1));
-        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            printer.jobs().size() == 1 && !printer.output(printer.jobs().at(0).id).isEmpty(), 60000);
+        const QString text = test::pdfText(printer.output(printer.jobs().at(0).id)).simplified();
         QVERIFY2(text.contains("Data Penjualan Kalawa 2.1a Toko Uji"), qPrintable(text));
     }
 };

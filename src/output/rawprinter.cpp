@@ -1,0 +1,236 @@
+#include "rawprinter.h"
+
+#include <QList>
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <iterator>
+
+namespace kalawa {
+
+namespace {
+
+// The characters of bytes 0x80 to 0x9F in Windows-1252; 0 where it has none.
+constexpr uint kHighBytes[32] = {
+    0x20AC,
+    0,
+    0x201A,
+    0x0192,
+    0x201E,
+    0x2026,
+    0x2020,
+    0x2021,
+    0x02C6,
+    0x2030,
+    0x0160,
+    0x2039,
+    0x0152,
+    0,
+    0x017D,
+    0,
+    0,
+    0x2018,
+    0x2019,
+    0x201C,
+    0x201D,
+    0x2022,
+    0x2013,
+    0x2014,
+    0x02DC,
+    0x2122,
+    0x0161,
+    0x203A,
+    0x0153,
+    0,
+    0x017E,
+    0x0178,
+};
+
+// The scheduler's words for the last failure; its status name when it gave none.
+QString cupsReason()
+{
+    const char *text = cupsLastErrorString();
+    if (text && *text)
+        return QString::fromLocal8Bit(text);
+    return QString::fromLatin1(ippErrorString(cupsLastError()));
+}
+
+// A connection of the writer's own, so that the document it streams never
+// shares a connection with other requests of the program.
+http_t *connectScheduler()
+{
+    return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
+}
+
+} // namespace
+
+QString defaultPrinterName(QString *reason)
+{
+    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (!dest) {
+        if (reason)
+            *reason = cupsReason();
+        return QString();
+    }
+    const QString name = QString::fromLocal8Bit(dest->name);
+    cupsFreeDests(1, dest);
+    return name;
+}
+
+QByteArray toWindows1252(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (const uint c : text.toUcs4()) {
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out += char(c);
+            continue;
+        }
+        const auto *at = std::find(std::begin(kHighBytes), std::end(kHighBytes), c);
+        out += at == std::end(kHighBytes) ? '?' : char(0x80 + (at - std::begin(kHighBytes)));
+    }
+    return out;
+}
+
+TRAWPrinter::~TRAWPrinter()
+{
+    if (m_state > 0)
+        AbortDoc();
+}
+
+bool TRAWPrinter::UseDefaultPrinter()
+{
+    m_printerName = defaultPrinterName(&m_lastError);
+    return !m_printerName.isEmpty();
+}
+
+bool TRAWPrinter::fail()
+{
+    m_lastError = cupsReason();
+    return false;
+}
+
+bool TRAWPrinter::BeginDoc()
+{
+    const QByteArray title = m_documentTitle.toUtf8();
+    if (m_state == 0) {
+        if (m_printerName.isEmpty() && !UseDefaultPrinter())
+            return false;
+        m_http = connectScheduler();
+        if (!m_http)
+            return fail();
+        cups_dest_t *dest = cupsGetNamedDest(m_http, m_printerName.toUtf8().constData(), nullptr);
+        if (!dest) {
+            fail();
+            closePrinter();
+            return false;
+        }
+        cupsFreeDests(1, dest);
+        m_state = 1;
+    }
+    const QByteArray name = m_printerName.toUtf8();
+    if (m_state == 1) {
+        m_job = cupsCreateJob(m_http, name.constData(), title.constData(), 0, nullptr);
+        if (m_job <= 0)
+            return fail();
+        m_documentSent = false;
+        m_state = 2;
+    }
+    if (m_state == 2) {
+        if (cupsStartDocument(m_http, name.constData(), m_job, title.constData(), CUPS_FORMAT_RAW, 1)
+            != HTTP_STATUS_CONTINUE)
+            return fail();
+        m_state = 3;
+    }
+    return true;
+}
+
+bool TRAWPrinter::EndDoc()
+{
+    if (m_state == 3) {
+        if (cupsFinishDocument(m_http, m_printerName.toUtf8().constData()) > IPP_STATUS_OK_EVENTS_COMPLETE)
+            return fail();
+        m_documentSent = true;
+        m_state = 2;
+    }
+    if (m_state == 2) {
+        // A job that never got its page would wait on the queue for ever.
+        if (!m_documentSent)
+            cancelJob();
+        m_job = 0;
+        m_state = 1;
+    }
+    if (m_state == 1) {
+        closePrinter();
+        m_state = 0;
+    }
+    return true;
+}
+
+bool TRAWPrinter::AbortDoc()
+{
+    if (m_state == 3) {
+        // The connection is in the middle of the document: drop it, and
+        // cancel the job over a fresh one.
+        closePrinter();
+        m_http = connectScheduler();
+    }
+    if (m_state >= 2) {
+        cancelJob();
+        m_state = 1;
+    }
+    if (m_state == 1) {
+        closePrinter();
+        m_state = 0;
+    }
+    return true;
+}
+
+qint64 TRAWPrinter::WriteBuffer(const QByteArray &bytes)
+{
+    if (m_state != 3 || bytes.isEmpty())
+        return 0;
+    if (cupsWriteRequestData(m_http, bytes.constData(), size_t(bytes.size())) != HTTP_STATUS_CONTINUE) {
+        fail();
+        return 0;
+    }
+    return bytes.size();
+}
+
+bool TRAWPrinter::WriteText(const QString &text)
+{
+    const QByteArray bytes = toWindows1252(text);
+    return WriteBuffer(bytes) == bytes.size();
+}
+
+bool TRAWPrinter::WriteLine(const QString &text)
+{
+    return WriteText(text + QStringLiteral("\n\r"));
+}
+
+void TRAWPrinter::cancelJob()
+{
+    if (m_http && m_job > 0)
+        cupsCancelJob2(m_http, m_printerName.toUtf8().constData(), m_job, 0);
+    m_job = 0;
+}
+
+void TRAWPrinter::closePrinter()
+{
+    if (m_http)
+        httpClose(m_http);
+    m_http = nullptr;
+}
+
+QString printRawText(const QString &text, const QString &title)
+{
+    TRAWPrinter printer;
+    printer.setDocumentTitle(title);
+    if (printer.BeginDoc() && printer.WriteLine(text) && printer.EndDoc())
+        return QString();
+    // The writer aborts what it started when it goes.
+    return printer.lastError();
+}
+
+} // namespace kalawa

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// Receipt ("nota") texts: the sales and deposit receipts as HTML and as raw
+// text for the LX printer. The layouts are pure functions over plain values;
+// the get* builders read those values from the database and call them.
+namespace kalawa {
+
+class Connection;
+
+// The receipt values of the one `setting` row: empty texts and zeros when
+// the table has no row.
+struct ReceiptSettings
+{
+    QString header; // headernota, lines separated by CR LF
+    QString footer; // footernota
+    bool lx = false; // islx = 1: raw text for the LX printer
+    int pageLines = 0; // jumbaris
+    int fontSize = 0; // ukuranfont
+    int copies = 0; // jumlahprint, as stored
+};
+
+ReceiptSettings readReceiptSettings(Connection &connection);
+
+// Copies of the HTML sales receipt: exactly 2 prints twice, any other value once.
+int htmlCopies(int jumlahprint);
+
+// An amount as the receipts print it: the number with a comma as decimal
+// mark, its whole part grouped by thousands (1234,5 -> "1.234,5").
+QString groupedAmount(double value);
+
+// "&", "<" and ">" of a stored text, so it shows as text in a receipt page.
+QString htmlText(const QString &text);
+
+struct HtmlSalesLine
+{
+    QString productName;
+    double qty = 0;
+    double price = 0;
+};
+
+struct HtmlSalesReceipt
+{
+    QString header;
+    QString footer;
+    int fontSize = 0;
+    QString nota;
+    QString cashier;
+    QString date; // "yyyy-mm-dd", as the order window passes it
+    QString time;
+    QString msisdn;
+    QString outletName;
+    QList<HtmlSalesLine> lines;
+};
+
+QString layoutNotaJual(const HtmlSalesReceipt &receipt);
+
+struct TextReceiptLine
+{
+    QString productName;
+    double qty = 0;
+    double subtotal = 0;
+};
+
+struct TextReceipt
+{
+    QString header;
+    QString footer;
+    QDate date;
+    QString id; // outlet MSISDN, canvaser or agent id
+    QString name;
+    QString nota;
+    QString cashier;
+    bool deposit = false; // one DEPOSIT line of the total instead of product lines
+    QList<TextReceiptLine> lines;
+    double total = 0; // grandtotal or nominal
+};
+
+// Every line ends with CR LF; the page is filled up to pageLines (no fill
+// when pageLines is 0 or less), then two more line ends follow.
+QString layoutTextReceipt(const TextReceipt &receipt, int pageLines, int width);
+
+struct HtmlDepositReceipt
+{
+    QString header;
+    QString footer;
+    QDate date;
+    bool agent = false; // depositagen; otherwise transferdeposit (canvaser)
+    QString id;
+    QString name;
+    QString nota;
+    QString cashier;
+    QString time; // when the receipt was made
+    double nominal = 0;
+};
+
+QString layoutNotaDeposit(const HtmlDepositReceipt &receipt);
+
+// The head block that precedes the HTML deposit receipt.
+QString getheadhtml();
+
+// The builders. cashier is the logged-in user shown on every receipt.
+// Statements that fail throw DbError.
+QString getnotajual(
+    Connection &connection, const QString &cashier, const QString &date, const QString &time, const QString &msisdn);
+QString getnotajuallx(Connection &connection, const QString &cashier, const QString &nota, int pageLines, int width);
+// table: "transferdeposit" (any case) for a canvaser, anything else for an agent.
+QString getnotadeposit(Connection &connection, const QString &cashier, const QString &nota, const QString &table);
+QString getnotadepositlx(Connection &connection, const QString &cashier, const QString &nota, int pageLines,
+    const QString &table, int width);
+
+// True for "transferdeposit" compared without regard to case.
+bool isCanvaserTable(const QString &table);
+
+} // namespace kalawa

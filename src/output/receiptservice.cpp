@@ -1,0 +1,116 @@
+#include "receiptservice.h"
+
+#include "db/dberror.h"
+#include "output/listexport.h"
+#include "output/rawprinter.h"
+#include "output/receipts.h"
+#include "output/webonly.h"
+#include "widgets/messages.h"
+
+#include <QPrinter>
+#include <QTextDocument>
+#include <QWidget>
+
+namespace kalawa {
+
+namespace {
+
+// Every caller of the text receipts uses this line width.
+constexpr int kLineWidth = 29;
+
+const QString kSalesTitle = QStringLiteral("Nota Vurori Devodu");
+
+QString depositTitle(const QString &table)
+{
+    return isCanvaserTable(table) ? QStringLiteral("Nota Deposit Canvaser") : QStringLiteral("Nota Deposit Agen");
+}
+
+} // namespace
+
+ReceiptService::ReceiptService(Connection &connection, const QString &cashier, QWidget *window)
+    : QObject(window)
+    , m_connection(connection)
+    , m_cashier(cashier)
+    , m_window(window)
+{
+}
+
+void ReceiptService::printSalesReceipt(
+    const QString &nota, const QString &date, const QString &time, const QString &msisdn)
+{
+    try {
+        const ReceiptSettings settings = readReceiptSettings(m_connection);
+        if (settings.lx) {
+            printText(getnotajuallx(m_connection, m_cashier, nota, settings.pageLines, kLineWidth), kSalesTitle);
+            return;
+        }
+        const QString html = getnotajual(m_connection, m_cashier, date, time, msisdn);
+        QString reason;
+        const QString printer = defaultPrinterName(&reason);
+        if (!printer.isEmpty())
+            reason = printHtml(html, printer, htmlCopies(settings.copies), kSalesTitle);
+        if (!reason.isEmpty())
+            notPrinted(reason);
+    } catch (const DbError &error) {
+        Messages::databaseError(m_window, error);
+    }
+}
+
+void ReceiptService::printDepositReceipt(const QString &nota, const QString &table)
+{
+    try {
+        const ReceiptSettings settings = readReceiptSettings(m_connection);
+        if (settings.lx)
+            printText(getnotadepositlx(m_connection, m_cashier, nota, settings.pageLines, table, kLineWidth),
+                depositTitle(table));
+        else
+            showPreview(getheadhtml() + getnotadeposit(m_connection, m_cashier, nota, table));
+    } catch (const DbError &error) {
+        Messages::databaseError(m_window, error);
+    }
+}
+
+void ReceiptService::showPreview(const QString &html)
+{
+    const QByteArray page = html.toUtf8();
+    const QString path = reportPath();
+    if (!savePage(path, page)) {
+        Messages::error(m_window, QStringLiteral("Gagal menulis file ") + path);
+        return;
+    }
+    (new TFRwebonly(page, path, m_window))->show();
+}
+
+void ReceiptService::printText(const QString &text, const QString &title)
+{
+    const QString reason = printRawText(text, title);
+    if (reason.isEmpty())
+        Messages::information(m_window, QStringLiteral("Cetak ke Printer LX"));
+    else
+        notPrinted(reason);
+}
+
+void ReceiptService::notPrinted(const QString &reason)
+{
+    Messages::error(m_window, QStringLiteral("Nota tidak tercetak: ") + reason);
+}
+
+QString printHtml(const QString &html, const QString &printerName, int copies, const QString &title)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    for (int copy = 0; copy < copies; ++copy) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(printerName);
+        // Qt falls back to a PDF file when it does not know the printer.
+        if (printer.outputFormat() != QPrinter::NativeFormat || printer.printerName() != printerName)
+            return QStringLiteral("printer \"%1\" tidak dikenal").arg(printerName);
+        printer.setDocName(title);
+        document.print(&printer);
+        if (printer.printerState() == QPrinter::Error)
+            return QStringLiteral("printer \"%1\" menolak dokumen").arg(printerName);
+    }
+    return QString();
+}
+
+} // namespace kalawa

@@ -115,8 +115,6 @@ void ModemSettingsGroup::load()
     m_dial->setText(getdial(m_db));
     const ModemConfig stored = getportcom(m_db);
     m_port->setEditText(stored.comport);
-    // A long device path shows its end, where the paths of two ports differ.
-    m_port->lineEdit()->end(false);
     m_handshake->setEditText(stored.handshake);
     m_baud->setEditText(stored.baudrate);
     m_type->setEditText(stored.tipemodem);

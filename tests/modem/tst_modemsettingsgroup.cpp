@@ -88,6 +88,25 @@ private slots:
         QCOMPARE(group.portSettings().port, QString("/dev/ttyUSB0"));
     }
 
+    void longDevicePathShowsItsEnd()
+    {
+        TestDatabase db;
+        const QString path = "/dev/serial/by-id/usb-Wavecom_Fastrack_Supreme_USB_Modem_0123456789-if00-port0";
+        db.connection().exec("UPDATE setting SET comport=\"" + path + "\"");
+        // Loaded at login while the window is hidden, then shown.
+        ModemSettingsGroup group(db.connection(), "0A1B2C3D");
+        group.fillChoices();
+        group.load();
+        group.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&group));
+        QLineEdit *port = group.findChild<QComboBox *>("cport2")->lineEdit();
+        QVERIFY(port->fontMetrics().horizontalAdvance(path) > port->width());
+        port->repaint();
+        // The end of the path, where two ports' paths differ, is in view.
+        QCOMPARE(port->cursorPosition(), path.size());
+        QVERIFY(port->rect().contains(port->inputMethodQuery(Qt::ImCursorRectangle).toRect().center()));
+    }
+
     void saveStoresTheTextsAsTyped()
     {
         TestDatabase db;

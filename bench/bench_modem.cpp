@@ -2,7 +2,8 @@
 //  1. how long sendAT takes from the arrival of the terminator to its return
 //     (the modem is a thread on the other side of a pseudo-terminal that
 //     notes the time just before it writes the byte completing the terminator);
-//  2. how many listings of 20 messages per second decodeSmsList handles.
+//  2. how far past its timeout sendAT returns when the modem stays silent;
+//  3. how many listings of 20 messages per second decodeSmsList handles.
 // Usage: bench_modem [exchanges] [seconds of decoding]
 
 #include "modem/gsmalphabet.h"
@@ -111,21 +112,42 @@ QByteArray twentyMessages()
     return listing + "\r\n\r\nOK\r\n";
 }
 
-void benchExchange(int exchanges)
+// A pseudo-terminal whose slave side the port has opened; the master side is
+// the modem's. Both descriptors close with it.
+struct PortOnPty
 {
+    PortOnPty()
+    {
+        char name[128] = {};
+        if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+            std::fprintf(stderr, "no pseudo-terminal\n");
+            return;
+        }
+        open = port.open({QString::fromLocal8Bit(name), QStringLiteral("115200"), QStringLiteral("1")});
+        if (!open)
+            std::fprintf(stderr, "cannot open %s\n", name);
+    }
+    ~PortOnPty()
+    {
+        port.close();
+        if (slave >= 0)
+            ::close(slave);
+        if (master >= 0)
+            ::close(master);
+    }
     int master = -1;
     int slave = -1;
-    char name[128] = {};
-    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
-        std::fprintf(stderr, "no pseudo-terminal\n");
-        return;
-    }
     kalawa::ModemPort port;
-    if (!port.open({QString::fromLocal8Bit(name), QStringLiteral("115200"), QStringLiteral("1")})) {
-        std::fprintf(stderr, "cannot open %s\n", name);
+    bool open = false;
+};
+
+void benchExchange(int exchanges)
+{
+    PortOnPty pty;
+    if (!pty.open)
         return;
-    }
-    EchoModem modem(master);
+    kalawa::ModemPort &port = pty.port;
+    EchoModem modem(pty.master);
     QList<double> micros;
     for (int i = 0; i < exchanges; ++i) {
         const QByteArray reply = port.sendAT("AT\r", 5, "OK\r\n", "ERROR");
@@ -140,8 +162,22 @@ void benchExchange(int exchanges)
     std::printf("sendAT, terminator arrival to return: median %.0f us, 99th percentile %.0f us, max %.0f us "
                 "over %d exchanges\n",
         micros.at(micros.size() / 2), micros.at(micros.size() * 99 / 100), micros.last(), exchanges);
-    ::close(slave);
-    ::close(master);
+}
+
+void benchSilentTimeout(int waits)
+{
+    PortOnPty pty;
+    if (!pty.open)
+        return;
+    QList<double> overshoot;
+    for (int i = 0; i < waits; ++i) {
+        const Clock::time_point start = Clock::now();
+        pty.port.sendAT("AT\r", 1, "OK\r\n", "ERROR");
+        overshoot += std::chrono::duration<double, std::milli>(Clock::now() - start - std::chrono::seconds(1)).count();
+    }
+    std::sort(overshoot.begin(), overshoot.end());
+    std::printf("sendAT, silent modem, 1 s timeout: returns %.1f ms late (median), %.1f ms at most over %d waits\n",
+        overshoot.at(overshoot.size() / 2), overshoot.last(), waits);
 }
 
 void benchDecoding(int seconds)
@@ -170,6 +206,7 @@ int main(int argc, char *argv[])
     const int exchanges = argc > 1 ? std::max(10, atoi(argv[1])) : 1000;
     const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     benchExchange(exchanges);
+    benchSilentTimeout(3);
     benchDecoding(seconds);
     return 0;
 }

@@ -188,6 +188,7 @@ QString TMyThread::awaitReply(DispatchStore &store)
     const bool lists = listsRepliesWhileWaiting(m_control.fields().modemType);
     int secondsShown = -1;
     QString reply;
+    ReplyWaitEnd end = ReplyWaitEnd::Reply;
     for (;;) {
         const int seconds = int(std::chrono::ceil<std::chrono::seconds>(left()).count());
         if (seconds != secondsShown)
@@ -196,10 +197,18 @@ QString TMyThread::awaitReply(DispatchStore &store)
         const bool late = left().count() == 0;
         if (lists)
             listAndHandle(store, &reply);
-        if (!reply.isEmpty() || late || m_control.pauseUnlessAborted(std::min(left(), m_timing.listingPause)))
+        if (!reply.isEmpty())
             break;
+        if (late) {
+            end = ReplyWaitEnd::Deadline;
+            break;
+        }
+        if (m_control.pauseUnlessAborted(std::min(left(), m_timing.listingPause))) {
+            end = ReplyWaitEnd::Abort;
+            break;
+        }
     }
-    emit replyWaitOver();
+    emit replyWaitOver(end);
     return reply;
 }
 

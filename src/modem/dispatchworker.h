@@ -24,6 +24,11 @@ class TMyThread : public QThread
 {
     Q_OBJECT
 public:
+    // How a reply wait ended: the reply came, the deadline passed, or the
+    // program's end cut it short.
+    enum class ReplyWaitEnd { Reply, Deadline, Abort };
+    Q_ENUM(ReplyWaitEnd)
+
     struct Timing
     {
         std::chrono::milliseconds replyWait{60000};
@@ -55,7 +60,7 @@ signals:
     // A reply wait in progress, each whole second (so a stop request can say
     // how long it still takes), and its end.
     void waitingForReply(int secondsLeft);
-    void replyWaitOver();
+    void replyWaitOver(kalawa::TMyThread::ReplyWaitEnd end);
 
 protected:
     void run() override;

@@ -10,6 +10,7 @@ void ExchangeState::begin(const QByteArray &terminatorA, const QByteArray &termi
     m_terminatorA = terminatorA;
     m_terminatorB = terminatorB;
     m_error.clear();
+    m_end = ExchangeEnd::Timeout;
 }
 
 QByteArray ExchangeState::append(const QByteArray &bytes)
@@ -17,10 +18,16 @@ QByteArray ExchangeState::append(const QByteArray &bytes)
     std::lock_guard lock(m_mutex);
     m_buffer += bytes;
     // The whole buffer is searched, so a terminator split across reads counts.
-    if (m_waiting && (m_buffer.contains(m_terminatorA) || m_buffer.contains(m_terminatorB))) {
-        m_waiting = false;
-        m_changed.notify_all();
-    }
+    if (!m_waiting)
+        return m_buffer;
+    if (m_buffer.contains(m_terminatorA))
+        m_end = ExchangeEnd::TerminatorA;
+    else if (m_buffer.contains(m_terminatorB))
+        m_end = ExchangeEnd::TerminatorB;
+    else
+        return m_buffer;
+    m_waiting = false;
+    m_changed.notify_all();
     return m_buffer;
 }
 
@@ -28,16 +35,19 @@ void ExchangeState::fail(const QString &error)
 {
     std::lock_guard lock(m_mutex);
     m_error = error;
+    m_end = ExchangeEnd::Failed;
     m_waiting = false;
     m_changed.notify_all();
 }
 
-QByteArray ExchangeState::wait(Clock::time_point deadline, QString *error)
+QByteArray ExchangeState::wait(Clock::time_point deadline, QString *error, ExchangeEnd *end)
 {
     std::unique_lock lock(m_mutex);
     m_changed.wait_until(lock, deadline, [this] { return !m_waiting; });
     if (error)
         *error = m_error;
+    if (end)
+        *end = m_end;
     return m_buffer;
 }
 

@@ -9,6 +9,10 @@
 
 namespace kalawa {
 
+// How the wait of one exchange ended: at either terminator, at once because
+// the command could not be written, or at its deadline.
+enum class ExchangeEnd { TerminatorA, TerminatorB, Failed, Timeout };
+
 // The state one AT exchange shares between the thread that sends a command
 // and waits (the dispatch worker) and the receive side (the port's thread):
 // waiting flag, reply buffer and the two terminators, under one lock. A
@@ -27,8 +31,9 @@ public:
     // The command could not be written: the wait ends at once with the error.
     void fail(const QString &error);
     // Until a terminator arrived, the command failed or the deadline passed;
-    // returns the buffer as it is then. error gets the failure, if any.
-    QByteArray wait(Clock::time_point deadline, QString *error = nullptr);
+    // returns the buffer as it is then. error gets the failure, if any, and
+    // end what ended the wait.
+    QByteArray wait(Clock::time_point deadline, QString *error = nullptr, ExchangeEnd *end = nullptr);
 
 private:
     std::mutex m_mutex;
@@ -38,6 +43,7 @@ private:
     QByteArray m_terminatorA;
     QByteArray m_terminatorB;
     QString m_error;
+    ExchangeEnd m_end = ExchangeEnd::Timeout;
 };
 
 } // namespace kalawa

@@ -27,6 +27,9 @@ public:
     ~ModemController() override;
 
     bool workerRunning() const;
+    // The worker of the last "RUN MODEM" (null before the first), whose
+    // signals tell how its reply waits end.
+    TMyThread *worker() const { return m_worker.get(); }
     // Pauses and waits of the workers started from now on.
     void setWorkerTiming(const TMyThread::Timing &timing) { m_timing = timing; }
 

@@ -85,8 +85,10 @@ QByteArray ModemPort::sendAT(const QByteArray &command, int timeoutSeconds, cons
     const auto deadline = ExchangeState::Clock::now() + std::chrono::seconds(timeoutSeconds);
     QMetaObject::invokeMethod(
         m_serial, [this, command] { writeInThread(command); }, Qt::QueuedConnection);
-    const QByteArray reply = m_state.wait(deadline, error);
+    ExchangeEnd end = ExchangeEnd::Timeout;
+    const QByteArray reply = m_state.wait(deadline, error, &end);
     emit received(QString::fromLatin1(reply));
+    emit waitEnded(end);
     return reply;
 }
 

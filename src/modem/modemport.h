@@ -61,7 +61,8 @@ public:
     // either terminator has arrived or timeoutSeconds have passed; returns all
     // that arrived since the command was written. A port that is closed or
     // fails to write ends the wait at once (error tells why); a modem that
-    // stays silent costs the whole timeout.
+    // stays silent costs the whole timeout. How the wait ended is reported
+    // by waitEnded before the call returns.
     QByteArray sendAT(const QByteArray &command, int timeoutSeconds, const QByteArray &terminatorA,
         const QByteArray &terminatorB, QString *error = nullptr);
 
@@ -69,6 +70,9 @@ signals:
     // For the status bar: the command being sent and the reply buffer.
     void commandSent(const QString &command);
     void received(const QString &buffer);
+    // In the caller's thread of sendAT, as its wait ends: at a terminator,
+    // at once on a port failure, or at the timeout.
+    void waitEnded(kalawa::ExchangeEnd end);
 
 private:
     // Everything below runs in the port's thread.

@@ -7,9 +7,9 @@
 #include "widgets/messages.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -45,6 +45,28 @@ bool runUntilSent(Tfrutama &main, const ModemSimulator &sim, std::chrono::millis
     return sim.waitForLog("sms", 1, 20000);
 }
 
+// True once the modem was asked for its messages after the order went out:
+// only the reply wait lists then, so the worker is in it.
+bool listedAfterTheOrder(const ModemSimulator &sim)
+{
+    const QStringList commands = sim.commands();
+    qsizetype i = commands.size();
+    while (i > 0 && !commands[i - 1].endsWith(u'\x1a'))
+        --i;
+    return i > 0 && commands.indexOf("AT+CMGL=4", i) >= 0;
+}
+
+// Until the worker is in the reply wait of the order it sent, and the window
+// has taken in what the worker told it on the way there.
+bool waitForReplyWait(const ModemSimulator &sim)
+{
+    if (!QTest::qWaitFor([&] { return listedAfterTheOrder(sim); }, 60000))
+        return false;
+    // Its signals were posted before its listing reached the modem.
+    QCoreApplication::processEvents();
+    return true;
+}
+
 } // namespace
 
 // "RUN MODEM", "DISABLE MODEM" and the two requests, from the main window.
@@ -64,13 +86,11 @@ private slots:
     {
         TestDatabase db(true, true);
         queueOrder(db.connection());
-        ModemSimulator sim;
-        sim.control("silent on"); // no answer: the order sits in its reply wait
+        ModemSimulator sim; // accepts the order, replies when the test says so
         QTemporaryDir folder;
         Tfrutama main(folder.path());
         main.connection().setSettings(db.settings());
         QVERIFY(main.connection().open());
-        main.modemController()->setWorkerTiming(quickTiming());
         auto *run = main.findChild<QPushButton *>("JvXPButton6");
         auto *disable = main.findChild<QPushButton *>("JvXPButton9");
         QVERIFY(run && disable && run->isEnabled() && disable->isEnabled());
@@ -81,19 +101,20 @@ private slots:
         QCOMPARE(Messages::shown(), QStringList{"Error Access com " + m_data.filePath("no-such-device")});
         QVERIFY(run->isEnabled() && disable->isEnabled());
 
-        main.findChild<QComboBox *>("cport2")->setEditText(sim.device());
-        run->click();
+        // The order goes out and its reply wait would last a minute: a stop waits for its end.
+        QVERIFY(runUntilSent(main, sim, std::chrono::minutes(1)));
         QVERIFY(!run->isEnabled() && disable->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(main.statusText(Tfrutama::PanelCommand).startsWith("AT+"), 10000);
+        QVERIFY(waitForReplyWait(sim));
 
-        QElapsedTimer timer;
-        timer.start();
         disable->click();
-        QVERIFY(timer.elapsed() < 500);
+        QVERIFY2(main.modemController()->workerRunning(), "the click does not wait for the worker");
         QVERIFY(!run->isEnabled() && !disable->isEnabled());
+        sim.control("store {\"sender\": \"+6281100000\", \"text\": \"Trx sukses\"}");
         QTRY_VERIFY_WITH_TIMEOUT(run->isEnabled(), 60000);
         QVERIFY(!disable->isEnabled());
         QVERIFY(!main.modemController()->workerRunning());
+        QCOMPARE(db.connection().select("SELECT flag, respond FROM penjualan").rows().value(0),
+            (QVariantList{1, "Trx sukses"}));
     }
 
     void disableDuringAReplyWaitSaysHowLongItTakes()
@@ -105,17 +126,17 @@ private slots:
         Tfrutama main(folder.path());
         main.connection().setSettings(db.settings());
         QVERIFY(main.connection().open());
-        QVERIFY(runUntilSent(main, sim, std::chrono::seconds(8)));
-        QTest::qWait(300);
+        QVERIFY(runUntilSent(main, sim, std::chrono::seconds(20)));
+        QVERIFY(waitForReplyWait(sim));
 
         main.findChild<QPushButton *>("JvXPButton9")->click();
         const QRegularExpression note("^Modem berhenti setelah balasan \\(sisa (\\d+) detik\\)$");
         const auto secondsLeft = [&] { return note.match(main.statusText(Tfrutama::PanelModem)).captured(1); };
         QVERIFY2(!secondsLeft().isEmpty(), qPrintable(main.statusText(Tfrutama::PanelModem)));
         const int first = secondsLeft().toInt();
-        QVERIFY(first > 0 && first <= 8);
+        QVERIFY(first > 0 && first <= 20);
         // The listing of the wait goes on underneath; the note keeps its place and counts down.
-        QTRY_VERIFY_WITH_TIMEOUT(!secondsLeft().isEmpty() && secondsLeft().toInt() < first, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!secondsLeft().isEmpty() && secondsLeft().toInt() < first, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(main.findChild<QPushButton *>("JvXPButton6")->isEnabled(), 60000);
         QCOMPARE(main.statusText(Tfrutama::PanelModem), QString("Modem berhenti"));
     }
@@ -184,12 +205,14 @@ private slots:
         main->connection().setSettings(db.settings());
         QVERIFY(main->connection().open());
         QVERIFY(runUntilSent(*main, sim, std::chrono::minutes(1)));
-        QTest::qWait(300);
+        QVERIFY(waitForReplyWait(sim));
 
-        QElapsedTimer timer;
-        timer.start();
+        // Read once the worker has ended with the window: no other thread touches it then.
+        QSignalSpy waitEnds(main->modemController()->worker(), &TMyThread::replyWaitOver);
         main.reset();
-        QVERIFY2(timer.elapsed() < 5000, "the program does not wait out a reply at its end");
+        QCOMPARE(waitEnds.size(), 1);
+        QVERIFY2(waitEnds.first().first().value<TMyThread::ReplyWaitEnd>() == TMyThread::ReplyWaitEnd::Abort,
+            "the program does not wait out a reply at its end");
         QCOMPARE(db.connection().select("SELECT flag, respond FROM penjualan").rows().value(0), (QVariantList{1, ""}));
     }
 

@@ -23,6 +23,15 @@ namespace {
 const QByteArray kOk = "OK\r\n";
 const QByteArray kError = "ERROR";
 
+// How each wait of the modem's exchanges ended, in order.
+QList<ExchangeEnd> ends(const QSignalSpy &spy)
+{
+    QList<ExchangeEnd> list;
+    for (const QList<QVariant> &arguments : spy)
+        list << arguments.at(0).value<ExchangeEnd>();
+    return list;
+}
+
 QString repeated(const QString &unit, int length)
 {
     QString text;
@@ -63,10 +72,10 @@ private slots:
     {
         Rig rig(false);
         QVERIFY(rig.open);
-        QElapsedTimer timer;
-        timer.start();
+        QSignalSpy waits(&rig.modem, &ModemPort::waitEnded);
         sendStartSequence(rig.modem);
-        QVERIFY2(timer.elapsed() < 1000, "every command of the start sequence ends at its OK");
+        // Every command ends at its OK, none at its timeout.
+        QCOMPARE(ends(waits), QList<ExchangeEnd>(6, ExchangeEnd::TerminatorA));
         QCOMPARE(rig.sim.commands(),
             (QStringList{
                 "AT+STSF=2,\"5FFFFFFF7F\"", "AT+STSF=1", "AT+CMGF=0", "AT+CNMI=0,1,0,0,0", "AT+CUSD=1", "ATE0"}));
@@ -92,10 +101,10 @@ private slots:
             QStringLiteral("store {\"sender\": \"081299\", \"text\": \"%1\"}").arg(repeated("Terima kasih ", 200)));
         rig.sim.control("chunk " + pieces);
 
-        QElapsedTimer timer;
-        timer.start();
+        QSignalSpy waits(&rig.modem, &ModemPort::waitEnded);
         const QByteArray listing = listMessages(rig.modem);
-        QVERIFY2(timer.elapsed() < 5000, "the listing ends at its final OK, long before 10 s");
+        // It ends at its final OK, not at its 10 s timeout.
+        QCOMPARE(ends(waits), QList<ExchangeEnd>{ExchangeEnd::TerminatorA});
         QVERIFY(listing.endsWith("\r\nOK\r\n"));
         const QList<ReceivedSms> messages = decodeSmsList(listing);
         QCOMPARE(messages.size(), 3);
@@ -105,9 +114,9 @@ private slots:
 
         // ERROR, the second terminator, ends the wait as soon as it is complete:
         // with small pieces the line end may still be on its way.
-        timer.restart();
+        waits.clear();
         QVERIFY(rig.modem.sendAT("AT+NOSUCH\r", 5, kOk, kError).startsWith("\r\nERROR"));
-        QVERIFY(timer.elapsed() < 2000);
+        QCOMPARE(ends(waits), QList<ExchangeEnd>{ExchangeEnd::TerminatorB});
     }
 
     void silentModemCostsItsTimeouts()
@@ -115,18 +124,21 @@ private slots:
         Rig rig(false);
         QVERIFY(rig.open);
         rig.sim.control("silent on");
+        QSignalSpy waits(&rig.modem, &ModemPort::waitEnded);
         for (const int seconds : {1, 2}) {
             QElapsedTimer timer;
             timer.start();
             QCOMPARE(rig.modem.sendAT("AT\r", seconds, kOk, kError), QByteArray());
-            QVERIFY2(timer.elapsed() >= seconds * 1000 && timer.elapsed() < seconds * 1000 + 1000,
-                qPrintable(QString::number(timer.elapsed())));
+            QVERIFY2(timer.elapsed() >= seconds * 1000, qPrintable(QString::number(timer.elapsed())));
         }
+        QCOMPARE(ends(waits), QList<ExchangeEnd>(2, ExchangeEnd::Timeout));
         // 10 s for the prompt and 20 s for the message.
+        waits.clear();
         QElapsedTimer timer;
         timer.start();
         QVERIFY(!sendSms(rig.modem, "0811111", "cek saldo", "WAVECOM", rig.sim.device()));
-        QVERIFY2(timer.elapsed() >= 30000 && timer.elapsed() < 31000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() >= 30000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(ends(waits), QList<ExchangeEnd>(2, ExchangeEnd::Timeout));
         QCOMPARE(rig.sim.commands().size(), 4);
     }
 
@@ -135,10 +147,13 @@ private slots:
         Rig rig(false);
         QVERIFY(rig.open);
         rig.sim.control("delay 1.5");
+        QSignalSpy waits(&rig.modem, &ModemPort::waitEnded);
         QElapsedTimer timer;
         timer.start();
         QCOMPARE(rig.modem.sendAT("AT\r", 4, kOk, kError), QByteArray("AT\r\r\nOK\r\n"));
-        QVERIFY(timer.elapsed() >= 1400 && timer.elapsed() < 2500);
+        QVERIFY(timer.elapsed() >= 1400);
+        // It ends at the late OK, not at the 4 s timeout.
+        QCOMPARE(ends(waits), QList<ExchangeEnd>{ExchangeEnd::TerminatorA});
     }
 
     void longTextGoesInThreeParts()
@@ -303,12 +318,12 @@ private slots:
 
         // A port that went away fails at once, and sendSms says so in the trace file.
         modem.close();
-        QElapsedTimer timer;
-        timer.start();
+        QSignalSpy waits(&modem, &ModemPort::waitEnded);
         QCOMPARE(modem.sendAT("AT\r", 5, kOk, kError, &error), QByteArray());
         QVERIFY(!error.isEmpty());
         QVERIFY(!sendSms(modem, "0811", "x", "WAVECOM", sim.device()));
-        QVERIFY(timer.elapsed() < 1000);
+        // Both end at the failed write, neither waits for a timeout; sendSms stops at its first command.
+        QCOMPARE(ends(waits), QList<ExchangeEnd>(2, ExchangeEnd::Failed));
         const QString trace = readTextFile(portTraceFile(sim.device()));
         QVERIFY2(trace.contains(" Kirim Err: "), qPrintable(trace));
         QVERIFY(QFileInfo(portTraceFile(sim.device())).fileName().startsWith("debug_dev_"));

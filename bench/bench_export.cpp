@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 
 using namespace kalawa;
 using namespace kalawa::test;
@@ -118,7 +119,10 @@ int main(int argc, char **argv)
         longestPause = std::max(longestPause, clock.elapsed() - lastTick);
         lastTick = clock.elapsed();
     });
-    long peak = residentMb();
+    // Hand back what the 100,000-row part left in the allocator: the peak is the preview's.
+    malloc_trim(0);
+    const long before = residentMb();
+    long peak = before;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, residentMb()); });
     sampler.start(200);
@@ -138,9 +142,9 @@ int main(int argc, char **argv)
     QEventLoop loop;
     QTimer::singleShot(1000, &loop, &QEventLoop::quit);
     loop.exec();
-    std::printf("preview of %d rows: first rows %lld ms, whole list %lld ms, peak resident %ld MB, longest clock "
-                "pause %lld ms\n",
-        previewRows, firstRows, wholeList, std::max(peak, residentMb()), longestPause);
+    std::printf("preview of %d rows: first rows %lld ms, whole list %lld ms, peak resident %ld MB (%ld MB before), "
+                "longest clock pause %lld ms\n",
+        previewRows, firstRows, wholeList, std::max(peak, residentMb()), before, longestPause);
 
     // "Cetak": the printout of the same list, to a PDF file.
     QTemporaryDir dir;

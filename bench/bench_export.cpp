@@ -1,21 +1,28 @@
 // The list export against a MariaDB server of its own: the page of the sales
 // list (19 columns) built from a query result, side by side with
 // `mariadb --html -e` on the same query; then the Web Preview of a list: first
-// rows, whole page, resident memory and the longest pause of a 100 ms clock.
+// rows, the whole list, resident memory and the longest pause of a 100 ms
+// clock; and the printout of that list ("Cetak") to a PDF file.
 // Usage: QT_QPA_PLATFORM=offscreen bench_export [rows] [preview rows]
 
+#include "output/listprint.h"
 #include "output/webonly.h"
 #include "support/privateserver.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 
 using namespace kalawa;
 using namespace kalawa::test;
@@ -104,7 +111,6 @@ int main(int argc, char **argv)
         ResultSet(rows.columns(), rows.rows().mid(0, previewRows))};
     rows = ResultSet();
     page.clear();
-    const QByteArray previewPage = listPage(list);
     QElapsedTimer clock;
     qint64 lastTick = 0;
     qint64 longestPause = 0;
@@ -113,24 +119,48 @@ int main(int argc, char **argv)
         longestPause = std::max(longestPause, clock.elapsed() - lastTick);
         lastTick = clock.elapsed();
     });
-    clock.start();
-    ticker.start(100);
-    auto *preview = new TFRwebonly(list, previewPage, QString());
-    preview->show();
-    QApplication::processEvents();
-    const qint64 firstRows = clock.elapsed();
-    long peak = residentMb();
+    // Hand back what the 100,000-row part left in the allocator: the peak is the preview's.
+    malloc_trim(0);
+    const long before = residentMb();
+    long peak = before;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, residentMb()); });
     sampler.start(200);
-    // A loop of its own: quitting the application would close the window.
+    clock.start();
+    ticker.start(100);
+    auto *preview = new TFRwebonly(list, QString());
+    preview->show();
+    QApplication::processEvents();
+    const qint64 firstRows = clock.elapsed();
+    // The whole list: its last rows painted.
+    auto *view = preview->findChild<QAbstractItemView *>(QStringLiteral("WebBrowser2"));
+    view->scrollToBottom();
+    view->viewport()->repaint();
+    QApplication::processEvents();
+    const qint64 wholeList = clock.elapsed();
+    // A second more of the window at rest, as the user reads it.
     QEventLoop loop;
-    QObject::connect(preview, &TFRwebonly::loaded, &loop, &QEventLoop::quit);
-    if (!preview->isLoaded())
-        loop.exec();
-    std::printf("preview of %d rows: first rows %lld ms, whole page %lld ms, peak resident %ld MB, longest clock "
-                "pause %lld ms\n",
-        previewRows, firstRows, clock.elapsed(), std::max(peak, residentMb()), longestPause);
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    std::printf("preview of %d rows: first rows %lld ms, whole list %lld ms, peak resident %ld MB (%ld MB before), "
+                "longest clock pause %lld ms\n",
+        previewRows, firstRows, wholeList, std::max(peak, residentMb()), before, longestPause);
+
+    // "Cetak": the printout of the same list, to a PDF file.
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("list.pdf")));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    longestPause = 0;
+    lastTick = clock.elapsed();
+    const qint64 printStart = clock.elapsed();
+    printList(&printer, list, preview);
+    const qint64 printTime = clock.elapsed() - printStart;
+    QApplication::processEvents();
+    std::printf("printout of %d rows: %lld ms, %lld KB of PDF, peak resident %ld MB, longest clock pause %lld ms\n",
+        previewRows, printTime, qlonglong(QFileInfo(printer.outputFileName()).size() >> 10),
+        std::max(peak, residentMb()), longestPause);
     delete preview;
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kalawa {
@@ -69,29 +70,53 @@ QString padZero(qint64 value, int width)
     return QString::number(value).rightJustified(width, QLatin1Char('0'));
 }
 
+void appendGroupedThousands(QByteArray &out, QByteArrayView text)
+{
+    // Groups count characters, not bytes: UTF-8 continuation bytes ride along.
+    const auto counts = [](char c) { return c != '.' && (uchar(c) & 0xC0) != 0x80; };
+    const qsizetype total = std::count_if(text.begin(), text.end(), counts);
+    qsizetype left = total;
+    for (const char c : text) {
+        if (c == '.')
+            continue;
+        if (counts(c)) {
+            if (left % 3 == 0 && left != total)
+                out += '.';
+            --left;
+        }
+        out += c;
+    }
+}
+
+void appendFormattedNumber(QByteArray &out, QByteArrayView text)
+{
+    const qsizetype comma = text.indexOf(',');
+    if (comma < 0) {
+        appendGroupedThousands(out, text);
+        return;
+    }
+    appendGroupedThousands(out, text.first(comma));
+    // Only the piece after the first comma follows; nothing after it, no comma.
+    const QByteArrayView rest = text.sliced(comma + 1);
+    if (rest.isEmpty())
+        return;
+    const qsizetype next = rest.indexOf(',');
+    out += ',';
+    out += next < 0 ? rest : rest.first(next);
+}
+
 QString groupThousands(const QString &text)
 {
-    QString rest = text;
-    rest.remove(QLatin1Char('.'));
-    QString result;
-    while (rest.size() > 3) {
-        result = QLatin1Char('.') + rest.right(3) + result;
-        rest.chop(3);
-    }
-    return rest + result;
+    QByteArray out;
+    appendGroupedThousands(out, text.toUtf8());
+    return QString::fromUtf8(out);
 }
 
 QString formatNumber(const QString &text)
 {
-    if (text.isEmpty())
-        return QString();
-    const QStringList pieces = splitText(text, QStringLiteral(","));
-    if (pieces.isEmpty())
-        return QString();
-    QString result = groupThousands(pieces.at(0));
-    if (pieces.size() > 1)
-        result += QLatin1Char(',') + pieces.at(1);
-    return result;
+    QByteArray out;
+    appendFormattedNumber(out, text.toUtf8());
+    return QString::fromUtf8(out);
 }
 
 QString sqlNumber(double value)

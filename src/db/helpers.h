@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +28,11 @@ QString groupThousands(const QString &text);
 
 // "1234567,5" -> "1.234.567,5": groups the whole part, keeps the comma fraction.
 QString formatNumber(const QString &text);
+
+// The same two rules on UTF-8 bytes, appended to out: the page of a long list
+// formats its numbers without a QString for each cell.
+void appendGroupedThousands(QByteArray &out, QByteArrayView text);
+void appendFormattedNumber(QByteArray &out, QByteArrayView text);
 
 // Shortest decimal text with a point as decimal mark: 2.5 -> "2.5", 15000 -> "15000".
 QString sqlNumber(double value);

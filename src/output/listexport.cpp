@@ -11,7 +11,10 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace kalawa {
 
@@ -19,37 +22,141 @@ namespace {
 
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 
-// Escapes & < > " so that a stored value can never become markup.
-void appendEscaped(QByteArray &out, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    if (std::none_of(bytes.begin(), bytes.end(), [](char c) { return c == '&' || c == '<' || c == '>' || c == '"'; })) {
-        out += bytes;
-        return;
-    }
-    for (const char c : bytes) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-}
-
 // A number's text with a comma as decimal mark, as the lists show it.
 QString numberText(const QVariant &value)
 {
     return displayText(value).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-QString cellText(const QVariant &value, bool numeric, NumberStyle numbers)
+// Escapes & < > " so that a stored value can never become markup, and
+// writes UTF-8 straight into the page: no byte array for each cell.
+void appendEscaped(QByteArray &out, QStringView text)
 {
-    if (!numeric)
-        return displayText(value);
-    const QString text = numberText(value);
-    return numbers == NumberStyle::Grouped ? formatNumber(text) : text;
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 6); // "&quot;" is the longest form of one unit
+    char *p = out.data() + start;
+    const auto put = [&p](const char *s, int n) {
+        std::memcpy(p, s, size_t(n));
+        p += n;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (c < 0x80) {
+            switch (c) {
+            case '&': put("&amp;", 5); break;
+            case '<': put("&lt;", 4); break;
+            case '>': put("&gt;", 4); break;
+            case '"': put("&quot;", 6); break;
+            default: *p++ = char(c);
+            }
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+        else if (QChar::isSurrogate(c))
+            c = QChar::ReplacementCharacter;
+        if (c < 0x800) {
+            *p++ = char(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            *p++ = char(0xE0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+        } else {
+            *p++ = char(0xF0 | (c >> 18));
+            *p++ = char(0x80 | ((c >> 12) & 0x3F));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+        }
+        *p++ = char(0x80 | (c & 0x3F));
+    }
+    out.resize(p - out.constData());
+}
+
+void appendEscaped(QByteArray &out, QByteArrayView utf8)
+{
+    appendEscaped(out, QString::fromUtf8(utf8));
+}
+
+// The digits of a number as displayText shows it (comma as decimal mark),
+// written into buffer; a null view when the value has no quick form.
+QByteArrayView numberDigits(const QVariant &value, std::array<char, 512> &buffer)
+{
+    if (value.isNull())
+        return {};
+    char *const first = buffer.data();
+    char *const last = first + buffer.size();
+    std::to_chars_result written{};
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong: written = std::to_chars(first, last, value.toLongLong()); break;
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: written = std::to_chars(first, last, value.toULongLong()); break;
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        // As sqlNumber: the shortest exact text, never an exponent; 0 for -0 and for what is no number.
+        if (!std::isfinite(number) || number == 0)
+            written = std::to_chars(first, last, 0);
+        else
+            written = std::to_chars(first, last, number, std::chars_format::fixed);
+        std::replace(first, written.ptr, '.', ',');
+        break;
+    }
+    default: return {};
+    }
+    if (written.ec != std::errc())
+        return {};
+    return QByteArrayView(first, written.ptr - first);
+}
+
+// A number cell, grouped or plain, not yet escaped.
+void appendNumber(QByteArray &out, const QVariant &value, NumberStyle numbers)
+{
+    std::array<char, 512> buffer;
+    QByteArrayView digits = numberDigits(value, buffer);
+    QByteArray slow;
+    if (digits.isNull()) {
+        slow = numberText(value).toUtf8();
+        digits = slow;
+    }
+    if (numbers == NumberStyle::Grouped)
+        appendFormattedNumber(out, digits);
+    else
+        out += digits;
+}
+
+// "dd/MM/yyyy" of an ordinary date, as displayText writes it; false otherwise.
+bool appendDate(QByteArray &out, const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QDate)
+        return false;
+    const QDate date = value.toDate();
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+        return false;
+    const int day = date.day();
+    const int month = date.month();
+    const int year = date.year();
+    const char text[10]
+        = {char('0' + day / 10), char('0' + day % 10), '/', char('0' + month / 10), char('0' + month % 10), '/',
+            char('0' + year / 1000), char('0' + year / 100 % 10), char('0' + year / 10 % 10), char('0' + year % 10)};
+    out.append(text, sizeof text);
+    return true;
+}
+
+void appendCell(QByteArray &out, const QVariant &value, bool numeric, NumberStyle numbers)
+{
+    if (numeric) {
+        const qsizetype start = out.size();
+        appendNumber(out, value, numbers);
+        // Only a value that is no number can bring markup characters.
+        if (std::any_of(out.cbegin() + start, out.cend(),
+                [](char c) { return c == '&' || c == '<' || c == '>' || c == '"'; })) {
+            const QByteArray text = out.sliced(start);
+            out.truncate(start);
+            appendEscaped(out, text);
+        }
+    } else if (value.typeId() == QMetaType::QString) {
+        appendEscaped(out, *static_cast<const QString *>(value.constData()));
+    } else if (!appendDate(out, value)) {
+        appendEscaped(out, displayText(value));
+    }
 }
 
 bool writeAll(QIODevice *out, const QByteArray &bytes)
@@ -129,6 +236,20 @@ bool isNumericColumn(QMetaType type)
     }
 }
 
+QByteArrayView rowColour(int row)
+{
+    return row % 2 == 0 ? "#eeffff" : "#dddddd";
+}
+
+QString pageCellText(const QVariant &value, bool numeric)
+{
+    if (!numeric)
+        return displayText(value);
+    QByteArray text;
+    appendNumber(text, value, NumberStyle::Grouped);
+    return QString::fromUtf8(text);
+}
+
 QByteArray gettabelhtml(const QString &title, const QString &subtitle, const ResultSet &rows, NumberStyle numbers)
 {
     const QByteArray titleBytes = title.toUtf8();
@@ -156,16 +277,22 @@ QByteArray gettabelhtml(const QString &title, const QString &subtitle, const Res
     QList<bool> numeric;
     for (int column = 0; column < rows.columnCount(); ++column)
         numeric << isNumericColumn(rows.columnType(column));
-    const QByteArray cellStart[2][2]
-        = {{"<td align=left bgcolor=#eeffff class=\"normal\">", "<td align=right bgcolor=#eeffff class=\"normal\">"},
-            {"<td align=left bgcolor=#dddddd class=\"normal\">", "<td align=right bgcolor=#dddddd class=\"normal\">"}};
+    QByteArray cellStart[2][2];
+    for (int row = 0; row < 2; ++row) {
+        for (const bool right : {false, true}) {
+            QByteArray &start = cellStart[row][right];
+            start = right ? "<td align=right bgcolor=" : "<td align=left bgcolor=";
+            start.append(rowColour(row)).append(" class=\"normal\">");
+        }
+    }
+    const QVariant empty;
     for (int row = 0; row < rows.rowCount(); ++row) {
         const QVariantList &values = rows.rows().at(row);
         page += "<tr>";
         for (int column = 0; column < rows.columnCount(); ++column) {
             const bool isNumber = numeric.at(column);
-            page += cellStart[row % 2][isNumber ? 1 : 0];
-            appendEscaped(page, cellText(values.value(column), isNumber, numbers));
+            page += cellStart[row % 2][isNumber];
+            appendCell(page, column < values.size() ? values.at(column) : empty, isNumber, numbers);
             page += "</td>";
         }
         page += "</tr>";
@@ -178,34 +305,6 @@ QByteArray gettabelhtml(const QString &title, const QString &subtitle, const Res
 QByteArray listPage(const ListExport &list, NumberStyle numbers)
 {
     return gettabelhtml(list.htmlTitle(), list.subtitle().toHtmlEscaped(), list.rows, numbers);
-}
-
-QList<QByteArray> viewParts(const QByteArray &page, int rowsPerPart)
-{
-    const qsizetype open = page.indexOf("<table");
-    const qsizetype openEnd = open < 0 ? -1 : page.indexOf('>', open) + 1;
-    const qsizetype close = page.lastIndexOf("</table>");
-    if (openEnd <= 0 || close < openEnd)
-        return {page};
-    const QByteArray tableTag = page.mid(open, openEnd - open);
-    const QByteArray closeTag = "</table>";
-    QList<qsizetype> cuts;
-    int rows = 0;
-    for (qsizetype at = page.indexOf("<tr>", openEnd); at >= 0 && at < close; at = page.indexOf("<tr>", at + 4)) {
-        if (rows++ % rowsPerPart == 0)
-            cuts << at;
-    }
-    cuts << close;
-    QList<QByteArray> parts;
-    for (int i = 0; i + 1 < cuts.size(); ++i) {
-        const qsizetype from = i == 0 ? 0 : cuts.at(i);
-        const QByteArray rowsOfPart
-            = i + 2 == cuts.size() ? page.mid(from) : page.mid(from, cuts.at(i + 1) - from) + closeTag;
-        parts << (i == 0 ? rowsOfPart : tableTag + rowsOfPart);
-    }
-    if (parts.isEmpty())
-        parts << page;
-    return parts;
 }
 
 QString reportPath()

@@ -3,6 +3,7 @@
 #include "db/resultset.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 
@@ -36,6 +37,11 @@ bool isNumericColumn(QMetaType type);
 // grouping, so that a spreadsheet reads them as numbers (the saved .xls).
 enum class NumberStyle { Grouped, Plain };
 
+// The background of a list row in the page and its preview: rows alternate from 0.
+QByteArrayView rowColour(int row);
+// A cell as the page shows it, before escaping: numbers grouped, the rest as the lists show it.
+QString pageCellText(const QVariant &value, bool numeric);
+
 // The HTML page of a list, in UTF-8. title and subtitle are HTML as they
 // stand (the title carries its own <br>); column names and cells are escaped.
 QByteArray gettabelhtml(
@@ -43,12 +49,6 @@ QByteArray gettabelhtml(
 
 // The page of an exported list.
 QByteArray listPage(const ListExport &list, NumberStyle numbers = NumberStyle::Grouped);
-
-// The page cut for a view that shows it piece by piece: the first piece is
-// the page up to rowsPerPart rows of its table, each further piece a table of
-// its own with the next rows, the last one followed by the rest of the page.
-// A page with no more rows than that is one piece.
-QList<QByteArray> viewParts(const QByteArray &page, int rowsPerPart);
 
 // "rpt.html" in Kalawa's data folder: the page of the latest export or receipt.
 QString reportPath();

@@ -1,33 +1,32 @@
 #include "webonly.h"
 
+#include "output/listprint.h"
 #include "widgets/messages.h"
+#include "widgets/resultmodel.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTableView>
 #include <QTextBrowser>
-#include <QTextFrame>
-#include <QTextTable>
 #include <QThread>
-#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace kalawa {
 
 namespace {
 
-// Rows per piece of a large page: small enough that the window keeps
-// answering while the view takes in the next piece.
-constexpr int kRowsPerPart = 100;
-constexpr int kMaxColumnChars = 60;
+// Columns wider than this show the start of their text; the user can widen them.
+constexpr int kMaxColumnWidth = 400;
 
 QPushButton *button(const QString &name, const QString &caption)
 {
@@ -36,33 +35,77 @@ QPushButton *button(const QString &name, const QString &caption)
     return b;
 }
 
-// Each piece of a large list is a table of its own; fixed column widths from
-// the longest text keep the pieces in line as one table.
-QList<QTextLength> columnWidths(const ResultSet &rows, const QFontMetrics &metrics)
+// The list with the page's look: row colours, numbers grouped and right-aligned.
+// A view asks only for the cells it shows, so a long list costs little.
+class ListPageModel : public ResultModel
 {
-    QList<int> chars;
-    for (const QString &name : rows.columns())
-        chars << int(name.size()) + 4;
-    for (const QVariantList &row : rows.rows()) {
-        for (int column = 0; column < chars.size(); ++column)
-            chars[column] = std::max(chars.at(column), int(displayText(row.value(column)).size()) + 1);
+public:
+    ListPageModel(const ResultSet &rows, QObject *parent)
+        : ResultModel(parent)
+        , m_colours{QColor(QString::fromLatin1(rowColour(0))), QColor(QString::fromLatin1(rowColour(1)))}
+    {
+        for (int column = 0; column < rows.columnCount(); ++column)
+            m_numeric << isNumericColumn(rows.columnType(column));
+        setResult(rows);
     }
-    QList<QTextLength> widths;
-    const int charWidth = metrics.horizontalAdvance(QLatin1Char('0'));
-    for (const int count : chars)
-        widths << QTextLength(QTextLength::FixedLength, std::min(count, kMaxColumnChars) * charWidth + 6);
-    return widths;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+            return {};
+        const bool numeric = m_numeric.at(index.column());
+        switch (role) {
+        case Qt::DisplayRole: return pageCellText(result().value(index.row(), index.column()), numeric);
+        case Qt::BackgroundRole: return m_colours[index.row() % 2];
+        case Qt::TextAlignmentRole: return int((numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        default: return {};
+        }
+    }
+
+private:
+    QList<bool> m_numeric;
+    QColor m_colours[2];
+};
+
+QLabel *centred(const QString &name, const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignHCenter);
+    return label;
 }
 
 } // namespace
 
-TFRwebonly::TFRwebonly(const ListExport &list, const QByteArray &page, const QString &path, QWidget *parent)
+TFRwebonly::TFRwebonly(const ListExport &list, const QString &path, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_list(list)
-    , m_page(page)
     , m_path(path)
 {
-    build();
+    auto *table = new QTableView;
+    table->setModel(new ListPageModel(list.rows, table));
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->verticalHeader()->hide();
+    table->setWordWrap(false);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+    table->resizeColumnsToContents();
+    for (int column = 0; column < list.rows.columnCount(); ++column)
+        table->setColumnWidth(column, std::min(table->columnWidth(column), kMaxColumnWidth));
+
+    auto *title = centred(QStringLiteral("pageTitle"), list.title + QLatin1Char('\n') + list.period());
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(title);
+    layout->addWidget(centred(QStringLiteral("pageSubtitle"), list.subtitle()));
+    layout->addWidget(table, 1);
+    table->setObjectName(QStringLiteral("WebBrowser2"));
+    build(page);
 }
 
 TFRwebonly::TFRwebonly(const QByteArray &page, const QString &path, QWidget *parent)
@@ -70,99 +113,45 @@ TFRwebonly::TFRwebonly(const QByteArray &page, const QString &path, QWidget *par
     , m_page(page)
     , m_path(path)
 {
-    build();
+    auto *browser = new QTextBrowser;
+    browser->setObjectName(QStringLiteral("WebBrowser2"));
+    browser->setOpenLinks(false);
+    browser->document()->setUndoRedoEnabled(false);
+    browser->setHtml(QString::fromUtf8(page));
+    build(browser);
+    m_browser = browser;
 }
 
-void TFRwebonly::build()
+void TFRwebonly::build(QWidget *view)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Web Preview"));
     resize(900, 600);
 
-    m_view = new QTextBrowser;
-    m_view->setObjectName(QStringLiteral("WebBrowser2"));
-    m_view->setOpenLinks(false);
-    m_view->document()->setUndoRedoEnabled(false);
-
     auto *save = button(QStringLiteral("JvXPButton1"), QStringLiteral("Simpan"));
-    m_print = button(QStringLiteral("JvXPButton2"), QStringLiteral("Cetak"));
+    auto *print = button(QStringLiteral("JvXPButton2"), QStringLiteral("Cetak"));
     auto *close = button(QStringLiteral("JvXPButton3"), QStringLiteral("Tutup"));
     auto *hintHeader = new QLabel(QStringLiteral("Untuk Cetak Tanpa PageHeader, PageFooter"));
     hintHeader->setObjectName(QStringLiteral("hintPageHeader"));
     auto *hintSetup = new QLabel(QStringLiteral("Lakukan setting Page di Internet Explorer"));
     hintSetup->setObjectName(QStringLiteral("hintPageSetup"));
-    m_progress = new QProgressBar;
-    m_progress->setObjectName(QStringLiteral("loadProgress"));
-    m_progress->hide();
 
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(save);
-    bottom->addWidget(m_print);
+    bottom->addWidget(print);
     auto *hints = new QVBoxLayout;
     hints->addWidget(hintHeader);
     hints->addWidget(hintSetup);
     bottom->addLayout(hints);
-    bottom->addWidget(m_progress, 1);
     bottom->addStretch();
     bottom->addWidget(close);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_view, 1);
+    layout->addWidget(view, 1);
     layout->addLayout(bottom);
 
     connect(save, &QPushButton::clicked, this, &TFRwebonly::JvXPButton1Click);
-    connect(m_print, &QPushButton::clicked, this, &TFRwebonly::JvXPButton2Click);
+    connect(print, &QPushButton::clicked, this, &TFRwebonly::JvXPButton2Click);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
-
-    // A long list would freeze the window for seconds in one piece: the view
-    // gets the first rows at once and the rest piece by piece.
-    m_parts = viewParts(m_page, kRowsPerPart);
-    m_view->setHtml(QString::fromUtf8(m_parts.value(0)));
-    m_nextPart = 1;
-    m_print->setEnabled(isLoaded());
-    if (isLoaded())
-        return;
-    m_progress->setRange(0, int(m_parts.size()));
-    m_progress->setValue(1);
-    m_showProgress = new QTimer(this);
-    m_showProgress->setSingleShot(true);
-    connect(m_showProgress, &QTimer::timeout, m_progress, &QWidget::show);
-    m_showProgress->start(1000);
-    QTimer::singleShot(0, this, &TFRwebonly::loadNextPart);
-}
-
-bool TFRwebonly::isLoaded() const
-{
-    return m_nextPart >= m_parts.size();
-}
-
-void TFRwebonly::loadNextPart()
-{
-    QTextDocument *document = m_view->document();
-    QTextCursor cursor(document);
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertHtml(QString::fromUtf8(m_parts.at(m_nextPart++)));
-    m_progress->setValue(m_nextPart);
-    if (m_list) {
-        if (m_widths.isEmpty())
-            m_widths = columnWidths(m_list->rows, QFontMetrics(document->defaultFont()));
-        for (QTextFrame *frame : document->rootFrame()->childFrames()) {
-            if (auto *table = qobject_cast<QTextTable *>(frame)) {
-                QTextTableFormat format = table->format();
-                if (format.columnWidthConstraints() != m_widths) {
-                    format.setColumnWidthConstraints(m_widths);
-                    table->setFormat(format);
-                }
-            }
-        }
-    }
-    if (!isLoaded()) {
-        QTimer::singleShot(0, this, &TFRwebonly::loadNextPart);
-        return;
-    }
-    m_showProgress->stop();
-    m_progress->hide();
-    m_print->setEnabled(true);
-    emit loaded();
 }
 
 void TFRwebonly::JvXPButton1Click()
@@ -191,8 +180,16 @@ void TFRwebonly::JvXPButton2Click()
     printer.setDocName(m_list ? m_list->title : QStringLiteral("Kalawa"));
     QPrintPreviewDialog preview(&printer, this);
     preview.setObjectName(QStringLiteral("printPreview"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-        [this](QPrinter *target) { m_view->document()->print(target); });
+    if (m_list) {
+        // Wide lists read better across the page.
+        if (m_list->rows.columnCount() > 8)
+            printer.setPageOrientation(QPageLayout::Landscape);
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter *target) { printList(target, *m_list, this); });
+    } else {
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter *target) { m_browser->document()->print(target); });
+    }
     preview.exec();
 }
 
@@ -226,7 +223,7 @@ void exportcetak(QWidget *parent, const ResultSet &rows, const QString &titlePre
             Messages::error(owner, QStringLiteral("Gagal menulis file ") + path);
             return;
         }
-        auto *preview = new TFRwebonly(list, *page, path, owner);
+        auto *preview = new TFRwebonly(list, path, owner);
         preview->show();
     });
     worker->start();

@@ -2,16 +2,11 @@
 
 #include "output/listexport.h"
 
-#include <QTextLength>
 #include <QWidget>
 
 #include <optional>
 
-class QLabel;
-class QProgressBar;
-class QPushButton;
 class QTextBrowser;
-class QTimer;
 
 namespace kalawa {
 
@@ -21,33 +16,23 @@ class TFRwebonly : public QWidget
 {
     Q_OBJECT
 public:
-    // A list: "Simpan" writes it as .xls, .xlsx or .csv.
-    TFRwebonly(const ListExport &list, const QByteArray &page, const QString &path, QWidget *parent = nullptr);
-    // A ready page (the HTML receipts): "Simpan" writes the page as it is.
+    // A list, shown as a table with the page's look, whole at once however
+    // long; "Cetak" prints it, "Simpan" writes it as .xls, .xlsx or .csv.
+    TFRwebonly(const ListExport &list, const QString &path, QWidget *parent = nullptr);
+    // A ready page (the HTML receipts), shown as HTML; "Simpan" writes it as it is.
     TFRwebonly(const QByteArray &page, const QString &path, QWidget *parent = nullptr);
 
     QString path() const { return m_path; }
-    bool isLoaded() const;
-
-signals:
-    void loaded();
 
 private:
-    void build();
-    void loadNextPart();
+    void build(QWidget *view);
     void JvXPButton1Click();
     void JvXPButton2Click();
 
     std::optional<ListExport> m_list;
     QByteArray m_page;
     QString m_path;
-    QList<QByteArray> m_parts;
-    int m_nextPart = 0;
-    QList<QTextLength> m_widths;
-    QTextBrowser *m_view = nullptr;
-    QPushButton *m_print = nullptr;
-    QProgressBar *m_progress = nullptr;
-    QTimer *m_showProgress = nullptr;
+    QTextBrowser *m_browser = nullptr; // the receipts' view
 };
 
 // The "Export / Cetak" step of every list tab: "Tidak ada data" for an empty

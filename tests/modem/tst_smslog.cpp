@@ -12,8 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
-#include <QTextBrowser>
 #include <QtTest>
 
 using namespace kalawa;
@@ -110,11 +110,14 @@ private slots:
         QTest::mouseClick(exportButton, Qt::LeftButton);
         QTRY_COMPARE(previews().size(), 1);
         TFRwebonly *preview = previews().at(0);
-        QTRY_VERIFY(preview->isLoaded());
-        const QString shown = preview->findChild<QTextBrowser *>("WebBrowser2")->toPlainText();
-        QVERIFY2(shown.contains("SMS Masuk Kalawa 2.1a") && shown.contains("Periode 02/01/2026")
-                && shown.contains("Jumlah Data = 1") && shown.contains("TRX <b>SUKSES</b>"),
-            qPrintable(shown));
+        const QString title = preview->findChild<QLabel *>("pageTitle")->text();
+        QVERIFY2(title.startsWith("SMS Masuk Kalawa 2.1a") && title.contains("Periode 02/01/2026"), qPrintable(title));
+        QCOMPARE(preview->findChild<QLabel *>("pageSubtitle")->text(), QString("Jumlah Data = 1 "));
+        const QAbstractItemModel *shown = preview->findChild<QTableView *>("WebBrowser2")->model();
+        QStringList cells;
+        for (int column = 0; column < shown->columnCount(); ++column)
+            cells << shown->index(0, column).data().toString();
+        QVERIFY2(cells.contains("TRX <b>SUKSES</b>"), qPrintable(cells.join('|')));
         preview->close();
         QVERIFY(Messages::shown().isEmpty());
     }

@@ -1,3 +1,4 @@
+#include "db/helpers.h"
 #include "output/listexport.h"
 
 #include <QBuffer>
@@ -85,7 +86,7 @@ private slots:
     {
         const ResultSet rows({"<b>Toko</b>", "nama"},
             {{QString("Budi </table>"), QString("<script>alert(1)</script>")},
-                {QString("\"Café\" & Ñoño 日本"), QString("x")}},
+                {QString("\"Café\" & Ñoño 日本 😀"), QString("x")}},
             {QMetaType::fromType<QString>(), QMetaType::fromType<QString>()});
         ListExport list = exported(rows);
         list.title = "Data RS <i>&";
@@ -98,7 +99,7 @@ private slots:
         QVERIFY(page.contains("&nbsp; &lt;b&gt;Toko&lt;/b&gt; &nbsp;"));
         QVERIFY(page.contains(">Budi &lt;/table&gt;</td>"));
         QVERIFY(page.contains(">&lt;script&gt;alert(1)&lt;/script&gt;</td>"));
-        QVERIFY(page.contains(">&quot;Café&quot; &amp; Ñoño 日本</td>"));
+        QVERIFY(page.contains(">&quot;Café&quot; &amp; Ñoño 日本 😀</td>"));
         QVERIFY(page.contains("<title>Data RS &lt;i&gt;&amp;<br> Periode 01/03/2026 s/d 31/03/2026</title>"));
         QVERIFY(page.contains("<center>Jumlah Data = 2, &lt;b&gt;akhir&lt;/b&gt;</center>"));
     }
@@ -121,6 +122,50 @@ private slots:
         QFETCH(QMetaType, type);
         QFETCH(bool, numeric);
         QCOMPARE(isNumericColumn(type), numeric);
+    }
+
+    // The page writes its cells without a QString each; what it writes must
+    // stay what the lists show and what formatNumber makes of it.
+    void pageCellsFollowTheSharedRules_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QMetaType>("type");
+        const QMetaType integer = QMetaType::fromType<int>();
+        const QMetaType floating = QMetaType::fromType<double>();
+        QTest::newRow("int") << QVariant(1234567) << integer;
+        QTest::newRow("negative int") << QVariant(-100000) << integer;
+        QTest::newRow("null int") << QVariant(integer) << integer;
+        QTest::newRow("unsigned") << QVariant(4000000000u) << QMetaType::fromType<uint>();
+        QTest::newRow("64-bit") << QVariant(Q_INT64_C(-9223372036854775807)) << QMetaType::fromType<qlonglong>();
+        QTest::newRow("unsigned 64-bit") << QVariant(Q_UINT64_C(18446744073709551615))
+                                         << QMetaType::fromType<qulonglong>();
+        for (const double number : {0.1, 2.5, 1234567.5, 1e20, 1e-7, 123456789.123, -0.0, -98765.4321})
+            QTest::newRow(qPrintable(QString::number(number))) << QVariant(number) << floating;
+        QTest::newRow("not a number") << QVariant(qQNaN()) << floating;
+        QTest::newRow("text in a number column") << QVariant(QString("1.500<x>")) << floating;
+        QTest::newRow("date") << QVariant(QDate(2026, 3, 9)) << QMetaType::fromType<QDate>();
+        QTest::newRow("zero date") << QVariant(QDate()) << QMetaType::fromType<QDate>();
+        QTest::newRow("early date") << QVariant(QDate(987, 1, 2)) << QMetaType::fromType<QDate>();
+        QTest::newRow("date and time") << QVariant(QDateTime(QDate(2026, 3, 9), QTime(10, 11, 12)))
+                                       << QMetaType::fromType<QDateTime>();
+        QTest::newRow("time text") << QVariant(QString("838:59:59")) << QMetaType::fromType<QString>();
+    }
+    void pageCellsFollowTheSharedRules()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QMetaType, type);
+        const ResultSet rows({"v"}, {{value}}, {type});
+        const bool numeric = isNumericColumn(type);
+        const QString plain = numeric ? displayText(value).replace('.', ',') : displayText(value);
+        const QString grouped = numeric ? formatNumber(plain) : plain;
+        QCOMPARE(pageCellText(value, numeric), grouped);
+        const auto cellOf = [](const QByteArray &page) {
+            const QByteArray cellStart = "class=\"normal\">";
+            const qsizetype from = page.indexOf(cellStart, page.indexOf("<tr>")) + cellStart.size();
+            return QString::fromUtf8(page.mid(from, page.indexOf("</td>", from) - from));
+        };
+        QCOMPARE(cellOf(gettabelhtml("t", "s", rows)), grouped.toHtmlEscaped());
+        QCOMPARE(cellOf(gettabelhtml("t", "s", rows, NumberStyle::Plain)), plain.toHtmlEscaped());
     }
 
     void xlsKeepsTextAndPlainNumbers()
@@ -222,25 +267,6 @@ private slots:
         QFETCH(QString, filter);
         QFETCH(QString, name);
         QCOMPARE(withSaveEnding(chosen, filter), name);
-    }
-
-    void viewPartsKeepThePage()
-    {
-        QList<QVariantList> many;
-        for (int row = 0; row < 7; ++row)
-            many << QVariantList{row, QString("r%1").arg(row)};
-        const ResultSet rows({"n", "t"}, many, {QMetaType::fromType<int>(), QMetaType::fromType<QString>()});
-        for (const int rowCount : {0, 3, 7}) {
-            const QByteArray page = listPage(exported(ResultSet(rows.columns(), many.mid(0, rowCount))));
-            const QList<QByteArray> parts = viewParts(page, 3);
-            QCOMPARE(parts.size(), std::max(1, (rowCount + 2) / 3));
-            const QByteArray tableTag = "<table border=1 cellspacing=0 cellpadding=0 bordercolor=#6699ff>";
-            QByteArray joined = parts.join();
-            joined.replace("</table>" + tableTag, "");
-            QCOMPARE(joined, page);
-            QCOMPARE(parts.at(0).count("<tr>"), std::min(rowCount, 3));
-        }
-        QCOMPARE(viewParts("<p>nota</p>", 3), QList<QByteArray>{"<p>nota</p>"});
     }
 
     void failedSaveIsReported()

@@ -10,8 +10,8 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryFile>
-#include <QTextBrowser>
 #include <QTimer>
 #include <QtTest>
 
@@ -84,7 +84,6 @@ private slots:
         exportcetak(&main, listOf(3), "Data Penjualan ", QDate(2026, 3, 1), QDate(2026, 3, 31), ", Total");
         QTRY_COMPARE(previews().size(), 1);
         TFRwebonly *preview = previews().at(0);
-        QVERIFY(preview->isLoaded());
         QCOMPARE(preview->windowTitle(), QString("Web Preview"));
         QVERIFY(preview->testAttribute(Qt::WA_DeleteOnClose));
         QCOMPARE(preview->path(), QDir(dataFolder()).filePath("rpt.html"));
@@ -95,9 +94,12 @@ private slots:
             written.contains("<b>Data Penjualan Kalawa 2.1a Toko &lt;Uji&gt;<br> Periode 01/03/2026 s/d 31/03/2026"));
         QVERIFY(written.endsWith("Jumlah Data = 3, Total</center><font>\r\n"));
 
-        const QString shown = preview->findChild<QTextBrowser *>("WebBrowser2")->toPlainText();
-        QVERIFY(shown.contains("Data Penjualan Kalawa 2.1a Toko <Uji>"));
-        QVERIFY(shown.contains("15.000"));
+        QCOMPARE(preview->findChild<QLabel *>("pageTitle")->text(),
+            QString("Data Penjualan Kalawa 2.1a Toko <Uji>\nPeriode 01/03/2026 s/d 31/03/2026"));
+        QCOMPARE(preview->findChild<QLabel *>("pageTitle")->textFormat(), Qt::PlainText);
+        QCOMPARE(preview->findChild<QLabel *>("pageSubtitle")->text(), QString("Jumlah Data = 3, Total"));
+        const QAbstractItemModel *shown = preview->findChild<QTableView *>("WebBrowser2")->model();
+        QCOMPARE(shown->index(0, 1).data().toString(), QString("15.000"));
         QCOMPARE(preview->findChild<QPushButton *>("JvXPButton1")->text(), QString("Simpan"));
         QCOMPARE(preview->findChild<QPushButton *>("JvXPButton2")->text(), QString("Cetak"));
         QStringList labels;
@@ -128,21 +130,26 @@ private slots:
         QVERIFY(QDir(path).removeRecursively());
     }
 
-    void largeListLoadsPieceByPiece()
+    void longListShowsWholeWithThePageLook()
     {
-        const ResultSet rows = listOf(450);
-        ListExport list{"Data Penjualan ", QDate(2026, 3, 1), QDate(2026, 3, 31), "", rows};
-        auto *preview = new TFRwebonly(list, listPage(list), "rpt.html");
+        ListExport list{"Data Penjualan ", QDate(2026, 3, 1), QDate(2026, 3, 31), "", listOf(10000)};
+        auto *preview = new TFRwebonly(list, "rpt.html");
         preview->show();
-        auto *view = preview->findChild<QTextBrowser *>("WebBrowser2");
-        QVERIFY(!preview->isLoaded());
-        QVERIFY(view->toPlainText().contains("r99"));
-        QVERIFY(!view->toPlainText().contains("r100"));
-        QVERIFY(!preview->findChild<QPushButton *>("JvXPButton2")->isEnabled());
-        QSignalSpy loaded(preview, &TFRwebonly::loaded);
-        QVERIFY(loaded.wait(60000));
-        QVERIFY(view->toPlainText().contains("r449"));
-        QVERIFY(view->toPlainText().contains("Jumlah Data = 450"));
+        auto *view = preview->findChild<QTableView *>("WebBrowser2");
+        const QAbstractItemModel *model = view->model();
+        QCOMPARE(model->rowCount(), 10000);
+        QCOMPARE(model->columnCount(), 3);
+        QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QString("catatan"));
+        QCOMPARE(model->index(9999, 2).data().toString(), QString("r9999"));
+        QCOMPARE(model->index(9999, 1).data().toString(), QString("15.000"));
+        QCOMPARE(model->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor("#eeffff"));
+        QCOMPARE(model->index(1, 2).data(Qt::BackgroundRole).value<QColor>(), QColor("#dddddd"));
+        QCOMPARE(model->index(2, 1).data(Qt::BackgroundRole).value<QColor>(), QColor("#eeffff"));
+        QVERIFY(model->index(0, 1).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+        QVERIFY(model->index(0, 2).data(Qt::TextAlignmentRole).toInt() & Qt::AlignLeft);
+        view->scrollToBottom();
+        QVERIFY(QTest::qWaitForWindowExposed(preview));
+        QCOMPARE(preview->findChild<QLabel *>("pageSubtitle")->text(), QString("Jumlah Data = 10000"));
         QVERIFY(preview->findChild<QPushButton *>("JvXPButton2")->isEnabled());
     }
 
@@ -159,7 +166,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             printer.jobs().size() == 1 && !printer.output(printer.jobs().at(0).id).isEmpty(), 60000);
         const QString text = test::pdfText(printer.output(printer.jobs().at(0).id)).simplified();
-        QVERIFY2(text.contains("Data Penjualan Kalawa 2.1a Toko Uji"), qPrintable(text));
+        QVERIFY2(text.contains("Data Penjualan Kalawa 2.1a Toko Uji") && text.contains("Periode 01/03/2026")
+                && text.contains("15.000") && text.contains("r2") && text.contains("Jumlah Data = 3, Total"),
+            qPrintable(text));
     }
 };
 

@@ -44,8 +44,9 @@ SalesOrder threeLines()
 
 void fill(Connection &c, int lines)
 {
-    c.exec(QStringLiteral("ALTER TABLE penjualan ENGINE=MyISAM"));
-    c.exec(QStringLiteral("CREATE TEMPORARY TABLE seq (seq int NOT NULL PRIMARY KEY) ENGINE=MEMORY"));
+    // As an older version left it: MyISAM, without the numbering index.
+    c.exec(QStringLiteral("ALTER TABLE penjualan DROP INDEX notalen, DROP COLUMN notalen, ENGINE=MyISAM"));
+    c.exec(QStringLiteral("CREATE TEMPORARY TABLE seq (seq int NOT NULL PRIMARY KEY)"));
     for (int start = 0; start < lines; start += 10000) {
         QStringList values;
         for (int i = start; i < std::min(lines, start + 10000); ++i)
@@ -112,7 +113,8 @@ int main(int argc, char *argv[])
     QElapsedTimer timer;
     timer.start();
     upgradeAtLogin(c);
-    std::printf("upgrade at login, converting penjualan to InnoDB: %.1f s\n", timer.elapsed() / 1000.0);
+    std::printf("upgrade at login, converting penjualan to InnoDB and adding the numbering index: %.1f s\n",
+        timer.elapsed() / 1000.0);
 
     const QDate day = QDate::currentDate().addDays(-180);
     SalesFilter filter{{QString(), QStringLiteral("500"), day, day}, QStringLiteral("SEMUA"), QString()};

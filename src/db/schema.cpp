@@ -166,6 +166,13 @@ void upgradeAtLogin(Connection &connection)
     upgradeStaffTables(connection);
     for (const char *table : {"useram", "hakuser", "penjualan"})
         convertToInnoDB(connection, QLatin1String(table));
+    // Numbering reads the longest nota and the highest of that length at every
+    // save; this index answers both without reading the whole table. The
+    // column stays out of SELECT * and of every list.
+    runSteps(connection,
+        {{QStringLiteral("SELECT notalen FROM penjualan LIMIT 1"),
+            QStringLiteral("ALTER TABLE penjualan ADD `notalen` TINYINT UNSIGNED AS (LENGTH(nota)) VIRTUAL INVISIBLE, "
+                           "ADD INDEX `notalen` (`notalen`,`nota`)")}});
     addSearchIndexes(connection);
 }
 

@@ -138,13 +138,12 @@ QString nextSalesNota(Connection &connection)
     // Shorter notas (typed by hand) never set the width: numbering them
     // would give the same short number again and again.
     int width = kMinimumNotaWidth;
-    const ResultSet longest
-        = connection.select(QStringLiteral("SELECT length(nota) FROM penjualan ORDER BY length(nota) DESC limit 1"));
+    const ResultSet longest = connection.select(QStringLiteral("SELECT MAX(notalen) FROM penjualan"));
     if (!longest.isEmpty())
         width = std::max(width, longest.value(0, 0).toInt());
     for (int length = width; length >= kMinimumNotaWidth; --length) {
-        const ResultSet highest = connection.select("SELECT nota FROM penjualan WHERE nota like "
-            + sql::like(QString(length, QLatin1Char('_'))) + " ORDER BY nota DESC limit 1");
+        const ResultSet highest = connection.select(
+            "SELECT nota FROM penjualan WHERE notalen=" + sql::integer(length) + " ORDER BY nota DESC limit 1");
         if (highest.isEmpty())
             continue;
         const QString nota = highest.firstText();

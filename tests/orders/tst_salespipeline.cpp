@@ -5,6 +5,7 @@
 #include "modem/modemsimulator.h"
 #include "modem/workercontrol.h"
 #include "orders/salestab.h"
+#include "support/controls.h"
 #include "support/testdatabase.h"
 #include "widgets/listgrid.h"
 #include "widgets/messages.h"
@@ -22,19 +23,6 @@ using namespace kalawa::test;
 namespace {
 
 const QString kHere = QStringLiteral("0A1B2C3D");
-
-template <typename T> T *child(QWidget *in, const QString &name)
-{
-    T *found = in->findChild<T *>(name);
-    if (!found)
-        qFatal("no control %s", qPrintable(name));
-    return found;
-}
-
-void click(QWidget *in, const QString &button)
-{
-    QTest::mouseClick(child<QPushButton>(in, button), Qt::LeftButton);
-}
 
 } // namespace
 

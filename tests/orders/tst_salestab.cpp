@@ -1,6 +1,7 @@
 #include "db/session.h"
 #include "master/filterlists.h"
 #include "orders/salestab.h"
+#include "support/controls.h"
 #include "support/testdatabase.h"
 #include "widgets/listgrid.h"
 #include "widgets/messages.h"
@@ -17,28 +18,6 @@ using namespace kalawa;
 using namespace kalawa::test;
 
 namespace {
-
-QWidget *visibleWindow(QWidget &main, const QString &name)
-{
-    QWidget *found = nullptr;
-    for (QWidget *w : main.findChildren<QWidget *>(name))
-        if (w->isVisible())
-            found = w;
-    return found;
-}
-
-template <typename T> T *child(QWidget *in, const QString &name)
-{
-    T *found = in->findChild<T *>(name);
-    if (!found)
-        qFatal("no control %s", qPrintable(name));
-    return found;
-}
-
-void click(QWidget *in, const QString &button)
-{
-    QTest::mouseClick(child<QPushButton>(in, button), Qt::LeftButton);
-}
 
 QString text(QWidget *in, const char *label)
 {

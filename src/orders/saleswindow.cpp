@@ -119,7 +119,6 @@ Tfrtambahjual::Tfrtambahjual(Connection &connection, const Session &session, QWi
     m_note->setObjectName(QStringLiteral("mcatatanj"));
     m_note->setMaximumHeight(60);
     limitToColumn(m_nota, connection, QStringLiteral("penjualan"), QStringLiteral("nota"));
-    allowDigits(m_lastDigits, QString());
     m_save->setDefault(true);
 
     m_grid->setObjectName(QStringLiteral("NextGrid1"));

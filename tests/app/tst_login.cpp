@@ -9,6 +9,7 @@
 #include "widgets/messages.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -127,7 +128,7 @@ private slots:
         QVERIFY(order->windowState() & Qt::WindowMaximized);
         QVERIFY(order->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(order->windowFlags() & Qt::WindowStaysOnTopHint);
-        QVERIFY(p.find<QWidget>("JvXPButton7")->isHidden());
+        QVERIFY(order->findChild<QWidget *>("JvXPButton7")->isHidden());
 
         // At activation: date, time and nota locked, the unit price too.
         QApplication::setActiveWindow(order);
@@ -138,6 +139,17 @@ private slots:
         QVERIFY(grid->rowCount() > 0);
         QVERIFY(!(grid->item(0, 4)->flags() & Qt::ItemIsEditable));
         QVERIFY(grid->item(0, 3)->flags() & Qt::ItemIsEditable);
+
+        // The customer's save is told where to pay; no question is asked.
+        grid->item(0, 3)->setText("2");
+        // Names are unique within the order window, not within the whole program.
+        order->findChild<QLineEdit *>("e4digitrs")->setText(" 0001");
+        order->findChild<QComboBox *>("ccanvas")->setEditText("CV01");
+        QTest::mouseClick(order->findChild<QPushButton *>("JvXPButton4"), Qt::LeftButton);
+        QCOMPARE(Messages::shown().value(0),
+            QString("Order Tersimpan, Silahkan menuju Kasir untuk melakukan Pembayaran. Terimakasih"));
+        QCOMPARE(p.db.connection().select("SELECT msisdnrs,qty,userid FROM penjualan").rows(),
+            (QList<QVariantList>{{"081234500001", 2.0, "kios"}}));
     }
 
     void administratorSeesEveryTabAndButton()

@@ -72,15 +72,20 @@ if [ ! -f "$var/demo-installed" ]; then
     touch "$var/demo-installed"
 fi
 start_demo_modem
-"${setup[@]}" demo-order
 
-if [ ! -f "$var/admin-password" ]; then
-    (umask 077; head -c 12 /dev/urandom | base64 | tr -d '/+=' >"$var/admin-password.new")
-    "${setup[@]}" admin admin <"$var/admin-password.new"
-    mv "$var/admin-password.new" "$var/admin-password"
-    echo "Administrator account created: user 'admin', password '$(cat "$var/admin-password")'"
-    echo "(shown once; it is kept in $var/admin-password, readable by you only)"
-fi
+# A demo account with a random password, printed once and kept beside the others.
+#   create_account COMMAND USERID WHAT
+create_account() {
+    local file=$var/$2-password
+    [ -f "$file" ] && return
+    (umask 077; head -c 12 /dev/urandom | base64 | tr -d '/+=' >"$file.new")
+    "${setup[@]}" "$1" "$2" <"$file.new"
+    mv "$file.new" "$file"
+    echo "$3 account created: user '$2', password '$(cat "$file")'"
+    echo "(shown once; it is kept in $file, readable by you only)"
+}
+create_account admin admin Administrator
+create_account kiosk kios "Self-service terminal"
 
 program=$build/src/kalawa
 # init.ini points the program at the local server (kept when set up otherwise with "Save && Test").

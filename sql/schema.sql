@@ -66,9 +66,11 @@ CREATE TABLE `penjualan` (
   `approval` char(50) NOT NULL DEFAULT '',
   `formatsms` char(200) NOT NULL DEFAULT '',
   `respond` char(200) NOT NULL DEFAULT '',
+  `notalen` tinyint unsigned AS (length(`nota`)) VIRTUAL INVISIBLE,
   PRIMARY KEY (`idx`),
   KEY `nota` (`nota`),
-  KEY `tanggal` (`tanggal`)
+  KEY `tanggal` (`tanggal`),
+  KEY `notalen` (`notalen`,`nota`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 CREATE TABLE `rs` (

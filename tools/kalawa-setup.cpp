@@ -2,6 +2,7 @@
 //
 //   kalawa-setup [--host H] [--port P] [--user U] [--database D] install [--demo]
 //   kalawa-setup [...] admin USERID        (the new password is read from standard input)
+//   kalawa-setup [...] kiosk USERID        (a self-service terminal account; password likewise)
 //   kalawa-setup [...] write-ini FILE      (init.ini for the program beside it)
 //   kalawa-setup [...] demo-order          (a demo sales order of today, approved on this workstation)
 //
@@ -31,7 +32,8 @@ int usage()
 {
     std::fputs(
         "usage: kalawa-setup [--host H] [--port P] [--user U] [--database D] install [--demo] | admin USERID | "
-        "write-ini FILE | demo-order\n(database password in KALAWA_DB_PASSWORD; admin password on standard input)\n",
+        "kiosk USERID | write-ini FILE | demo-order\n(database password in KALAWA_DB_PASSWORD; the new account's "
+        "password on standard input)\n",
         stderr);
     return 2;
 }
@@ -118,14 +120,17 @@ int main(int argc, char *argv[])
             installSchema(connection, args.contains(QStringLiteral("--demo")));
             return 0;
         }
-        if (command == QLatin1String("admin") && args.size() == 1) {
+        const bool kiosk = command == QLatin1String("kiosk");
+        if ((command == QLatin1String("admin") || kiosk) && args.size() == 1) {
             const QString password = QTextStream(stdin).readLine();
             if (password.isEmpty())
                 return fail(QStringLiteral("no password on standard input"));
-            // Every right but cselfcus, which turns an account into a self-service terminal.
-            StaffAccount admin{args.first(), password, QList<bool>(rightKeys().size(), true)};
-            admin.rights[rightKeys().indexOf(QStringLiteral("cselfcus"))] = false;
-            if (saveStaff(connection, admin, StaffMode::Add) == StaffSave::Duplicate)
+            // The administrator gets every right but cselfcus, which turns an
+            // account into a self-service terminal; a kiosk gets that one alone.
+            const int selfService = int(rightKeys().indexOf(QStringLiteral("cselfcus")));
+            StaffAccount account{args.first(), password, QList<bool>(rightKeys().size(), !kiosk)};
+            account.rights[selfService] = kiosk;
+            if (saveStaff(connection, account, StaffMode::Add) == StaffSave::Duplicate)
                 return fail(QStringLiteral("user %1 already exists").arg(args.first()));
             return 0;
         }

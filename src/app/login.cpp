@@ -112,10 +112,6 @@ void TFRLogin::JvXPButton1Click()
             m_pass->setFocus();
             return;
         }
-        if (login->access.selfService && !selfServiceAvailable()) {
-            Messages::error(this, QStringLiteral("Mode Self Service belum tersedia di program ini."));
-            return;
-        }
         m_main->showWorking();
         m_main->applyAccess(login->access);
         m_main->setWindowTitle(m_main->windowTitle() + QLatin1Char(' ') + getnamatoko(connection));

@@ -15,6 +15,7 @@
 #include "modem/modemcontroller.h"
 #include "modem/modemsettingsgroup.h"
 #include "modem/smslogtab.h"
+#include "orders/salestab.h"
 #include "orders/settingtab.h"
 #include "output/webonly.h"
 #include "widgets/messages.h"
@@ -88,6 +89,11 @@ Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
         m_pages->addTab(widget, QString::fromLatin1(kPages[i].caption));
     }
     setCentralWidget(m_pages);
+    auto *sales = new SalesTab(m_connection, m_session);
+    installPage(PagePenjualan, sales);
+    connect(this, &Tfrutama::paymentMethodFilterLoaded, sales, &SalesTab::setPaymentMethods);
+    connect(this, &Tfrutama::canvaserFilterLoaded, sales, &SalesTab::setCanvasers);
+    connect(sales, &SalesTab::totalsChanged, this, [this](const QString &text) { setStatusText(PanelCommand, text); });
     installPage(PageRsMkios, new OutletTab(m_connection, m_session));
     installPage(PageCanvas, new PartnerTab(PartnerKind::Canvaser, m_connection, m_session));
     installPage(PageProduk, new ProductTab(m_connection));

@@ -1,16 +1,15 @@
 #include "selfservice.h"
 
+#include "app/mainwindow.h"
+#include "orders/saleswindow.h"
+
 namespace kalawa {
 
-bool selfServiceAvailable()
+void startSelfService(Tfrutama *main)
 {
-    return false; // true once the sales order window takes over in startSelfService
-}
-
-void startSelfService(Tfrutama *)
-{
-    // The sales order window takes over here: hide the main window and show
-    // the order window in self-service mode.
+    // A customer's terminal must never show the back-office window.
+    main->hide();
+    (new Tfrtambahjual(main->connection(), main->session(), main))->showAsTerminal();
 }
 
 } // namespace kalawa

@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "dberror.h"
+#include "sql.h"
 
 #include <QFile>
 
@@ -110,8 +111,18 @@ void runSteps(Connection &connection, const QList<Step> &steps)
     }
 }
 
-// Staff passwords are kept as hashes, longer than the old column allows, and a
-// staff account is saved in one transaction, which needs a transactional engine.
+// Statements that belong together (a staff account and its rights, an order's
+// numbering and lines) run in one transaction, which needs a transactional engine.
+void convertToInnoDB(Connection &connection, const QString &table)
+{
+    const ResultSet engine
+        = connection.select("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME="
+            + sql::text(table));
+    if (!engine.isEmpty() && engine.firstText().compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) != 0)
+        connection.exec(QStringLiteral("ALTER TABLE `") + table + QStringLiteral("` ENGINE=InnoDB"));
+}
+
+// Staff passwords are kept as hashes, longer than the old column allows.
 void upgradeStaffTables(Connection &connection)
 {
     const ResultSet pass = connection.select(
@@ -119,14 +130,6 @@ void upgradeStaffTables(Connection &connection)
                        "AND TABLE_NAME=\"useram\" AND COLUMN_NAME=\"pass\""));
     if (!pass.isEmpty() && pass.value(0, 0).toLongLong() < 255)
         connection.exec(QStringLiteral("ALTER TABLE useram MODIFY `pass` varchar(255) NOT NULL DEFAULT \"\""));
-    for (const QString &table : {QStringLiteral("useram"), QStringLiteral("hakuser")}) {
-        const ResultSet engine = connection.select(
-            QStringLiteral(
-                "SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME=\"")
-            + table + QStringLiteral("\""));
-        if (!engine.isEmpty() && engine.firstText().compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) != 0)
-            connection.exec(QStringLiteral("ALTER TABLE `") + table + QStringLiteral("` ENGINE=InnoDB"));
-    }
 }
 
 // The list tabs search a range of days newest first; an index on date and time
@@ -161,6 +164,15 @@ void upgradeAtLogin(Connection &connection)
     connection.select(QStringLiteral("SELECT * FROM setting"), Retry::Yes);
     runSteps(connection, upgradeSteps());
     upgradeStaffTables(connection);
+    for (const char *table : {"useram", "hakuser", "penjualan"})
+        convertToInnoDB(connection, QLatin1String(table));
+    // Numbering reads the longest nota and the highest of that length at every
+    // save; this index answers both without reading the whole table. The
+    // column stays out of SELECT * and of every list.
+    runSteps(connection,
+        {{QStringLiteral("SELECT notalen FROM penjualan LIMIT 1"),
+            QStringLiteral("ALTER TABLE penjualan ADD `notalen` TINYINT UNSIGNED AS (LENGTH(nota)) VIRTUAL INVISIBLE, "
+                           "ADD INDEX `notalen` (`notalen`,`nota`)")}});
     addSearchIndexes(connection);
 }
 

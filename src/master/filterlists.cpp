@@ -16,10 +16,19 @@ QStringList firstColumn(const ResultSet &rows)
 
 } // namespace
 
+QStringList paymentMethodNames(Connection &connection)
+{
+    return firstColumn(connection.select(QStringLiteral("SELECT carabayar FROM carabayar ORDER BY idx "), Retry::Yes));
+}
+
 QStringList paymentMethodFilterItems(Connection &connection)
 {
-    return QStringList{QStringLiteral("SEMUA")}
-    + firstColumn(connection.select(QStringLiteral("SELECT carabayar FROM carabayar ORDER BY idx "), Retry::Yes));
+    return QStringList{QStringLiteral("SEMUA")} + paymentMethodNames(connection);
+}
+
+QStringList outletNumbers(Connection &connection)
+{
+    return firstColumn(connection.select(QStringLiteral("SELECT msisdn FROM rs ORDER BY msisdn")));
 }
 
 QStringList canvaserFilterItems(Connection &connection)

@@ -27,6 +27,18 @@ std::optional<OutletInput> findOutlet(Connection &connection, const QString &msi
         text("kecamatan"), text("kabupaten"), text("notelp")};
 }
 
+std::optional<OutletInput> findOutletEndingWith(Connection &connection, const QString &digits)
+{
+    const ResultSet rows
+        = connection.select("SELECT msisdn,namars FROM rs where msisdn like " + sql::like("%" + digits), Retry::Yes);
+    if (rows.isEmpty())
+        return std::nullopt;
+    OutletInput outlet;
+    outlet.msisdn = rows.value(0, 0).toString();
+    outlet.name = rows.value(0, 1).toString();
+    return outlet;
+}
+
 MasterSave saveOutlet(Connection &connection, OutletInput &outlet, bool edit, const QString &user, const QDateTime &now)
 {
     // Blanks and line breaks around an address typed over several lines go.

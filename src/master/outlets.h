@@ -37,6 +37,9 @@ std::optional<OutletInput> findOutlet(Connection &connection, const QString &msi
 // command (flag 0, stamped with now and user); an edited one for its address
 // command (flag -1, date, time and reply kept). A MissingName result means
 // the SD name is missing: an outlet's own name may be empty.
+// The first outlet whose MSISDN ends with the digits.
+std::optional<OutletInput> findOutletEndingWith(Connection &connection, const QString &digits);
+
 MasterSave saveOutlet(
     Connection &connection, OutletInput &outlet, bool edit, const QString &user, const QDateTime &now);
 

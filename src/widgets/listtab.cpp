@@ -35,6 +35,7 @@ ListTab::ListTab(Connection &connection, const ListTabDescription &description, 
     , m_total(new QLabel(QStringLiteral("0")))
     , m_grid(new ListGrid)
     , m_buttons(new QHBoxLayout)
+    , m_filters(new QHBoxLayout)
 {
     auto *top = new QHBoxLayout;
     if (!description.fromDate.isEmpty()) {
@@ -46,6 +47,7 @@ ListTab::ListTab(Connection &connection, const ListTabDescription &description, 
         top->addWidget(m_to);
         top->addSpacing(16);
     }
+    top->addLayout(m_filters);
     m_key->setObjectName(description.searchField);
     if (!description.searchCaption.isEmpty())
         top->addWidget(new QLabel(description.searchCaption));
@@ -128,6 +130,13 @@ QPushButton *ListTab::addAction(const QString &name, const QString &caption, std
     m_buttons->insertWidget(m_buttons->count() - (m_description.exportButton.isEmpty() ? 1 : 2), button);
     connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] { run(action); });
     return button;
+}
+
+void ListTab::addFilter(const QString &caption, QWidget *filter)
+{
+    m_filters->addWidget(new QLabel(caption));
+    m_filters->addWidget(filter);
+    m_filters->addSpacing(16);
 }
 
 QPushButton *ListTab::addRowAction(const QString &name, const QString &caption, std::function<bool()> action)

@@ -67,6 +67,8 @@ public:
     // is empty. The action returns true when it changed stored rows; the list
     // is then searched again.
     QPushButton *addRowAction(const QString &name, const QString &caption, std::function<bool()> action);
+    // A filter of the tab's own, with its caption, after the date range.
+    void addFilter(const QString &caption, QWidget *filter);
 
 signals:
     // The export button with rows in the list, with the description's title
@@ -92,6 +94,7 @@ private:
     QLabel *m_total;
     ListGrid *m_grid;
     QHBoxLayout *m_buttons;
+    QHBoxLayout *m_filters;
 };
 
 } // namespace kalawa

@@ -9,10 +9,12 @@
 #include "widgets/messages.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -111,16 +113,43 @@ private slots:
         QCOMPARE(p.main->windowTitle(), QString("Kalawa 2.1a Toko Pulsa Demo"));
     }
 
-    void selfServiceUserNeverGetsTheMainWindow()
+    void selfServiceUserGetsTheOrderWindowAlone()
     {
         Program p;
         QCOMPARE(saveStaff(p.db.connection(), {"kios", "kios", rightsWith({"cselfcus", "penjualan"})}, StaffMode::Add),
             StaffSave::Saved);
         p.logIn("kios", "kios");
-        QCOMPARE(Messages::shown(), QStringList{"Mode Self Service belum tersedia di program ini."});
+        QCOMPARE(Messages::shown(), QStringList());
         QVERIFY(!p.main->isVisible());
-        QVERIFY(p.main->loginWindow()->isVisible());
-        QVERIFY(p.main->currentUser().isEmpty());
+        QVERIFY(!p.main->loginWindow()->isVisible());
+        QCOMPARE(p.main->currentUser(), QString("kios"));
+        auto *order = p.find<QWidget>("Tfrtambahjual");
+        QVERIFY(order->isVisible());
+        QVERIFY(order->windowState() & Qt::WindowMaximized);
+        QVERIFY(order->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(order->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(order->findChild<QWidget *>("JvXPButton7")->isHidden());
+
+        // At activation: date, time and nota locked, the unit price too.
+        QApplication::setActiveWindow(order);
+        QVERIFY(QTest::qWaitFor([&] { return !p.find<QWidget>("enota")->isEnabled(); }));
+        QVERIFY(!p.find<QWidget>("dtpickjual")->isEnabled());
+        QVERIFY(!p.find<QWidget>("ewaktujual")->isEnabled());
+        auto *grid = p.find<QTableWidget>("NextGrid1");
+        QVERIFY(grid->rowCount() > 0);
+        QVERIFY(!(grid->item(0, 4)->flags() & Qt::ItemIsEditable));
+        QVERIFY(grid->item(0, 3)->flags() & Qt::ItemIsEditable);
+
+        // The customer's save is told where to pay; no question is asked.
+        grid->item(0, 3)->setText("2");
+        // Names are unique within the order window, not within the whole program.
+        order->findChild<QLineEdit *>("e4digitrs")->setText(" 0001");
+        order->findChild<QComboBox *>("ccanvas")->setEditText("CV01");
+        QTest::mouseClick(order->findChild<QPushButton *>("JvXPButton4"), Qt::LeftButton);
+        QCOMPARE(Messages::shown().value(0),
+            QString("Order Tersimpan, Silahkan menuju Kasir untuk melakukan Pembayaran. Terimakasih"));
+        QCOMPARE(p.db.connection().select("SELECT msisdnrs,qty,userid FROM penjualan").rows(),
+            (QList<QVariantList>{{"081234500001", 2.0, "kios"}}));
     }
 
     void administratorSeesEveryTabAndButton()

@@ -131,11 +131,11 @@ private slots:
         QCOMPARE(c.select("SELECT ukuranfont, jumlahprint, formatorder FROM setting").rows().value(0),
             (QVariantList{10, 1, "ORDER"}));
 
-        // Staff passwords become hashes and a staff save a transaction.
+        // Staff passwords become hashes; a staff save and an order save are transactions.
         QCOMPARE(columnType(c, "useram", "pass"), QString("varchar(255)"));
         QCOMPARE(c.select("SELECT pass FROM useram WHERE userid=\"lama\"").firstText(), QString("kJ8x"));
         QCOMPARE(c.select("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME "
-                          "IN (\"useram\",\"hakuser\") GROUP BY ENGINE")
+                          "IN (\"useram\",\"hakuser\",\"penjualan\") GROUP BY ENGINE")
                      .rows(),
             (QList<QVariantList>{{"InnoDB"}}));
 

@@ -1,0 +1,306 @@
+#include "sales.h"
+
+#include "db/columns.h"
+#include "db/connection.h"
+#include "db/dberror.h"
+#include "db/helpers.h"
+#include "db/session.h"
+#include "db/sql.h"
+#include "master/outlets.h"
+#include "master/partners.h"
+#include "master/paymentmethods.h"
+#include "master/products.h"
+#include "orders/commands.h"
+#include "orders/shopsettings.h"
+
+#include <QStringList>
+
+namespace kalawa {
+
+namespace {
+
+constexpr int kMinimumNotaWidth = 4;
+
+// Held from numbering to commit, so a second workstation reads the highest
+// nota only after the first one's lines are stored. Named per database, so
+// two shops on one server do not wait for each other.
+class NotaLock
+{
+public:
+    explicit NotaLock(Connection &connection)
+        : m_connection(connection)
+    {
+        if (m_connection.select(QStringLiteral("SELECT GET_LOCK(CONCAT(DATABASE(),\".penjualan\"),30)")).firstText()
+            != QLatin1String("1"))
+            throw DbError(QStringLiteral("Nomor nota sedang dipakai workstation lain, silakan simpan ulang"));
+    }
+    ~NotaLock()
+    {
+        try {
+            m_connection.select(QStringLiteral("SELECT RELEASE_LOCK(CONCAT(DATABASE(),\".penjualan\"))"));
+        } catch (const DbError &) {
+            // A lost connection releases the lock on the server.
+        }
+    }
+    NotaLock(const NotaLock &) = delete;
+    NotaLock &operator=(const NotaLock &) = delete;
+
+private:
+    Connection &m_connection;
+};
+
+QString where(const SalesFilter &filter)
+{
+    const QString key = sql::contains(filter.query.key);
+    QString text = "(kodeproduk like " + key + " or nota like " + key + " or catatan like " + key + " or msisdnrs like "
+        + key + ") and tanggal between " + sql::date(filter.query.from) + " AND " + sql::date(filter.query.to);
+    if (filter.paymentMethod != QLatin1String("SEMUA"))
+        text += " AND carabayar=" + sql::text(filter.paymentMethod);
+    return text + " AND idcanvaser LIKE " + sql::contains(filter.canvaser);
+}
+
+bool approved(Connection &connection, const QString &nota)
+{
+    return !connection
+                .select("SELECT idx FROM penjualan WHERE nota=" + sql::text(nota)
+                    + " AND approval<>\"\" LIMIT 1 FOR UPDATE")
+                .isEmpty();
+}
+
+struct CheckedLine
+{
+    QString product;
+    double quantity = 0;
+    double price = 0;
+};
+
+// Every row's quantity and price as numbers; the first one that is not
+// refuses the whole save.
+std::optional<QString> readLines(const QList<SalesLine> &lines, QList<CheckedLine> &checked)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        const SalesLine &line = lines.at(i);
+        bool quantityOk = false;
+        bool priceOk = false;
+        const double quantity = parseNumber(line.quantity, &quantityOk);
+        const double price = parseNumber(line.price, &priceOk);
+        const QString row = QString::number(i + 1) + " (" + line.product + ")";
+        if (!quantityOk)
+            return "Qty baris " + row + " bukan angka: \"" + line.quantity + "\"";
+        if (!priceOk)
+            return "Harga Satuan baris " + row + " bukan angka: \"" + line.price + "\"";
+        checked.append({line.product, quantity, price});
+    }
+    return std::nullopt;
+}
+
+QString insertStatement(
+    const SalesOrder &order, const QString &nota, const QList<CheckedLine> &lines, const QString &user)
+{
+    double grandTotal = 0;
+    for (const CheckedLine &line : lines)
+        grandTotal += line.quantity * line.price;
+    QStringList values;
+    for (const CheckedLine &line : lines) {
+        if (line.quantity == 0)
+            continue;
+        values << "(" + sql::date(order.date) + "," + sql::text(order.time) + "," + sql::text(nota) + ","
+                + sql::text(order.msisdn) + "," + sql::text(line.product) + "," + sql::number(line.quantity) + ","
+                + sql::number(line.price) + "," + sql::number(line.quantity * line.price) + ","
+                + sql::number(grandTotal) + "," + sql::text(user) + "," + sql::text(order.note) + ","
+                + sql::text(order.paymentMethod) + "," + sql::text(order.canvaser) + ")";
+    }
+    if (values.isEmpty())
+        return QString();
+    return "INSERT INTO penjualan (tanggal,waktu,nota,msisdnrs,kodeproduk,qty,harga,totalharga,grandtotal,userid,"
+           "catatan,carabayar,idcanvaser) VALUES "
+        + values.join(QLatin1Char(','));
+}
+
+void checkTexts(Connection &connection, const SalesOrder &order, const QString &user)
+{
+    QList<FieldText> fields{{QStringLiteral("msisdnrs"), order.msisdn, QStringLiteral("MSISDN RS")},
+        {QStringLiteral("idcanvaser"), order.canvaser, QStringLiteral("CANVASER")},
+        {QStringLiteral("carabayar"), order.paymentMethod, QStringLiteral("Cara Bayar")},
+        {QStringLiteral("catatan"), order.note, QStringLiteral("Catatan")},
+        {QStringLiteral("userid"), user, QStringLiteral("User")}};
+    if (order.nota != kAutoNota)
+        fields.append({QStringLiteral("nota"), order.nota, QStringLiteral("Nota")});
+    for (const SalesLine &line : order.lines)
+        fields.append({QStringLiteral("kodeproduk"), line.product, QStringLiteral("Kode Produk")});
+    checkFields(connection, QStringLiteral("penjualan"), fields);
+}
+
+} // namespace
+
+QString nextSalesNota(Connection &connection)
+{
+    // Shorter notas (typed by hand) never set the width: numbering them
+    // would give the same short number again and again.
+    int width = kMinimumNotaWidth;
+    const ResultSet longest = connection.select(QStringLiteral("SELECT MAX(notalen) FROM penjualan"));
+    if (!longest.isEmpty())
+        width = std::max(width, longest.value(0, 0).toInt());
+    for (int length = width; length >= kMinimumNotaWidth; --length) {
+        const ResultSet highest = connection.select(
+            "SELECT nota FROM penjualan WHERE notalen=" + sql::integer(length) + " ORDER BY nota DESC limit 1");
+        if (highest.isEmpty())
+            continue;
+        const QString nota = highest.firstText();
+        bool ok = false;
+        const qint64 number = nota.toLongLong(&ok);
+        if (!ok || number < 0)
+            throw InputError("Nota \"" + nota + "\" bukan angka: nomor nota baru tidak dapat dihitung");
+        return padZero(number + 1, width);
+    }
+    return padZero(1, width);
+}
+
+SalesSave saveSalesOrder(Connection &connection, const SalesOrder &order, SalesMode mode, const QString &user)
+{
+    if (order.lines.isEmpty())
+        return {SalesSave::NoLines, {}, {}};
+    const std::optional<OutletInput> outlet = findOutlet(connection, order.msisdn);
+    if (!outlet || outlet->name.isEmpty())
+        return {SalesSave::MissingOutlet, {}, QStringLiteral("RS belum diisi ")};
+    if (partnerName(connection, PartnerKind::Canvaser, order.canvaser).isEmpty())
+        return {SalesSave::MissingCanvaser, {}, QStringLiteral("Canvaser belum diisi ")};
+    if (mode == SalesMode::PrintOnly)
+        return {SalesSave::Saved, order.nota, {}};
+
+    QList<CheckedLine> lines;
+    if (const std::optional<QString> refusal = readLines(order.lines, lines))
+        return {SalesSave::InvalidNumber, {}, *refusal};
+    checkTexts(connection, order, user);
+
+    SalesSave result{SalesSave::Saved, order.nota, {}};
+    NotaLock lock(connection);
+    connection.transaction([&] {
+        // Lines added to an approved order would never be sent, yet its
+        // receipt and totals would count them.
+        if (order.nota != kAutoNota && approved(connection, order.nota)) {
+            result = {SalesSave::Approved, {}, kAlreadyApproved};
+            return;
+        }
+        if (mode == SalesMode::Change)
+            connection.exec("DELETE FROM penjualan where nota=" + sql::text(order.nota));
+        if (order.nota == kAutoNota)
+            result.nota = nextSalesNota(connection);
+        const QString insert = insertStatement(order, result.nota, lines, user);
+        if (!insert.isEmpty())
+            connection.exec(insert);
+    });
+    return result;
+}
+
+std::optional<SalesOrder> loadSalesOrder(Connection &connection, const QString &nota)
+{
+    const ResultSet rows = connection.select("SELECT * FROM penjualan WHERE nota=" + sql::text(nota) + " ORDER BY idx");
+    if (rows.isEmpty())
+        return std::nullopt;
+    SalesOrder order;
+    const auto text = [&](int row, const char *column) { return rows.value(row, QLatin1String(column)).toString(); };
+    const auto number
+        = [&](int row, const char *column) { return displayText(rows.value(row, QLatin1String(column))); };
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        const QString product = text(row, "kodeproduk");
+        order.lines.append({product, productName(connection, product), number(row, "qty"), number(row, "harga"),
+            number(row, "totalharga")});
+    }
+    // Every line carries the same header; the last one's is shown.
+    const int last = rows.rowCount() - 1;
+    order.date = rows.value(last, QStringLiteral("tanggal")).toDate();
+    order.time = text(last, "waktu");
+    order.nota = nota;
+    order.msisdn = text(last, "msisdnrs");
+    order.canvaser = text(last, "idcanvaser");
+    order.paymentMethod = text(last, "carabayar");
+    order.note = text(last, "catatan");
+    return order;
+}
+
+ResultSet searchSales(Connection &connection, const SalesFilter &filter)
+{
+    return connection.select(
+        "select idx,tanggal,waktu,nota,msisdnrs,kodeproduk,qty,harga,totalharga,idcanvaser,catatan,grandtotal,"
+        "carabayar,statusbayar,approval,IF(flag=0,\"BELUM SMS\",IF(flag=1,\"TERKIRIM\",\"GAGAL KIRIM\")) as flag,"
+        "formatsms,respond,userid from penjualan WHERE "
+            + where(filter) + " ORDER BY idx desc limit " + sql::limit(filter.query.limit),
+        Retry::Yes);
+}
+
+QString salesTotals(Connection &connection, const SalesFilter &filter)
+{
+    const ResultSet sums
+        = connection.select("select sum(qty),sum(totalharga) FROM penjualan WHERE " + where(filter), Retry::Yes);
+    QString quantity = QStringLiteral("0");
+    QString total = QStringLiteral("0");
+    if (!sums.isEmpty() && !sums.value(0, 0).isNull()) {
+        quantity = formatNumber(displayText(sums.value(0, 0)));
+        total = formatNumber(displayText(sums.value(0, 1)));
+    }
+    return " Qty = " + quantity + ", SubTotal = " + total;
+}
+
+bool isSettled(const QString &statusbayar)
+{
+    return statusbayar.left(5) == QLatin1String("LUNAS");
+}
+
+bool deleteSalesOrder(Connection &connection, const QString &nota)
+{
+    bool deleted = false;
+    connection.transaction([&] {
+        if (approved(connection, nota))
+            return;
+        connection.exec("DELETE FROM penjualan WHERE nota=" + sql::text(nota));
+        deleted = true;
+    });
+    return deleted;
+}
+
+void settleSalesOrder(Connection &connection, const QString &nota, const QString &user)
+{
+    connection.exec(
+        "UPDATE penjualan SET statusbayar=" + sql::text("LUNAS|" + user) + " WHERE nota=" + sql::text(nota));
+}
+
+bool approvalNeedsSettlement(Connection &connection, const QString &nota)
+{
+    const ResultSet order = connection.select(
+        "SELECT statusbayar,carabayar FROM penjualan WHERE nota=" + sql::text(nota) + " ORDER BY idx LIMIT 1",
+        Retry::Yes);
+    const QString status = order.isEmpty() ? QString() : order.value(0, 0).toString();
+    const QString method = order.isEmpty() ? QString() : order.value(0, 1).toString();
+    return !isSettled(status) && perlupelunasan(connection, method);
+}
+
+bool approveSalesOrder(Connection &connection, const QString &nota, const Session &session)
+{
+    if (approvalNeedsSettlement(connection, nota))
+        return false;
+    const ResultSet rows = connection.select(
+        "SELECT kodeproduk,qty,msisdnrs FROM penjualan WHERE nota=" + sql::text(nota) + " ORDER BY idx", Retry::Yes);
+    QList<OrderLine> lines;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        lines.append({displayText(rows.value(row, 1)), rows.value(row, 0).toString()});
+    const QString msisdn = rows.isEmpty() ? QString() : rows.value(0, 2).toString();
+    const QString command = salesOrderCommand(getformatorder(connection), msisdn, lines, getpin(connection));
+    connection.exec("UPDATE penjualan SET approval=" + sql::text(session.user + "|" + session.workstation)
+        + ",formatsms=" + sql::text(command) + ",flag=0 WHERE nota=" + sql::text(nota));
+    return true;
+}
+
+ResultSet salesCatalogue(Connection &connection)
+{
+    return connection.select(
+        QStringLiteral("SELECT kodeproduk,namaproduk,harga FROM produk ORDER BY urut"), Retry::Yes);
+}
+
+QDateTime serverDateTime(Connection &connection)
+{
+    const ResultSet now = connection.select(QStringLiteral("SELECT NOW()"), Retry::Yes);
+    return now.isEmpty() ? QDateTime::currentDateTime() : now.value(0, 0).toDateTime();
+}
+
+} // namespace kalawa

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "db/listquery.h"
+#include "db/resultset.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace kalawa {
+
+class Connection;
+struct Session;
+
+// One row of the order window's product grid, numbers as shown (a comma
+// before decimals).
+struct SalesLine
+{
+    QString product; // kodeproduk
+    QString name; // namaproduk, for the grid only
+    QString quantity;
+    QString price;
+    QString subtotal; // as loaded; a save computes its own
+};
+
+// An order as the order window collects it.
+struct SalesOrder
+{
+    QDate date;
+    QString time; // "hh:mm:ss" as typed
+    QString nota; // "AUTO" numbers it at save
+    QString msisdn;
+    QString canvaser;
+    QString paymentMethod;
+    QString note;
+    QList<SalesLine> lines;
+};
+
+enum class SalesMode { New, Change, PrintOnly };
+
+struct SalesSave
+{
+    enum Result {
+        Saved, // also: print-only passed its checks
+        NoLines, // the grid is empty: nothing happens
+        MissingOutlet, // "RS belum diisi "
+        MissingCanvaser, // "Canvaser belum diisi "
+        InvalidNumber, // message names the row
+        Approved, // "Tidak dapat diubah, sudah diapproval !"
+    } result
+        = Saved;
+    QString nota; // the nota the lines were stored under
+    QString message; // what the user reads when the save is refused
+};
+
+inline const QString kAutoNota = QStringLiteral("AUTO");
+inline const QString kAlreadyApproved = QStringLiteral("Tidak dapat diubah, sudah diapproval !");
+
+// The next nota: the highest number among the longest notas, plus one,
+// zero-padded to that length (at least four digits). A stored nota of that
+// length that is not a number throws InputError.
+QString nextSalesNota(Connection &connection);
+
+// Checks and writes one order. Numbering and writing run as one step, under
+// a server lock and in one transaction: two workstations saving at once get
+// two numbers, and a failed change leaves the stored order as it was.
+// Lines with quantity 0 are not stored; every line gets the grand total of
+// all rows. Print-only checks outlet and canvaser and writes nothing.
+SalesSave saveSalesOrder(Connection &connection, const SalesOrder &order, SalesMode mode, const QString &user);
+
+// The stored lines of a nota, with their product names; nullopt without lines.
+std::optional<SalesOrder> loadSalesOrder(Connection &connection, const QString &nota);
+
+// What the sales tab filters by besides the shared search fields.
+struct SalesFilter
+{
+    ListQuery query;
+    QString paymentMethod; // "SEMUA" for all
+    QString canvaser; // a part of an id
+};
+
+ResultSet searchSales(Connection &connection, const SalesFilter &filter);
+// " Qty = <sum>, SubTotal = <sum>" over every matching line.
+QString salesTotals(Connection &connection, const SalesFilter &filter);
+
+// The first five characters of statusbayar are "LUNAS".
+bool isSettled(const QString &statusbayar);
+
+// False (and nothing deleted) when the order is approved.
+bool deleteSalesOrder(Connection &connection, const QString &nota);
+void settleSalesOrder(Connection &connection, const QString &nota, const QString &user);
+// The order is not settled and its payment method requires settlement.
+bool approvalNeedsSettlement(Connection &connection, const QString &nota);
+// Writes the command, "user|workstation" and flag 0 into every line. False
+// (and nothing written) while the order still needs settlement.
+bool approveSalesOrder(Connection &connection, const QString &nota, const Session &session);
+
+// The product grid's rows: kodeproduk, namaproduk, harga in display order.
+ResultSet salesCatalogue(Connection &connection);
+
+// The database server's clock, which every workstation shares.
+QDateTime serverDateTime(Connection &connection);
+
+} // namespace kalawa

@@ -1,0 +1,172 @@
+#include "salestab.h"
+
+#include "db/session.h"
+#include "orders/sales.h"
+#include "orders/saleswindow.h"
+#include "widgets/messages.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace kalawa {
+
+namespace {
+
+ListTabDescription salesList(const std::function<ResultSet(const ListQuery &)> &search)
+{
+    ListTabDescription list;
+    list.fromDate = QStringLiteral("dtpickjual1");
+    list.toDate = QStringLiteral("dtpickjual2");
+    list.searchCaption = QStringLiteral("Cari Data");
+    list.searchField = QStringLiteral("ekeyjual");
+    list.searchButton = QStringLiteral("BitBtn9");
+    list.limitField = QStringLiteral("elimitj");
+    list.totalLabel = QStringLiteral("ltotj");
+    list.grid = QStringLiteral("DBGrid2");
+    list.exportButton = QStringLiteral("JvXPButton2");
+    list.exportCaption = QStringLiteral("Export / Cetak");
+    list.exportTitle = QStringLiteral("Data Penjualan ");
+    list.search = [search](Connection &, const ListQuery &query) { return search(query); };
+    // idx, nota, idcanvaser, catatan, grandtotal, carabayar, statusbayar,
+    // approval, flag, formatsms, respond, userid
+    list.columnWidths = {{0, 30}, {3, 50}, {9, 120}, {10, 120}, {11, 100}, {12, 80}, {13, 120}, {14, 150}, {15, 100},
+        {16, 200}, {17, 200}, {18, 100}};
+    return list;
+}
+
+} // namespace
+
+SalesTab::SalesTab(Connection &connection, const Session &session, QWidget *parent)
+    : ListTab(connection, salesList([this](const ListQuery &query) { return searchWithTotals(query); }), parent)
+    , m_session(session)
+    , m_paymentMethod(new QComboBox)
+    , m_canvaser(new QComboBox)
+{
+    m_paymentMethod->setObjectName(QStringLiteral("ccarajual"));
+    m_canvaser->setObjectName(QStringLiteral("ccanvasjual"));
+    m_canvaser->setEditable(true);
+    m_canvaser->setInsertPolicy(QComboBox::NoInsert);
+    setPaymentMethods({QStringLiteral("SEMUA")});
+    addFilter(QStringLiteral("Cara Bayar"), m_paymentMethod);
+    addFilter(QStringLiteral("Canvaser"), m_canvaser);
+
+    addAction(QStringLiteral("BitBtn10"), QStringLiteral("Tambah"), [this] { openOrder(); });
+    addRowAction(QStringLiteral("bubahjual"), QStringLiteral("Ubah"), [this] { return bubahjualClick(); });
+    addRowAction(QStringLiteral("bhapusjual"), QStringLiteral("Hapus"), [this] { return bhapusjualClick(); });
+    addRowAction(QStringLiteral("BitBtn25"), QStringLiteral("set LUNAS"), [this] { return BitBtn25Click(); });
+    addRowAction(QStringLiteral("bapprov"), QStringLiteral("Approval"), [this] { return bapprovClick(); });
+    addRowAction(QStringLiteral("BitBtn28"), QStringLiteral("Print Nota"), [this] { return BitBtn28Click(); });
+}
+
+void SalesTab::setPaymentMethods(const QStringList &items)
+{
+    m_paymentMethod->clear();
+    m_paymentMethod->addItems(items);
+    m_paymentMethod->setCurrentIndex(0);
+}
+
+void SalesTab::setCanvasers(const QStringList &items)
+{
+    m_canvaser->clear();
+    m_canvaser->addItems(items);
+    m_canvaser->setCurrentIndex(-1);
+    m_canvaser->setEditText(QString());
+}
+
+ResultSet SalesTab::searchWithTotals(const ListQuery &query)
+{
+    const SalesFilter filter{query, m_paymentMethod->currentText(), m_canvaser->currentText()};
+    emit totalsChanged(salesTotals(connection(), filter));
+    return searchSales(connection(), filter);
+}
+
+QString SalesTab::currentText(const char *column) const
+{
+    return currentValue(QLatin1String(column)).toString();
+}
+
+Tfrtambahjual *SalesTab::openOrder()
+{
+    auto *order = new Tfrtambahjual(connection(), m_session, window());
+    connect(order, &Tfrtambahjual::orderSaved, this, &ListTab::search);
+    order->show();
+    return order;
+}
+
+bool SalesTab::bubahjualClick()
+{
+    if (!currentText("approval").isEmpty()) {
+        Messages::information(this, kAlreadyApproved);
+        return false;
+    }
+    Tfrtambahjual *order = openOrder();
+    order->setChangeMode(true);
+    order->setNota(currentText("nota"));
+    return false;
+}
+
+bool SalesTab::BitBtn28Click()
+{
+    Tfrtambahjual *order = openOrder();
+    order->setChangeMode(true);
+    order->setPrintOnly(true);
+    order->setNota(currentText("nota"));
+    return false;
+}
+
+bool SalesTab::bhapusjualClick()
+{
+    const QString nota = currentText("nota");
+    if (!currentText("approval").isEmpty()) {
+        Messages::information(this, kAlreadyApproved);
+        return false;
+    }
+    if (!Messages::question(this, QStringLiteral("Yakin Menghapus nota ") + nota + QStringLiteral(" ?")))
+        return false;
+    // Approved meanwhile on another workstation: the stored state decides.
+    if (!deleteSalesOrder(connection(), nota)) {
+        Messages::information(this, kAlreadyApproved);
+        return true;
+    }
+    Messages::information(this, QStringLiteral("Data Terhapus"));
+    return true;
+}
+
+bool SalesTab::BitBtn25Click()
+{
+    const QString nota = currentText("nota");
+    if (isSettled(currentText("statusbayar"))) {
+        Messages::information(this, QStringLiteral("Sudah Lunas sebelumnya !"));
+        return false;
+    }
+    if (!Messages::question(this,
+            QStringLiteral("Yakin Approval Nota ") + nota + QStringLiteral(", RS = ") + currentText("msisdnrs")
+                + QStringLiteral(" ?")))
+        return false;
+    settleSalesOrder(connection(), nota, m_session.user);
+    Messages::information(this, QStringLiteral("NOTA ") + nota + QStringLiteral(" BERHASIL DI LUNASKAN"));
+    return true;
+}
+
+bool SalesTab::bapprovClick()
+{
+    const QString nota = currentText("nota");
+    const QString settleFirst = QStringLiteral("Mohon lakukan pelunasan dahulu untuk nota : ") + nota;
+    if (approvalNeedsSettlement(connection(), nota)) {
+        Messages::information(this, settleFirst);
+        return true;
+    }
+    const QString again = currentText("approval").isEmpty() ? QString() : QStringLiteral(" Ulang (akan sms ulang),");
+    if (!Messages::question(this,
+            QStringLiteral("Yakin Approval") + again + QStringLiteral(" Nota ") + nota + QStringLiteral(", RS = ")
+                + currentText("msisdnrs") + QStringLiteral(" ?")))
+        return false;
+    if (!approveSalesOrder(connection(), nota, m_session)) {
+        Messages::information(this, settleFirst);
+        return true;
+    }
+    Messages::information(this, QStringLiteral("Approval Nota ") + nota + QStringLiteral(" BERHASIL"));
+    return true;
+}
+
+} // namespace kalawa

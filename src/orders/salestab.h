@@ -1,0 +1,45 @@
+#pragma once
+
+#include "widgets/listtab.h"
+
+#include <QStringList>
+
+class QComboBox;
+
+namespace kalawa {
+
+struct Session;
+class Tfrtambahjual;
+
+// The "Penjualan" tab: the order lines within the dates, the order window for
+// new, changed and reprinted orders, delete, settlement and approval.
+class SalesTab : public ListTab
+{
+    Q_OBJECT
+public:
+    SalesTab(Connection &connection, const Session &session, QWidget *parent = nullptr);
+
+    // Refilled by the main window at activation and after the payment methods change.
+    void setPaymentMethods(const QStringList &items);
+    void setCanvasers(const QStringList &items);
+
+signals:
+    // " Qty = ..., SubTotal = ..." of every line that the last search matched.
+    void totalsChanged(const QString &text);
+
+private:
+    ResultSet searchWithTotals(const ListQuery &query);
+    Tfrtambahjual *openOrder();
+    bool bubahjualClick();
+    bool BitBtn28Click();
+    bool bhapusjualClick();
+    bool BitBtn25Click();
+    bool bapprovClick();
+    QString currentText(const char *column) const;
+
+    const Session &m_session;
+    QComboBox *m_paymentMethod;
+    QComboBox *m_canvaser;
+};
+
+} // namespace kalawa

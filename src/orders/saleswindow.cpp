@@ -1,0 +1,459 @@
+#include "saleswindow.h"
+
+#include "app/access.h"
+#include "db/connection.h"
+#include "db/dberror.h"
+#include "db/helpers.h"
+#include "db/session.h"
+#include "master/filterlists.h"
+#include "master/outlets.h"
+#include "master/partners.h"
+#include "output/receiptservice.h"
+#include "widgets/inputfilters.h"
+#include "widgets/messages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace kalawa {
+
+namespace {
+
+enum Column { ColNo, ColCode, ColName, ColQty, ColPrice, ColSubtotal, ColumnCount };
+
+const QString kSelfServiceRight = QStringLiteral("cselfcus");
+
+QComboBox *comboBox(const QString &name, bool upperCase)
+{
+    auto *box = new QComboBox;
+    box->setObjectName(name);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    if (upperCase)
+        forceUpperCase(box->lineEdit());
+    return box;
+}
+
+QLabel *bigTotal(const QString &name)
+{
+    auto *label = new QLabel(QStringLiteral("0"));
+    label->setObjectName(name);
+    QFont font = label->font();
+    font.setPointSize(font.pointSize() * 2);
+    font.setBold(true);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+QWidget *panel(QLayout *layout)
+{
+    auto *widget = new QWidget;
+    widget->setLayout(layout);
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, QColor(255, 100, 100));
+    widget->setPalette(palette);
+    return widget;
+}
+
+double numberIn(const QTableWidgetItem *item, bool *ok)
+{
+    return parseNumber(item ? item->text() : QString(), ok);
+}
+
+// Emptying a list empties its text too; filling it chooses nothing.
+void refill(QComboBox *box, const QStringList &items)
+{
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(-1);
+    box->setEditText(QString());
+}
+
+} // namespace
+
+Tfrtambahjual::Tfrtambahjual(Connection &connection, const Session &session, QWidget *parent)
+    : EntryWindow(parent)
+    , m_connection(connection)
+    , m_session(session)
+    , m_date(new QDateEdit(QDate::currentDate()))
+    , m_time(field(QStringLiteral("ewaktujual")))
+    , m_nota(field(QStringLiteral("enota")))
+    , m_quantityTotal(bigTotal(QStringLiteral("sjumj")))
+    , m_total(bigTotal(QStringLiteral("stotalj")))
+    , m_outlet(comboBox(QStringLiteral("crs"), false))
+    , m_outletName(new QLabel(QStringLiteral("-")))
+    , m_lastDigits(field(QStringLiteral("e4digitrs")))
+    , m_canvaser(comboBox(QStringLiteral("ccanvas"), true))
+    , m_canvaserName(new QLabel(QStringLiteral("-")))
+    , m_grid(new QTableWidget(0, ColumnCount))
+    , m_paymentMethod(comboBox(QStringLiteral("ccarabayar"), true))
+    , m_total2(bigTotal(QStringLiteral("stotalj2")))
+    , m_note(new QPlainTextEdit)
+    , m_save(button(QStringLiteral("JvXPButton4"), QStringLiteral("&Simpan Order && Cetak")))
+    , m_close(button(QStringLiteral("JvXPButton7"), QStringLiteral("&Tutup")))
+{
+    setObjectName(QStringLiteral("Tfrtambahjual"));
+    setWindowTitle(QStringLiteral("Tambah Penjualan"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_date->setObjectName(QStringLiteral("dtpickjual"));
+    m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_date->setCalendarPopup(true);
+    m_nota->setText(kAutoNota);
+    m_outletName->setObjectName(QStringLiteral("lnama"));
+    m_canvaserName->setObjectName(QStringLiteral("lcanv"));
+    m_note->setObjectName(QStringLiteral("mcatatanj"));
+    m_note->setMaximumHeight(60);
+    limitToColumn(m_nota, connection, QStringLiteral("penjualan"), QStringLiteral("nota"));
+    m_save->setDefault(true);
+
+    m_grid->setObjectName(QStringLiteral("NextGrid1"));
+    m_grid->setHorizontalHeaderLabels(
+        {QStringLiteral("No."), QStringLiteral("Kode Produk"), QStringLiteral("Nama Produk"), QStringLiteral("Qty"),
+            QStringLiteral("Harga Satuan"), QStringLiteral("Sub Total")});
+    m_grid->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
+    m_grid->verticalHeader()->hide();
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_grid->installEventFilter(this);
+    auto *removeRow = new QAction(QStringLiteral("Hapus Baris ini"), m_grid);
+    removeRow->setObjectName(QStringLiteral("Hapus1"));
+    m_grid->addAction(removeRow);
+
+    auto *top = new QGridLayout;
+    top->addWidget(new QLabel(QStringLiteral("Tanggal")), 0, 0);
+    top->addWidget(m_date, 0, 1);
+    top->addWidget(new QLabel(QStringLiteral("Waktu")), 0, 2);
+    top->addWidget(m_time, 0, 3);
+    top->addWidget(new QLabel(QStringLiteral("Nota")), 0, 4);
+    top->addWidget(m_nota, 0, 5);
+    top->addWidget(new QLabel(QStringLiteral("Qty")), 0, 6);
+    top->addWidget(m_quantityTotal, 0, 7);
+    top->addWidget(new QLabel(QStringLiteral("MSISDN RS")), 1, 0);
+    top->addWidget(m_outlet, 1, 1);
+    top->addWidget(m_outletName, 1, 2, 1, 2);
+    top->addWidget(new QLabel(QStringLiteral("4 Digit Akhir RS")), 1, 4);
+    top->addWidget(m_lastDigits, 1, 5);
+    top->addWidget(new QLabel(QStringLiteral("Total")), 1, 6);
+    top->addWidget(m_total, 1, 7);
+    top->addWidget(new QLabel(QStringLiteral("CANVASER")), 2, 0);
+    top->addWidget(m_canvaser, 2, 1);
+    top->addWidget(m_canvaserName, 2, 2, 1, 2);
+    top->setColumnStretch(7, 1);
+
+    auto *bottom = new QGridLayout;
+    bottom->addWidget(new QLabel(QStringLiteral("Cara Bayar")), 0, 0);
+    bottom->addWidget(m_paymentMethod, 0, 1);
+    bottom->addWidget(new QLabel(QStringLiteral("Total Harga")), 0, 2);
+    bottom->addWidget(m_total2, 0, 3);
+    bottom->addWidget(new QLabel(QStringLiteral("Catatan")), 1, 0);
+    bottom->addWidget(m_note, 1, 1, 1, 3);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_save);
+    buttons->addWidget(m_close);
+    bottom->addLayout(buttons, 2, 0, 1, 4);
+    bottom->setColumnStretch(3, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(panel(top));
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(panel(bottom));
+    resize(800, 600);
+
+    connect(m_nota, &QLineEdit::textChanged, this, [this] { run([this] { enotaChange(); }); });
+    connect(m_outlet, &QComboBox::editTextChanged, this, [this] { run([this] { crsChange(); }); });
+    connect(m_paymentMethod, &QComboBox::editTextChanged, this, [this] { run([this] { crsChange(); }); });
+    connect(m_lastDigits, &QLineEdit::textChanged, this, [this] { run([this] { e4digitrsChange(); }); });
+    connect(m_canvaser, &QComboBox::editTextChanged, this, [this] { run([this] { ccanvasChange(); }); });
+    connect(m_grid, &QTableWidget::cellChanged, this, &Tfrtambahjual::NextGrid1AfterEdit);
+    connect(removeRow, &QAction::triggered, this, &Tfrtambahjual::Hapus1Click);
+    connect(m_save, &QPushButton::clicked, this, [this] { run([this] { JvXPButton4Click(); }); });
+    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void Tfrtambahjual::run(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const DbError &error) {
+        Messages::databaseError(this, error);
+    }
+}
+
+void Tfrtambahjual::setNota(const QString &nota)
+{
+    m_nota->setText(nota);
+}
+
+void Tfrtambahjual::showAsTerminal()
+{
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    m_close->hide();
+    showMaximized();
+}
+
+void Tfrtambahjual::showEvent(QShowEvent *event)
+{
+    EntryWindow::showEvent(event);
+    run([this] { FormShow(); });
+}
+
+void Tfrtambahjual::changeEvent(QEvent *event)
+{
+    EntryWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        run([this] { FormActivate(); });
+}
+
+void Tfrtambahjual::closeEvent(QCloseEvent *event)
+{
+    EntryWindow::closeEvent(event);
+    bool selfService = m_selfService;
+    run([&] { selfService = hakok(m_connection, m_session.user, kSelfServiceRight); });
+    // A customer's terminal has nothing behind this window.
+    if (selfService)
+        QCoreApplication::quit();
+}
+
+bool Tfrtambahjual::eventFilter(QObject *watched, QEvent *event)
+{
+    // A cell being edited has the keys itself; the grid sees Delete only outside editing.
+    if (watched == m_grid && event->type() == QEvent::KeyRelease
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        Hapus1Click();
+        return true;
+    }
+    return EntryWindow::eventFilter(watched, event);
+}
+
+void Tfrtambahjual::FormShow()
+{
+    m_modecetak = false;
+    // Activation sets them again; a window never activated still saves a valid time.
+    setServerTime();
+    loadLists();
+}
+
+void Tfrtambahjual::FormActivate()
+{
+    setServerTime();
+    m_selfService = hakok(m_connection, m_session.user, kSelfServiceRight);
+    if (m_selfService) {
+        m_date->setEnabled(false);
+        m_time->setEnabled(false);
+        m_nota->setEnabled(false);
+        lockPrices();
+    }
+}
+
+void Tfrtambahjual::setServerTime()
+{
+    const QDateTime now = serverDateTime(m_connection);
+    m_date->setDate(now.date());
+    m_time->setText(now.time().toString(QStringLiteral("hh:mm:ss")));
+}
+
+void Tfrtambahjual::loadLists()
+{
+    const ResultSet catalogue = salesCatalogue(m_connection);
+    m_grid->setRowCount(0);
+    for (int row = 0; row < catalogue.rowCount(); ++row) {
+        addRow({catalogue.value(row, 0).toString(), catalogue.value(row, 1).toString(), QStringLiteral("0"),
+            displayText(catalogue.value(row, 2)), QStringLiteral("0")});
+    }
+    updateTotals();
+    refill(m_outlet, outletNumbers(m_connection));
+    m_paymentMethod->clear();
+    m_paymentMethod->addItems(paymentMethodNames(m_connection));
+    refill(m_canvaser, canvaserFilterItems(m_connection));
+}
+
+void Tfrtambahjual::addRow(const SalesLine &line)
+{
+    const QSignalBlocker blocker(m_grid);
+    const int row = m_grid->rowCount();
+    m_grid->insertRow(row);
+    const QStringList texts{
+        QString::number(row + 1), line.product, line.name, line.quantity, line.price, line.subtotal};
+    for (int column = 0; column < ColumnCount; ++column) {
+        auto *item = new QTableWidgetItem(texts.at(column));
+        const bool editable = column == ColQty || (column == ColPrice && !m_selfService);
+        item->setFlags(editable ? item->flags() | Qt::ItemIsEditable : item->flags() & ~Qt::ItemIsEditable);
+        if (column >= ColQty)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_grid->setItem(row, column, item);
+    }
+}
+
+void Tfrtambahjual::lockPrices()
+{
+    for (int row = 0; row < m_grid->rowCount(); ++row) {
+        if (QTableWidgetItem *item = m_grid->item(row, ColPrice))
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    }
+}
+
+void Tfrtambahjual::NextGrid1AfterEdit(int row, int column)
+{
+    if (column != ColQty && column != ColPrice)
+        return;
+    bool quantityOk = false;
+    bool priceOk = false;
+    const double quantity = numberIn(m_grid->item(row, ColQty), &quantityOk);
+    const double price = numberIn(m_grid->item(row, ColPrice), &priceOk);
+    // A cell that does not hold a number leaves the Sub Total as it was.
+    if (quantityOk && priceOk) {
+        const QSignalBlocker blocker(m_grid);
+        m_grid->item(row, ColSubtotal)->setText(displayText(quantity * price));
+    }
+    updateTotals();
+}
+
+void Tfrtambahjual::Hapus1Click()
+{
+    const int row = m_grid->currentRow();
+    if (row < 0)
+        return;
+    m_grid->removeRow(row);
+    const QSignalBlocker blocker(m_grid);
+    for (int r = row; r < m_grid->rowCount(); ++r)
+        m_grid->item(r, ColNo)->setText(QString::number(r + 1));
+    updateTotals();
+}
+
+void Tfrtambahjual::updateTotals()
+{
+    double quantity = 0;
+    double total = 0;
+    for (int row = 0; row < m_grid->rowCount(); ++row) {
+        quantity += numberIn(m_grid->item(row, ColQty), nullptr);
+        total += numberIn(m_grid->item(row, ColSubtotal), nullptr);
+    }
+    m_quantityTotal->setText(formatNumber(displayText(quantity)));
+    m_total->setText(formatNumber(displayText(total)));
+    m_total2->setText(m_total->text());
+}
+
+void Tfrtambahjual::enotaChange()
+{
+    if (!m_modeubah)
+        return;
+    const std::optional<SalesOrder> order = loadSalesOrder(m_connection, m_nota->text());
+    m_grid->setRowCount(0);
+    if (order) {
+        for (const SalesLine &line : order->lines)
+            addRow(line);
+        m_date->setDate(order->date);
+        m_time->setText(order->time);
+        m_paymentMethod->setEditText(order->paymentMethod);
+        m_canvaser->setEditText(order->canvaser);
+        m_outlet->setEditText(order->msisdn);
+        m_note->setPlainText(order->note);
+    }
+    crsChange();
+    ccanvasChange();
+    updateTotals();
+    if (m_modecetak) {
+        for (QWidget *w : std::initializer_list<QWidget *>{m_outlet, m_paymentMethod, m_note, m_grid})
+            w->setEnabled(false);
+        m_save->setText(QStringLiteral("CETAK"));
+    }
+}
+
+void Tfrtambahjual::crsChange()
+{
+    m_outletName->clear();
+    if (const std::optional<OutletInput> outlet = findOutlet(m_connection, m_outlet->currentText()))
+        m_outletName->setText(outlet->name);
+}
+
+void Tfrtambahjual::e4digitrsChange()
+{
+    if (m_lastDigits->text().size() <= 3)
+        return;
+    const QString digits = m_lastDigits->text().trimmed();
+    if (digits != m_lastDigits->text()) {
+        const QSignalBlocker blocker(m_lastDigits);
+        m_lastDigits->setText(digits);
+    }
+    if (const std::optional<OutletInput> outlet = findOutletEndingWith(m_connection, digits)) {
+        m_outlet->setEditText(outlet->msisdn);
+        m_outletName->setText(outlet->name);
+    }
+}
+
+void Tfrtambahjual::ccanvasChange()
+{
+    m_canvaserName->setText(partnerName(m_connection, PartnerKind::Canvaser, m_canvaser->currentText()));
+}
+
+SalesOrder Tfrtambahjual::collect() const
+{
+    SalesOrder order;
+    order.date = m_date->date();
+    order.time = m_time->text();
+    order.nota = m_nota->text();
+    order.msisdn = m_outlet->currentText();
+    order.canvaser = m_canvaser->currentText();
+    order.paymentMethod = m_paymentMethod->currentText();
+    order.note = m_note->toPlainText();
+    const auto text = [this](int row, int column) {
+        const QTableWidgetItem *item = m_grid->item(row, column);
+        return item ? item->text() : QString();
+    };
+    for (int row = 0; row < m_grid->rowCount(); ++row) {
+        order.lines.append(
+            {text(row, ColCode), text(row, ColName), text(row, ColQty), text(row, ColPrice), text(row, ColSubtotal)});
+    }
+    return order;
+}
+
+void Tfrtambahjual::JvXPButton4Click()
+{
+    const SalesOrder order = collect();
+    const SalesMode mode = m_modecetak ? SalesMode::PrintOnly : m_modeubah ? SalesMode::Change : SalesMode::New;
+    const SalesSave saved = saveSalesOrder(m_connection, order, mode, m_session.user);
+    if (saved.result == SalesSave::NoLines)
+        return;
+    if (saved.result != SalesSave::Saved) {
+        Messages::information(this, saved.message);
+        return;
+    }
+    bool print = true;
+    if (!m_modecetak) {
+        emit orderSaved();
+        if (hakok(m_connection, m_session.user, kSelfServiceRight)) {
+            Messages::information(
+                this, QStringLiteral("Order Tersimpan, Silahkan menuju Kasir untuk melakukan Pembayaran. Terimakasih"));
+        } else {
+            print = Messages::question(
+                this, QStringLiteral("Data Nota ") + saved.nota + QStringLiteral(" telah tersimpan, Cetak Nota ?"));
+        }
+    }
+    if (print) {
+        ReceiptService(m_connection, m_session.user, this)
+            .printSalesReceipt(saved.nota, order.date.toString(QStringLiteral("yyyy-MM-dd")), order.time, order.msisdn);
+    }
+    // Ready for the next order, on the full catalogue again.
+    m_grid->setRowCount(0);
+    setServerTime();
+    loadLists();
+}
+
+} // namespace kalawa

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "orders/sales.h"
+#include "widgets/entrywindow.h"
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPlainTextEdit;
+class QTableWidget;
+
+namespace kalawa {
+
+class Connection;
+struct Session;
+
+// "Tambah Penjualan": one order of credit for one outlet, entered on the
+// product catalogue. New, change and print-only modes; on a self-service
+// terminal the customer's own order window.
+class Tfrtambahjual : public EntryWindow
+{
+    Q_OBJECT
+public:
+    Tfrtambahjual(Connection &connection, const Session &session, QWidget *parent = nullptr);
+
+    // Set by the sales tab before it puts a stored nota into the nota field.
+    void setChangeMode(bool on) { m_modeubah = on; }
+    void setPrintOnly(bool on) { m_modecetak = on; }
+    // Puts a nota into the nota field; in change mode that loads the order.
+    void setNota(const QString &nota);
+    bool isSelfService() const { return m_selfService; }
+    // The self-service terminal: maximized, without border, above every
+    // other window, without "Tutup".
+    void showAsTerminal();
+
+signals:
+    // An order was stored (the sales tab searches again).
+    void orderSaved();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormShow();
+    void FormActivate();
+    void loadLists();
+    void enotaChange();
+    void crsChange();
+    void e4digitrsChange();
+    void ccanvasChange();
+    void NextGrid1AfterEdit(int row, int column);
+    void Hapus1Click();
+    void JvXPButton4Click();
+    void addRow(const SalesLine &line);
+    void updateTotals();
+    void lockPrices();
+    void setServerTime();
+    SalesOrder collect() const;
+    void run(const std::function<void()> &action);
+
+    Connection &m_connection;
+    const Session &m_session;
+    bool m_modeubah = false;
+    bool m_modecetak = false;
+    bool m_selfService = false;
+    bool m_filling = false;
+
+    QDateEdit *m_date;
+    QLineEdit *m_time;
+    QLineEdit *m_nota;
+    QLabel *m_quantityTotal;
+    QLabel *m_total;
+    QComboBox *m_outlet;
+    QLabel *m_outletName;
+    QLineEdit *m_lastDigits;
+    QComboBox *m_canvaser;
+    QLabel *m_canvaserName;
+    QTableWidget *m_grid;
+    QComboBox *m_paymentMethod;
+    QLabel *m_total2;
+    QPlainTextEdit *m_note;
+    QPushButton *m_save;
+    QPushButton *m_close;
+};
+
+} // namespace kalawa

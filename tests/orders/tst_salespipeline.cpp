@@ -1,0 +1,86 @@
+#include "db/session.h"
+#include "master/filterlists.h"
+#include "modem/dispatchworker.h"
+#include "modem/modemport.h"
+#include "modem/modemsimulator.h"
+#include "modem/workercontrol.h"
+#include "orders/salestab.h"
+#include "support/controls.h"
+#include "support/testdatabase.h"
+#include "widgets/listgrid.h"
+#include "widgets/messages.h"
+
+#include <QComboBox>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace kalawa;
+using namespace kalawa::test;
+
+namespace {
+
+const QString kHere = QStringLiteral("0A1B2C3D");
+
+} // namespace
+
+// An order from the window to the modem and back into the list.
+class TestSalesPipeline : public QObject
+{
+    Q_OBJECT
+private slots:
+    void orderGoesOutAndItsReplyShows()
+    {
+        QTemporaryDir data;
+        qputenv("KALAWA_DATA_DIR", data.path().toLocal8Bit());
+        Messages::setRecording(true);
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        Session session{"kasir1", kHere};
+        QWidget main;
+        auto *tab = new SalesTab(c, session, &main);
+        tab->setPaymentMethods(paymentMethodFilterItems(c));
+
+        click(tab, "BitBtn10");
+        QWidget *order = main.findChild<QWidget *>("Tfrtambahjual");
+        auto *grid = child<QTableWidget>(order, "NextGrid1");
+        grid->item(0, 3)->setText("3");
+        grid->item(1, 3)->setText("2");
+        child<QLineEdit>(order, "e4digitrs")->setText("0003");
+        child<QComboBox>(order, "ccanvas")->setEditText("CV02");
+        child<QComboBox>(order, "ccarabayar")->setEditText("TRANSFER");
+        click(order, "JvXPButton4");
+        order->close();
+        Messages::setNextAnswer(true);
+        click(tab, "BitBtn25");
+        Messages::setNextAnswer(true);
+        click(tab, "bapprov");
+        QCOMPARE(Messages::shown().last(), QString("Approval Nota 0001 BERHASIL"));
+
+        ModemSimulator sim;
+        ModemPort modem;
+        QVERIFY(modem.open({sim.device(), "115200", "2"}));
+        WorkerControl control;
+        control.setFields({"WAVECOM", "3", ""});
+        sim.control("autoreply {\"sender\": \"+6281100000\", \"text\": \"Trx sukses\", \"delay\": 0.3}");
+        TMyThread worker(modem, control, db.settings(), kHere);
+        worker.setSingleCycle(true);
+        control.clearStop();
+        worker.start();
+        QVERIFY(worker.wait(120000) && worker.lastCycleSucceeded());
+        QCOMPARE(sim.log("sms").value(0).value("text").toString(), QString("ORDER.081234500003.3.S5,2.S10.1234"));
+
+        click(tab, "BitBtn9");
+        auto *list = child<ListGrid>(tab, "DBGrid2");
+        QCOMPARE(list->result().rowCount(), 2);
+        for (int row = 0; row < 2; ++row) {
+            QCOMPARE(list->result().value(row, "flag"), QVariant("TERKIRIM"));
+            QCOMPARE(list->result().value(row, "respond"), QVariant("Trx sukses"));
+        }
+    }
+};
+
+QTEST_MAIN(TestSalesPipeline)
+#include "tst_salespipeline.moc"

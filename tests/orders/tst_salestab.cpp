@@ -1,0 +1,187 @@
+#include "db/session.h"
+#include "master/filterlists.h"
+#include "orders/salestab.h"
+#include "support/controls.h"
+#include "support/testdatabase.h"
+#include "widgets/listgrid.h"
+#include "widgets/messages.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace kalawa;
+using namespace kalawa::test;
+
+namespace {
+
+QString text(QWidget *in, const char *label)
+{
+    return child<QLabel>(in, label)->text();
+}
+
+QList<QVariantList> stored(Connection &c)
+{
+    return c.select("SELECT * FROM penjualan ORDER BY idx").rows();
+}
+
+} // namespace
+
+class TestSalesTab : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        Messages::setRecording(true);
+        Messages::clearShown();
+    }
+
+    void enterSettleApprove()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        Session session{"kasir1", "0A0B0C0D"};
+        QWidget main;
+        auto *tab = new SalesTab(c, session, &main);
+        QSignalSpy totals(tab, &SalesTab::totalsChanged);
+        tab->setPaymentMethods(paymentMethodFilterItems(c));
+        tab->setCanvasers(canvaserFilterItems(c));
+        QCOMPARE(child<QComboBox>(tab, "ccarajual")->currentText(), QString("SEMUA"));
+        QCOMPARE(child<QComboBox>(tab, "ccanvasjual")->currentText(), QString());
+
+        // The order: quantities on the catalogue, the outlet by its last digits, the canvaser.
+        click(tab, "BitBtn10");
+        QWidget *order = visibleWindow(main, "Tfrtambahjual");
+        QVERIFY(order);
+        QCOMPARE(order->windowTitle(), QString("Tambah Penjualan"));
+        QCOMPARE(child<QLineEdit>(order, "enota")->text(), QString("AUTO"));
+        auto *grid = child<QTableWidget>(order, "NextGrid1");
+        QCOMPARE(grid->rowCount(), 5);
+        QCOMPARE(grid->item(1, 2)->text(), QString("Simpati 10.000"));
+        grid->item(0, 3)->setText("3");
+        grid->item(1, 3)->setText("2");
+        grid->item(4, 3)->setText("1");
+        QCOMPARE(grid->item(1, 5)->text(), QString("21000"));
+        QCOMPARE(text(order, "sjumj"), QString("6"));
+        QCOMPARE(text(order, "stotalj"), QString("87.000"));
+        // "Hapus Baris ini" takes the row out of the order and the totals.
+        grid->setCurrentCell(4, 3);
+        order->findChild<QAction *>("Hapus1")->trigger();
+        QCOMPARE(grid->rowCount(), 4);
+        QCOMPARE(text(order, "stotalj2"), QString("37.500"));
+
+        click(order, "JvXPButton4");
+        child<QLineEdit>(order, "e4digitrs")->setText("0002");
+        QCOMPARE(child<QComboBox>(order, "crs")->currentText(), QString("081234500002"));
+        QCOMPARE(text(order, "lnama"), QString("Pulsa Murah"));
+        click(order, "JvXPButton4");
+        child<QComboBox>(order, "ccanvas")->setEditText("CV01");
+        QCOMPARE(text(order, "lcanv"), QString("Asep Sunandar"));
+        child<QComboBox>(order, "ccarabayar")->setEditText("KREDIT");
+        grid->item(0, 4)->setText("lima");
+        click(order, "JvXPButton4");
+        grid->item(0, 4)->setText("5500");
+        click(order, "JvXPButton4");
+        QCOMPARE(Messages::shown(),
+            (QStringList{"RS belum diisi ", "Canvaser belum diisi ", "Harga Satuan baris 1 (S5) bukan angka: \"lima\"",
+                "Data Nota 0001 telah tersimpan, Cetak Nota ?"}));
+        QCOMPARE(stored(c).size(), 2);
+        // Ready for the next order on the full catalogue.
+        QCOMPARE(grid->rowCount(), 5);
+        QCOMPARE(text(order, "stotalj"), QString("0"));
+        order->close();
+
+        // The save searched the list; the totals went out with it.
+        auto *list = child<ListGrid>(tab, "DBGrid2");
+        QCOMPARE(list->result().rowCount(), 2);
+        QCOMPARE(text(tab, "ltotj"), QString("2"));
+        QCOMPARE(totals.last().at(0).toString(), QString(" Qty = 5, SubTotal = 37.500"));
+        QCOMPARE(list->columnWidth(14), 150);
+
+        // Approval waits for settlement with KREDIT; "set LUNAS" asks first.
+        Messages::clearShown();
+        click(tab, "bapprov");
+        Messages::setNextAnswer(true);
+        click(tab, "BitBtn25");
+        click(tab, "BitBtn25");
+        Messages::setNextAnswer(true);
+        click(tab, "bapprov");
+        click(tab, "bapprov");
+        click(tab, "bubahjual");
+        click(tab, "bhapusjual");
+        QCOMPARE(Messages::shown(),
+            (QStringList{"Mohon lakukan pelunasan dahulu untuk nota : 0001",
+                "Yakin Approval Nota 0001, RS = 081234500002 ?", "NOTA 0001 BERHASIL DI LUNASKAN",
+                "Sudah Lunas sebelumnya !", "Yakin Approval Nota 0001, RS = 081234500002 ?",
+                "Approval Nota 0001 BERHASIL", "Yakin Approval Ulang (akan sms ulang), Nota 0001, RS = 081234500002 ?",
+                "Tidak dapat diubah, sudah diapproval !", "Tidak dapat diubah, sudah diapproval !"}));
+        QCOMPARE(list->currentValue("statusbayar"), QVariant("LUNAS|kasir1"));
+        QCOMPARE(list->currentValue("approval"), QVariant("kasir1|0A0B0C0D"));
+        QCOMPARE(list->currentValue("flag"), QVariant("BELUM SMS"));
+        QCOMPARE(list->currentValue("formatsms"), QVariant("ORDER.081234500002.3.S5,2.S10.1234"));
+
+        // "Print Nota" loads the order read-only and writes nothing.
+        const QList<QVariantList> before = stored(c);
+        Messages::clearShown();
+        click(tab, "BitBtn28");
+        QWidget *print = visibleWindow(main, "Tfrtambahjual");
+        QVERIFY(print);
+        QCOMPARE(child<QPushButton>(print, "JvXPButton4")->text(), QString("CETAK"));
+        QVERIFY(!child<QWidget>(print, "crs")->isEnabled());
+        QVERIFY(!child<QWidget>(print, "NextGrid1")->isEnabled());
+        QCOMPARE(child<QTableWidget>(print, "NextGrid1")->rowCount(), 2);
+        click(print, "JvXPButton4");
+        QVERIFY(!Messages::shown().join("|").contains("Cetak Nota ?"));
+        QCOMPARE(stored(c), before);
+        print->close();
+    }
+
+    void changeAndDelete()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        c.exec(
+            "INSERT INTO penjualan (tanggal,waktu,nota,msisdnrs,kodeproduk,qty,harga,totalharga,idcanvaser,"
+            "carabayar) VALUES (CURDATE(),\"08:00:00\",\"0007\",\"081234500001\",\"S5\",4,5500,22000,\"CV02\","
+            "\"TUNAI\"),(CURDATE(),\"08:00:00\",\"0007\",\"081234500001\",\"S10\",1,10500,10500,\"CV02\",\"TUNAI\")");
+        Session session{"kasir1", "0A0B0C0D"};
+        QWidget main;
+        auto *tab = new SalesTab(c, session, &main);
+        click(tab, "BitBtn9");
+        QCOMPARE(text(tab, "ltotj"), QString("2"));
+
+        // "Ubah" loads the order; its save replaces the lines under the same nota.
+        click(tab, "bubahjual");
+        QWidget *order = visibleWindow(main, "Tfrtambahjual");
+        QVERIFY(order);
+        auto *grid = child<QTableWidget>(order, "NextGrid1");
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(text(order, "lnama"), QString("Cell Jaya"));
+        QCOMPARE(text(order, "lcanv"), QString("Dedi Mulyadi"));
+        QCOMPARE(text(order, "sjumj"), QString("5"));
+        grid->setCurrentCell(1, 1);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(grid->rowCount(), 1);
+        grid->item(0, 3)->setText("6");
+        click(order, "JvXPButton4");
+        QCOMPARE(c.select("SELECT nota,kodeproduk,qty,grandtotal FROM penjualan").rows(),
+            (QList<QVariantList>{{"0007", "S5", 6.0, 33000.0}}));
+        order->close();
+
+        Messages::clearShown();
+        click(tab, "bhapusjual");
+        Messages::setNextAnswer(true);
+        click(tab, "bhapusjual");
+        QCOMPARE(Messages::shown(),
+            (QStringList{"Yakin Menghapus nota 0007 ?", "Yakin Menghapus nota 0007 ?", "Data Terhapus"}));
+        QCOMPARE(text(tab, "ltotj"), QString("0"));
+    }
+};
+
+QTEST_MAIN(TestSalesTab)
+#include "tst_salestab.moc"

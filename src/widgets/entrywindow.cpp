@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace kalawa {
@@ -68,8 +69,17 @@ void EntryWindow::showEvent(QShowEvent *event)
     if (std::exchange(m_placed, true))
         return;
     const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
-    if (owner && owner->isVisible())
-        move(owner->frameGeometry().center() - QRect(QPoint(), frameSize()).center());
+    if (!owner || !owner->isVisible())
+        return;
+    QRect frame(QPoint(), frameSize());
+    frame.moveCenter(owner->frameGeometry().center());
+    // A window larger than its owner stays on the screen, its title bar in reach.
+    if (const QScreen *shown = owner->screen()) {
+        const QRect room = shown->availableGeometry();
+        frame.moveLeft(std::max(room.left(), std::min(frame.left(), room.right() - frame.width() + 1)));
+        frame.moveTop(std::max(room.top(), std::min(frame.top(), room.bottom() - frame.height() + 1)));
+    }
+    move(frame.topLeft());
 }
 
 } // namespace kalawa

@@ -49,6 +49,7 @@ ListTab::ListTab(Connection &connection, const ListTabDescription &description, 
     }
     top->addLayout(m_filters);
     m_key->setObjectName(description.searchField);
+    m_key->setMinimumWidth(m_key->fontMetrics().averageCharWidth() * 16);
     if (!description.searchCaption.isEmpty())
         top->addWidget(new QLabel(description.searchCaption));
     top->addWidget(m_key, 1);

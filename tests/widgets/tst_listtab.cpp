@@ -202,6 +202,16 @@ private slots:
         // Centred over the window that opened it.
         QVERIFY((window->frameGeometry().center() - owner.frameGeometry().center()).manhattanLength() <= 2);
 
+        // A window larger than its owner opens on the screen, not above it.
+        auto *large = new EntryWindow(&owner);
+        large->setAttribute(Qt::WA_DeleteOnClose);
+        large->resize(600, owner.screen()->availableGeometry().height() - 100);
+        owner.setGeometry(100, 0, 200, 100);
+        large->show();
+        QVERIFY(QTest::qWaitForWindowExposed(large));
+        QVERIFY(large->frameGeometry().top() >= owner.screen()->availableGeometry().top());
+        large->close();
+
         // Enter in a field presses the default button; Esc closes.
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(saved.count(), 1);

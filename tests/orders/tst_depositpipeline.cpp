@@ -1,9 +1,6 @@
 #include "db/session.h"
 #include "master/filterlists.h"
-#include "modem/dispatchworker.h"
-#include "modem/modemport.h"
 #include "modem/modemsimulator.h"
-#include "modem/workercontrol.h"
 #include "orders/deposittab.h"
 #include "support/controls.h"
 #include "support/testdatabase.h"
@@ -81,16 +78,7 @@ private slots:
         QCOMPARE(Messages::shown().last(), QString("Approval Nota 0001 BERHASIL"));
 
         ModemSimulator sim;
-        ModemPort modem;
-        QVERIFY(modem.open({sim.device(), "115200", "2"}));
-        WorkerControl control;
-        control.setFields({"WAVECOM", "3", ""});
-        sim.control("autoreply {\"sender\": \"+6281100000\", \"text\": \"Deposit sukses\", \"delay\": 0.3}");
-        TMyThread worker(modem, control, db.settings(), kHere);
-        worker.setSingleCycle(true);
-        control.clearStop();
-        worker.start();
-        QVERIFY(worker.wait(120000) && worker.lastCycleSucceeded());
+        QVERIFY(runDispatchCycle(sim, db.settings(), kHere, "Deposit sukses"));
         const QJsonObject sms = sim.log("sms").value(0);
         QCOMPARE(sms.value("text").toString(), command);
         QVERIFY2(sms.value("number").toString().endsWith(number.mid(1)), qPrintable(sms.value("number").toString()));

@@ -2,6 +2,7 @@
 #include "master/filterlists.h"
 #include "orders/deposittab.h"
 #include "support/controls.h"
+#include "support/previews.h"
 #include "support/testdatabase.h"
 #include "widgets/listgrid.h"
 #include "widgets/messages.h"
@@ -148,8 +149,19 @@ private slots:
         QCOMPARE(text(print, "lnama"), QString("Asep Sunandar (081298700001 )"));
         for (const char *name : {"ccanvas", "enominal", "ecatatan", "dtpickjual", "ewaktujual", "ccarabayar"})
             QVERIFY2(!child<QWidget>(print, name)->isEnabled(), name);
+        QTemporaryDir data;
+        qputenv("KALAWA_DATA_DIR", data.path().toLocal8Bit());
+        Messages::setNextAnswer(true);
         click(print, "JvXPButton1");
         QCOMPARE(Messages::shown(), QStringList{"Cetak Nota ?"});
+        // Not on the LX printer: the HTML receipt opens in a Web Preview.
+        QCOMPARE(previews().size(), 1);
+        QFile file(previews().at(0)->path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(file.readAll());
+        QVERIFY(page.contains("1.500.000"));
+        QVERIFY(page.contains("CV01"));
+        previews().at(0)->close();
         QCOMPARE(c.select("SELECT * FROM transferdeposit").rows(), before);
         print->close();
     }

@@ -149,9 +149,11 @@ CREATE TABLE `transferdeposit` (
   `formatsms` char(200) NOT NULL DEFAULT '',
   `respond` char(200) NOT NULL DEFAULT '',
   `op` varchar(20) NOT NULL DEFAULT '',
+  `notalen` tinyint unsigned AS (length(`nota`)) VIRTUAL INVISIBLE,
   PRIMARY KEY (`idx`),
   KEY `nota` (`nota`),
-  KEY `tanggal` (`tanggal`)
+  KEY `tanggal` (`tanggal`),
+  KEY `notalen` (`notalen`,`nota`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 CREATE TABLE `depositagen` (
@@ -169,9 +171,11 @@ CREATE TABLE `depositagen` (
   `formatsms` char(200) NOT NULL DEFAULT '',
   `respond` char(200) NOT NULL DEFAULT '',
   `op` varchar(20) NOT NULL DEFAULT '',
+  `notalen` tinyint unsigned AS (length(`nota`)) VIRTUAL INVISIBLE,
   PRIMARY KEY (`idx`),
   KEY `nota` (`nota`),
-  KEY `tanggal` (`tanggal`)
+  KEY `tanggal` (`tanggal`),
+  KEY `notalen` (`notalen`,`nota`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 CREATE TABLE `carabayar` (

@@ -15,6 +15,7 @@
 #include "modem/modemcontroller.h"
 #include "modem/modemsettingsgroup.h"
 #include "modem/smslogtab.h"
+#include "orders/deposittab.h"
 #include "orders/salestab.h"
 #include "orders/settingtab.h"
 #include "output/webonly.h"
@@ -94,6 +95,14 @@ Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
     connect(this, &Tfrutama::paymentMethodFilterLoaded, sales, &SalesTab::setPaymentMethods);
     connect(this, &Tfrutama::canvaserFilterLoaded, sales, &SalesTab::setCanvasers);
     connect(sales, &SalesTab::totalsChanged, this, [this](const QString &text) { setStatusText(PanelCommand, text); });
+    for (const auto &[page, kind] :
+        {std::pair{PageDepositMkios, PartnerKind::Canvaser}, std::pair{PageDepositAgen, PartnerKind::Agent}}) {
+        auto *deposits = new DepositTab(kind, m_connection, m_session);
+        installPage(page, deposits);
+        connect(this, &Tfrutama::paymentMethodFilterLoaded, deposits, &DepositTab::setPaymentMethods);
+        connect(deposits, &DepositTab::totalsChanged, this,
+            [this](const QString &text) { setStatusText(PanelCommand, text); });
+    }
     installPage(PageRsMkios, new OutletTab(m_connection, m_session));
     installPage(PageCanvas, new PartnerTab(PartnerKind::Canvaser, m_connection, m_session));
     installPage(PageProduk, new ProductTab(m_connection));
@@ -274,7 +283,7 @@ void Tfrutama::onActivated()
         try {
             checkAtActivation(m_connection);
             emit paymentMethodFilterLoaded(paymentMethodFilterItems(m_connection));
-            emit canvaserFilterLoaded(canvaserFilterItems(m_connection));
+            emit canvaserFilterLoaded(partnerIds(m_connection, PartnerKind::Canvaser));
             m_lastActivationError.clear();
             emit activatedWithConnection();
         } catch (const DbError &error) {

@@ -164,15 +164,19 @@ void upgradeAtLogin(Connection &connection)
     connection.select(QStringLiteral("SELECT * FROM setting"), Retry::Yes);
     runSteps(connection, upgradeSteps());
     upgradeStaffTables(connection);
-    for (const char *table : {"useram", "hakuser", "penjualan"})
+    for (const char *table : {"useram", "hakuser", "penjualan", "transferdeposit", "depositagen"})
         convertToInnoDB(connection, QLatin1String(table));
     // Numbering reads the longest nota and the highest of that length at every
     // save; this index answers both without reading the whole table. The
     // column stays out of SELECT * and of every list.
-    runSteps(connection,
-        {{QStringLiteral("SELECT notalen FROM penjualan LIMIT 1"),
-            QStringLiteral("ALTER TABLE penjualan ADD `notalen` TINYINT UNSIGNED AS (LENGTH(nota)) VIRTUAL INVISIBLE, "
-                           "ADD INDEX `notalen` (`notalen`,`nota`)")}});
+    for (const char *table : {"penjualan", "transferdeposit", "depositagen"}) {
+        const QString name = QLatin1String(table);
+        runSteps(connection,
+            {{QStringLiteral("SELECT notalen FROM %1 LIMIT 1").arg(name),
+                QStringLiteral("ALTER TABLE %1 ADD `notalen` TINYINT UNSIGNED AS (LENGTH(nota)) VIRTUAL INVISIBLE, "
+                               "ADD INDEX `notalen` (`notalen`,`nota`)")
+                    .arg(name)}});
+    }
     addSearchIndexes(connection);
 }
 

@@ -1,6 +1,7 @@
 #include "filterlists.h"
 
 #include "db/connection.h"
+#include "master/partners.h"
 
 namespace kalawa {
 
@@ -31,9 +32,10 @@ QStringList outletNumbers(Connection &connection)
     return firstColumn(connection.select(QStringLiteral("SELECT msisdn FROM rs ORDER BY msisdn")));
 }
 
-QStringList canvaserFilterItems(Connection &connection)
+QStringList partnerIds(Connection &connection, PartnerKind kind)
 {
-    return firstColumn(connection.select(QStringLiteral("SELECT idcanvaser FROM canvaser ORDER BY idcanvaser")));
+    const PartnerTable &t = partnerTable(kind);
+    return firstColumn(connection.select("SELECT " + t.id + " FROM " + t.table + " ORDER BY " + t.id, Retry::Yes));
 }
 
 } // namespace kalawa

@@ -5,6 +5,7 @@
 namespace kalawa {
 
 class Connection;
+enum class PartnerKind;
 
 // Every payment method in the order they were entered.
 QStringList paymentMethodNames(Connection &connection);
@@ -13,8 +14,9 @@ QStringList paymentMethodNames(Connection &connection);
 // "SEMUA", then every payment method in the order they were entered.
 QStringList paymentMethodFilterItems(Connection &connection);
 
-// The entries of the canvaser filter of the sales tab: every canvaser id.
-QStringList canvaserFilterItems(Connection &connection);
+// Every canvaser or agent id in order: the canvaser filter of the sales tab,
+// the id lists of the order and deposit windows.
+QStringList partnerIds(Connection &connection, PartnerKind kind);
 
 // Every outlet's MSISDN, for the order window's outlet list.
 QStringList outletNumbers(Connection &connection);

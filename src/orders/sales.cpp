@@ -8,9 +8,9 @@
 #include "db/sql.h"
 #include "master/outlets.h"
 #include "master/partners.h"
-#include "master/paymentmethods.h"
 #include "master/products.h"
 #include "orders/commands.h"
+#include "orders/notatable.h"
 #include "orders/shopsettings.h"
 
 #include <QStringList>
@@ -19,35 +19,7 @@ namespace kalawa {
 
 namespace {
 
-constexpr int kMinimumNotaWidth = 4;
-
-// Held from numbering to commit, so a second workstation reads the highest
-// nota only after the first one's lines are stored. Named per database, so
-// two shops on one server do not wait for each other.
-class NotaLock
-{
-public:
-    explicit NotaLock(Connection &connection)
-        : m_connection(connection)
-    {
-        if (m_connection.select(QStringLiteral("SELECT GET_LOCK(CONCAT(DATABASE(),\".penjualan\"),30)")).firstText()
-            != QLatin1String("1"))
-            throw DbError(QStringLiteral("Nomor nota sedang dipakai workstation lain, silakan simpan ulang"));
-    }
-    ~NotaLock()
-    {
-        try {
-            m_connection.select(QStringLiteral("SELECT RELEASE_LOCK(CONCAT(DATABASE(),\".penjualan\"))"));
-        } catch (const DbError &) {
-            // A lost connection releases the lock on the server.
-        }
-    }
-    NotaLock(const NotaLock &) = delete;
-    NotaLock &operator=(const NotaLock &) = delete;
-
-private:
-    Connection &m_connection;
-};
+const QString kTable = QStringLiteral("penjualan");
 
 QString where(const SalesFilter &filter)
 {
@@ -57,14 +29,6 @@ QString where(const SalesFilter &filter)
     if (filter.paymentMethod != QLatin1String("SEMUA"))
         text += " AND carabayar=" + sql::text(filter.paymentMethod);
     return text + " AND idcanvaser LIKE " + sql::contains(filter.canvaser);
-}
-
-bool approved(Connection &connection, const QString &nota)
-{
-    return !connection
-                .select("SELECT idx FROM penjualan WHERE nota=" + sql::text(nota)
-                    + " AND approval<>\"\" LIMIT 1 FOR UPDATE")
-                .isEmpty();
 }
 
 struct CheckedLine
@@ -133,29 +97,6 @@ void checkTexts(Connection &connection, const SalesOrder &order, const QString &
 
 } // namespace
 
-QString nextSalesNota(Connection &connection)
-{
-    // Shorter notas (typed by hand) never set the width: numbering them
-    // would give the same short number again and again.
-    int width = kMinimumNotaWidth;
-    const ResultSet longest = connection.select(QStringLiteral("SELECT MAX(notalen) FROM penjualan"));
-    if (!longest.isEmpty())
-        width = std::max(width, longest.value(0, 0).toInt());
-    for (int length = width; length >= kMinimumNotaWidth; --length) {
-        const ResultSet highest = connection.select(
-            "SELECT nota FROM penjualan WHERE notalen=" + sql::integer(length) + " ORDER BY nota DESC limit 1");
-        if (highest.isEmpty())
-            continue;
-        const QString nota = highest.firstText();
-        bool ok = false;
-        const qint64 number = nota.toLongLong(&ok);
-        if (!ok || number < 0)
-            throw InputError("Nota \"" + nota + "\" bukan angka: nomor nota baru tidak dapat dihitung");
-        return padZero(number + 1, width);
-    }
-    return padZero(1, width);
-}
-
 SalesSave saveSalesOrder(Connection &connection, const SalesOrder &order, SalesMode mode, const QString &user)
 {
     if (order.lines.isEmpty())
@@ -174,18 +115,18 @@ SalesSave saveSalesOrder(Connection &connection, const SalesOrder &order, SalesM
     checkTexts(connection, order, user);
 
     SalesSave result{SalesSave::Saved, order.nota, {}};
-    NotaLock lock(connection);
+    NotaLock lock(connection, kTable);
     connection.transaction([&] {
         // Lines added to an approved order would never be sent, yet its
         // receipt and totals would count them.
-        if (order.nota != kAutoNota && approved(connection, order.nota)) {
+        if (order.nota != kAutoNota && notaApproved(connection, kTable, order.nota)) {
             result = {SalesSave::Approved, {}, kAlreadyApproved};
             return;
         }
         if (mode == SalesMode::Change)
             connection.exec("DELETE FROM penjualan where nota=" + sql::text(order.nota));
         if (order.nota == kAutoNota)
-            result.nota = nextSalesNota(connection);
+            result.nota = nextNota(connection, kTable);
         const QString insert = insertStatement(order, result.nota, lines, user);
         if (!insert.isEmpty())
             connection.exec(insert);
@@ -242,37 +183,19 @@ QString salesTotals(Connection &connection, const SalesFilter &filter)
     return " Qty = " + quantity + ", SubTotal = " + total;
 }
 
-bool isSettled(const QString &statusbayar)
-{
-    return statusbayar.left(5) == QLatin1String("LUNAS");
-}
-
 bool deleteSalesOrder(Connection &connection, const QString &nota)
 {
-    bool deleted = false;
-    connection.transaction([&] {
-        if (approved(connection, nota))
-            return;
-        connection.exec("DELETE FROM penjualan WHERE nota=" + sql::text(nota));
-        deleted = true;
-    });
-    return deleted;
+    return deleteUnapprovedNota(connection, kTable, nota);
 }
 
 void settleSalesOrder(Connection &connection, const QString &nota, const QString &user)
 {
-    connection.exec(
-        "UPDATE penjualan SET statusbayar=" + sql::text("LUNAS|" + user) + " WHERE nota=" + sql::text(nota));
+    settleNota(connection, kTable, nota, user);
 }
 
 bool approvalNeedsSettlement(Connection &connection, const QString &nota)
 {
-    const ResultSet order = connection.select(
-        "SELECT statusbayar,carabayar FROM penjualan WHERE nota=" + sql::text(nota) + " ORDER BY idx LIMIT 1",
-        Retry::Yes);
-    const QString status = order.isEmpty() ? QString() : order.value(0, 0).toString();
-    const QString method = order.isEmpty() ? QString() : order.value(0, 1).toString();
-    return !isSettled(status) && perlupelunasan(connection, method);
+    return notaNeedsSettlement(connection, kTable, nota);
 }
 
 bool approveSalesOrder(Connection &connection, const QString &nota, const Session &session)
@@ -286,8 +209,7 @@ bool approveSalesOrder(Connection &connection, const QString &nota, const Sessio
         lines.append({displayText(rows.value(row, 1)), rows.value(row, 0).toString()});
     const QString msisdn = rows.isEmpty() ? QString() : rows.value(0, 2).toString();
     const QString command = salesOrderCommand(getformatorder(connection), msisdn, lines, getpin(connection));
-    connection.exec("UPDATE penjualan SET approval=" + sql::text(session.user + "|" + session.workstation)
-        + ",formatsms=" + sql::text(command) + ",flag=0 WHERE nota=" + sql::text(nota));
+    writeApproval(connection, kTable, nota, session, command);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "db/listquery.h"
 #include "db/resultset.h"
+#include "orders/notatable.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -59,11 +60,6 @@ struct SalesSave
 inline const QString kAutoNota = QStringLiteral("AUTO");
 inline const QString kAlreadyApproved = QStringLiteral("Tidak dapat diubah, sudah diapproval !");
 
-// The next nota: the highest number among the longest notas, plus one,
-// zero-padded to that length (at least four digits). A stored nota of that
-// length that is not a number throws InputError.
-QString nextSalesNota(Connection &connection);
-
 // Checks and writes one order. Numbering and writing run as one step, under
 // a server lock and in one transaction: two workstations saving at once get
 // two numbers, and a failed change leaves the stored order as it was.
@@ -85,9 +81,6 @@ struct SalesFilter
 ResultSet searchSales(Connection &connection, const SalesFilter &filter);
 // " Qty = <sum>, SubTotal = <sum>" over every matching line.
 QString salesTotals(Connection &connection, const SalesFilter &filter);
-
-// The first five characters of statusbayar are "LUNAS".
-bool isSettled(const QString &statusbayar);
 
 // False (and nothing deleted) when the order is approved.
 bool deleteSalesOrder(Connection &connection, const QString &nota);

@@ -187,15 +187,6 @@ Tfrtambahjual::Tfrtambahjual(Connection &connection, const Session &session, QWi
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void Tfrtambahjual::run(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error);
-    }
-}
-
 void Tfrtambahjual::setNota(const QString &nota)
 {
     m_nota->setText(nota);
@@ -281,7 +272,7 @@ void Tfrtambahjual::loadLists()
     refill(m_outlet, outletNumbers(m_connection));
     m_paymentMethod->clear();
     m_paymentMethod->addItems(paymentMethodNames(m_connection));
-    refill(m_canvaser, canvaserFilterItems(m_connection));
+    refill(m_canvaser, partnerIds(m_connection, PartnerKind::Canvaser));
 }
 
 void Tfrtambahjual::addRow(const SalesLine &line)

@@ -59,7 +59,6 @@ private:
     void lockPrices();
     void setServerTime();
     SalesOrder collect() const;
-    void run(const std::function<void()> &action);
 
     Connection &m_connection;
     const Session &m_session;

@@ -1,5 +1,8 @@
 #include "entrywindow.h"
 
+#include "db/dberror.h"
+#include "widgets/messages.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -37,6 +40,15 @@ QLineEdit *EntryWindow::field(const QString &name)
     auto *edit = new QLineEdit;
     edit->setObjectName(name);
     return edit;
+}
+
+void EntryWindow::run(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const DbError &error) {
+        Messages::databaseError(this, error);
+    }
 }
 
 void EntryWindow::keyPressEvent(QKeyEvent *event)

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLayout;
 class QLineEdit;
 class QPushButton;
@@ -23,6 +25,9 @@ protected:
     void setForm(QLayout *form, const QList<QPushButton *> &buttons);
     static QPushButton *button(const QString &name, const QString &caption);
     static QLineEdit *field(const QString &name);
+    // Runs an event's work; a failed statement is shown with the server's
+    // text and ends the work.
+    void run(const std::function<void()> &action);
 
     // The button that Esc presses ("Batal" of the login window); without one Esc closes.
     void setCancelButton(QPushButton *button) { m_cancel = button; }

@@ -56,6 +56,31 @@ public:
     }
 };
 
+class AmountValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &pos) const override
+    {
+        QString digits;
+        int cursor = 0;
+        for (int i = 0; i < input.size(); ++i) {
+            const QChar c = input.at(i);
+            if (c == QLatin1Char('.') || c.isSpace())
+                continue;
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return Invalid;
+            digits += c;
+            if (i < pos)
+                ++cursor;
+        }
+        input = digits;
+        pos = cursor;
+        return Acceptable;
+    }
+};
+
 // Counts characters as the column does (an emoji is one), where the field's
 // own maximum counts UTF-16 units; runs the field's earlier validator first.
 class ColumnLengthValidator : public QValidator
@@ -95,6 +120,11 @@ bool holdsSurrogatePairs(const QString &charset)
 void allowDigits(QLineEdit *field, const QString &extra)
 {
     field->installEventFilter(new DigitFilter(extra, field));
+}
+
+void allowAmount(QLineEdit *field)
+{
+    field->setValidator(new AmountValidator(field));
 }
 
 void forceUpperCase(QLineEdit *field)

@@ -12,6 +12,11 @@ class Connection;
 // field; editing keys (backspace, arrows, delete) keep working.
 void allowDigits(QLineEdit *field, const QString &extra);
 
+// A whole amount, typed or pasted: the dots and blanks of a grouped amount
+// ("1.500.000") are dropped, any other character that is not a digit leaves
+// the field as it was.
+void allowAmount(QLineEdit *field);
+
 // Turns every letter typed or pasted into the field to upper case.
 void forceUpperCase(QLineEdit *field);
 

@@ -125,7 +125,7 @@ private slots:
                 "ukuranfont"}));
         QCOMPARE(expected["transferdeposit"],
             (QStringList{"idx", "nota", "tanggal", "waktu", "idcanvaser", "nominal", "catatan", "flag", "carabayar",
-                "statusbayar", "approval", "formatsms", "respond", "op"}));
+                "statusbayar", "approval", "formatsms", "respond", "op", "notalen"}));
         QCOMPARE(columnType(c, "transferdeposit", "statusbayar"), QString("char(40)"));
         QCOMPARE(columnType(c, "depositagen", "statusbayar"), QString("char(20)"));
         QCOMPARE(c.select("SELECT ukuranfont, jumlahprint, formatorder FROM setting").rows().value(0),
@@ -134,9 +134,10 @@ private slots:
         // Staff passwords become hashes; a staff save and an order save are transactions.
         QCOMPARE(columnType(c, "useram", "pass"), QString("varchar(255)"));
         QCOMPARE(c.select("SELECT pass FROM useram WHERE userid=\"lama\"").firstText(), QString("kJ8x"));
-        QCOMPARE(c.select("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME "
-                          "IN (\"useram\",\"hakuser\",\"penjualan\") GROUP BY ENGINE")
-                     .rows(),
+        QCOMPARE(
+            c.select("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME "
+                     "IN (\"useram\",\"hakuser\",\"penjualan\",\"transferdeposit\",\"depositagen\") GROUP BY ENGINE")
+                .rows(),
             (QList<QVariantList>{{"InnoDB"}}));
 
         // The lists' day searches get the index a new installation has.

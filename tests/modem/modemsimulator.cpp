@@ -1,5 +1,10 @@
 #include "modemsimulator.h"
 
+#include "db/connection.h"
+#include "modem/dispatchworker.h"
+#include "modem/modemport.h"
+#include "modem/workercontrol.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -83,6 +88,23 @@ bool ModemSimulator::waitForLog(const QString &kind, int count, int timeoutMs) c
         QThread::msleep(20);
     }
     return true;
+}
+
+bool runDispatchCycle(
+    ModemSimulator &sim, const ConnectionSettings &database, const QString &workstation, const QString &replyText)
+{
+    ModemPort modem;
+    if (!modem.open({sim.device(), QStringLiteral("115200"), QStringLiteral("2")}))
+        return false;
+    WorkerControl control;
+    control.setFields({QStringLiteral("WAVECOM"), QStringLiteral("3"), QString()});
+    sim.control(
+        QStringLiteral("autoreply {\"sender\": \"+6281100000\", \"text\": \"%1\", \"delay\": 0.3}").arg(replyText));
+    TMyThread worker(modem, control, database, workstation);
+    worker.setSingleCycle(true);
+    control.clearStop();
+    worker.start();
+    return worker.wait(120000) && worker.lastCycleSucceeded();
 }
 
 } // namespace kalawa::test

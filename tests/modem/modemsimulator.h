@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+namespace kalawa {
+struct ConnectionSettings;
+}
+
 namespace kalawa::test {
 
 // The project's GSM modem simulator (tools/gsm_modem_sim.py) on a
@@ -35,5 +39,11 @@ private:
     QProcess m_process;
     QString m_device;
 };
+
+// One cycle of the workstation's dispatch worker on the simulator, started as
+// "RUN MODEM" starts it; every message sent is answered with replyText from
+// +6281100000. True when the cycle ended well.
+bool runDispatchCycle(
+    ModemSimulator &sim, const ConnectionSettings &database, const QString &workstation, const QString &replyText);
 
 } // namespace kalawa::test

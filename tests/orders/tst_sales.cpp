@@ -5,8 +5,6 @@
 
 #include <QtTest>
 
-#include <thread>
-
 using namespace kalawa;
 using namespace kalawa::test;
 
@@ -76,7 +74,7 @@ private slots:
         TestDatabase db(true, true);
         for (const QString &nota : stored)
             storeNota(db.connection(), nota);
-        QCOMPARE(nextSalesNota(db.connection()), next);
+        QCOMPARE(nextNota(db.connection(), "penjualan"), next);
         const SalesSave saved
             = saveSalesOrder(db.connection(), order(kAutoNota, threeAndTwo()), SalesMode::New, "kasir");
         QCOMPARE(saved.result, SalesSave::Saved);
@@ -205,23 +203,10 @@ private slots:
         TestDatabase db(true, true);
         constexpr int kEach = 25;
         QStringList notas[2];
-        QString failures[2];
-        auto saver = [&](int which) {
-            try {
-                Connection c(QStringLiteral("saver%1").arg(which));
-                c.setSettings(db.settings());
-                if (!c.open())
-                    throw DbError(c.lastError());
-                for (int i = 0; i < kEach; ++i)
-                    notas[which] << saveSalesOrder(c, order(kAutoNota, threeAndTwo()), SalesMode::New, "k").nota;
-            } catch (const DbError &e) {
-                failures[which] = e.text();
-            }
-        };
-        std::thread first(saver, 0);
-        std::thread second(saver, 1);
-        first.join();
-        second.join();
+        const auto failures = db.onTwoConnections([&](Connection &c, int which) {
+            for (int i = 0; i < kEach; ++i)
+                notas[which] << saveSalesOrder(c, order(kAutoNota, threeAndTwo()), SalesMode::New, "k").nota;
+        });
         QCOMPARE(failures[0], QString());
         QCOMPARE(failures[1], QString());
         QStringList all = notas[0] + notas[1];

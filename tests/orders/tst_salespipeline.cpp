@@ -1,9 +1,6 @@
 #include "db/session.h"
 #include "master/filterlists.h"
-#include "modem/dispatchworker.h"
-#include "modem/modemport.h"
 #include "modem/modemsimulator.h"
-#include "modem/workercontrol.h"
 #include "orders/salestab.h"
 #include "support/controls.h"
 #include "support/testdatabase.h"
@@ -60,16 +57,7 @@ private slots:
         QCOMPARE(Messages::shown().last(), QString("Approval Nota 0001 BERHASIL"));
 
         ModemSimulator sim;
-        ModemPort modem;
-        QVERIFY(modem.open({sim.device(), "115200", "2"}));
-        WorkerControl control;
-        control.setFields({"WAVECOM", "3", ""});
-        sim.control("autoreply {\"sender\": \"+6281100000\", \"text\": \"Trx sukses\", \"delay\": 0.3}");
-        TMyThread worker(modem, control, db.settings(), kHere);
-        worker.setSingleCycle(true);
-        control.clearStop();
-        worker.start();
-        QVERIFY(worker.wait(120000) && worker.lastCycleSucceeded());
+        QVERIFY(runDispatchCycle(sim, db.settings(), kHere, "Trx sukses"));
         QCOMPARE(sim.log("sms").value(0).value("text").toString(), QString("ORDER.081234500003.3.S5,2.S10.1234"));
 
         click(tab, "BitBtn9");

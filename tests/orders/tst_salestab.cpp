@@ -1,5 +1,6 @@
 #include "db/session.h"
 #include "master/filterlists.h"
+#include "master/partners.h"
 #include "orders/salestab.h"
 #include "support/controls.h"
 #include "support/testdatabase.h"
@@ -50,7 +51,7 @@ private slots:
         auto *tab = new SalesTab(c, session, &main);
         QSignalSpy totals(tab, &SalesTab::totalsChanged);
         tab->setPaymentMethods(paymentMethodFilterItems(c));
-        tab->setCanvasers(canvaserFilterItems(c));
+        tab->setCanvasers(partnerIds(c, PartnerKind::Canvaser));
         QCOMPARE(child<QComboBox>(tab, "ccarajual")->currentText(), QString("SEMUA"));
         QCOMPARE(child<QComboBox>(tab, "ccanvasjual")->currentText(), QString());
 

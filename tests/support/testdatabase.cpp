@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include <stdexcept>
+#include <thread>
 
 namespace kalawa::test {
 
@@ -42,6 +43,27 @@ TestDatabase::TestDatabase(bool schema, bool demo)
         qFatal("cannot open test database: %s", qPrintable(m_connection->lastError()));
     if (schema)
         installSchema(*m_connection, demo);
+}
+
+std::array<QString, 2> TestDatabase::onTwoConnections(const std::function<void(Connection &, int)> &work)
+{
+    std::array<QString, 2> failures;
+    auto side = [&](int which) {
+        try {
+            Connection c(name() + QStringLiteral("-side%1").arg(which));
+            c.setSettings(m_settings);
+            if (!c.open())
+                throw DbError(c.lastError());
+            work(c, which);
+        } catch (const DbError &e) {
+            failures[which] = e.text();
+        }
+    };
+    std::thread first(side, 0);
+    std::thread second(side, 1);
+    first.join();
+    second.join();
+    return failures;
 }
 
 TestDatabase::~TestDatabase()

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <array>
+#include <functional>
 #include <memory>
 
 namespace kalawa::test {
@@ -23,6 +25,11 @@ public:
     const ConnectionSettings &settings() const { return m_settings; }
     Connection &connection() { return *m_connection; }
     QString name() const { return m_settings.database; }
+
+    // Runs work(connection, which) for which 0 and 1 at the same time, each in
+    // a thread on a connection of its own; returns each side's DbError text,
+    // empty when it ran through.
+    std::array<QString, 2> onTwoConnections(const std::function<void(Connection &, int)> &work);
 
 private:
     ConnectionSettings m_settings;

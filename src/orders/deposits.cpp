@@ -1,0 +1,142 @@
+#include "deposits.h"
+
+#include "db/columns.h"
+#include "db/connection.h"
+#include "db/helpers.h"
+#include "db/session.h"
+#include "db/sql.h"
+#include "orders/commands.h"
+#include "orders/notatable.h"
+#include "orders/sales.h"
+#include "orders/shopsettings.h"
+
+#include <algorithm>
+
+namespace kalawa {
+
+namespace {
+
+bool digitsOnly(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+QString where(const DepositFilter &filter, const DepositFlow &flow)
+{
+    const QString key = sql::contains(filter.query.key);
+    QString text = "(" + flow.idColumn + " like " + key + " or nota like " + key + " or catatan like " + key
+        + " or nominal like " + key + ") and tanggal between " + sql::date(filter.query.from) + " AND "
+        + sql::date(filter.query.to);
+    if (filter.paymentMethod != QLatin1String("SEMUA"))
+        text += " AND carabayar=" + sql::text(filter.paymentMethod);
+    return text;
+}
+
+} // namespace
+
+const DepositFlow &depositFlow(PartnerKind kind)
+{
+    static const DepositFlow canvasers{PartnerKind::Canvaser, QStringLiteral("transferdeposit"),
+        QStringLiteral("idcanvaser"), QStringLiteral("Canvaser"), QStringLiteral("IDCanvaser belum diisi "),
+        QStringLiteral("Canvaser tidak terdaftar / belum diisi "), &getformatdep, &getpin};
+    static const DepositFlow agents{PartnerKind::Agent, QStringLiteral("depositagen"), QStringLiteral("idagen"),
+        QStringLiteral("Agen"), QStringLiteral("ID Agen belum diisi "),
+        QStringLiteral("Agen tidak terdaftar / belum diisi "), &getformatdepAgen, &getpinagen};
+    return kind == PartnerKind::Canvaser ? canvasers : agents;
+}
+
+DepositSave saveDeposit(Connection &connection, const DepositFlow &flow, const DepositTransfer &transfer,
+    bool printOnly, const QString &user)
+{
+    const QString nota = transfer.nota.trimmed();
+    const QString id = transfer.id.trimmed();
+    const QString &amount = transfer.amount;
+    if (id.isEmpty())
+        return {DepositSave::MissingId, {}, flow.missingId};
+    if (partnerName(connection, flow.partner, id).isEmpty())
+        return {DepositSave::UnregisteredId, {}, flow.unregistered};
+    // The command carries the stored amount: a grouped or pasted text would
+    // be stored as a wrong number, so only digits are taken.
+    if (!digitsOnly(amount))
+        return {DepositSave::InvalidAmount, {}, "Nominal hanya boleh angka: \"" + amount + "\""};
+    if (amount.isEmpty() || amount.toDouble() == 0)
+        return {DepositSave::ZeroAmount, {}, QStringLiteral("Nominal tidak dapat nol ")};
+    if (printOnly)
+        return {DepositSave::Saved, nota, {}};
+
+    QList<FieldText> fields{{QStringLiteral("catatan"), transfer.note, QStringLiteral("Catatan")},
+        {QStringLiteral("carabayar"), transfer.paymentMethod, QStringLiteral("Cara Bayar")},
+        {QStringLiteral("op"), user, QStringLiteral("User")}};
+    if (nota != kAutoNota)
+        fields.append({QStringLiteral("nota"), nota, QStringLiteral("Nota")});
+    checkFields(connection, flow.table, fields);
+
+    const QString value = sql::number(amount.toDouble());
+    DepositSave result{DepositSave::Saved, nota, {}};
+    NotaLock lock(connection, flow.table);
+    connection.transaction([&] {
+        if (!connection
+                 .select("SELECT idx FROM " + flow.table + " WHERE " + flow.idColumn + "=" + sql::text(id)
+                     + " AND tanggal=" + sql::date(transfer.date) + " AND nominal=" + value + " LIMIT 1")
+                 .isEmpty()) {
+            result = {DepositSave::Duplicate, {},
+                "Maaf, Hari ini sudah dilakukan transfer sebesar " + amount + " ke " + flow.party + " " + id
+                    + ", GAGAL "};
+            return;
+        }
+        if (nota == kAutoNota)
+            result.nota = nextNota(connection, flow.table);
+        connection.exec("INSERT INTO " + flow.table + " (nota,tanggal,waktu," + flow.idColumn
+            + ",nominal,catatan,flag,op,carabayar) VALUES (" + sql::text(result.nota) + "," + sql::date(transfer.date)
+            + "," + sql::text(transfer.time) + "," + sql::text(id) + "," + value + "," + sql::text(transfer.note)
+            + ",0," + sql::text(user) + "," + sql::text(transfer.paymentMethod) + ")");
+    });
+    return result;
+}
+
+std::optional<DepositTransfer> loadDeposit(Connection &connection, const DepositFlow &flow, const QString &nota)
+{
+    const ResultSet row
+        = connection.select("SELECT * FROM " + flow.table + " WHERE nota=" + sql::text(nota) + " ORDER BY idx LIMIT 1");
+    if (row.isEmpty())
+        return std::nullopt;
+    const auto text = [&](const QString &column) { return row.value(0, column).toString(); };
+    return DepositTransfer{row.value(0, QStringLiteral("tanggal")).toDate(), text(QStringLiteral("waktu")), nota,
+        text(flow.idColumn), displayText(row.value(0, QStringLiteral("nominal"))), text(QStringLiteral("catatan")),
+        text(QStringLiteral("carabayar"))};
+}
+
+ResultSet searchDeposits(Connection &connection, const DepositFilter &filter, const DepositFlow &flow)
+{
+    return connection.select("select idx,tanggal,waktu,nota," + flow.idColumn
+            + ",nominal,catatan,carabayar,statusbayar,approval,IF(flag=0,\"BELUM SMS\",IF(flag=1,\"TERKIRIM\","
+              "\"GAGAL KIRIM\")) as flag,formatsms,respond,op from "
+            + flow.table + " WHERE " + where(filter, flow) + " ORDER BY idx desc limit "
+            + sql::limit(filter.query.limit),
+        Retry::Yes);
+}
+
+QString depositTotals(Connection &connection, const DepositFilter &filter, const DepositFlow &flow)
+{
+    const ResultSet sum
+        = connection.select("select sum(nominal) FROM " + flow.table + " WHERE " + where(filter, flow), Retry::Yes);
+    const bool none = sum.isEmpty() || sum.value(0, 0).isNull();
+    return " Total = " + (none ? QStringLiteral("0") : formatNumber(displayText(sum.value(0, 0))));
+}
+
+bool approveDeposit(Connection &connection, const DepositFlow &flow, const QString &nota, const Session &session)
+{
+    if (notaNeedsSettlement(connection, flow.table, nota))
+        return false;
+    const ResultSet row = connection.select(
+        "SELECT " + flow.idColumn + ",nominal FROM " + flow.table + " WHERE nota=" + sql::text(nota) + " LIMIT 1",
+        Retry::Yes);
+    if (row.isEmpty())
+        return false;
+    const QString command = depositCommand(
+        flow.keyword(connection), row.value(0, 0).toString(), row.value(0, 1).toDouble(), flow.pin(connection));
+    writeApproval(connection, flow.table, nota, session, command);
+    return true;
+}
+
+} // namespace kalawa

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "db/listquery.h"
+#include "db/resultset.h"
+#include "master/partners.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+namespace kalawa {
+
+class Connection;
+struct Session;
+
+// Transfers to canvasers and to credit agents work the same way; this is
+// everything in which the two flows differ below the windows.
+struct DepositFlow
+{
+    PartnerKind partner;
+    QString table; // transferdeposit, depositagen
+    QString idColumn; // idcanvaser, idagen
+    QString party; // "Canvaser", "Agen": in messages and questions
+    QString missingId; // "IDCanvaser belum diisi "
+    QString unregistered; // "Canvaser tidak terdaftar / belum diisi "
+    QString (*keyword)(Connection &); // getformatdep, getformatdepAgen
+    QString (*pin)(Connection &); // getpin, getpinagen
+};
+const DepositFlow &depositFlow(PartnerKind kind);
+
+// A transfer as the entry window collects it.
+struct DepositTransfer
+{
+    QDate date;
+    QString time; // as typed
+    QString nota; // "AUTO" numbers it at save
+    QString id;
+    QString amount; // digits only
+    QString note;
+    QString paymentMethod;
+};
+
+struct DepositSave
+{
+    enum Result {
+        Saved, // also: print-only passed its checks
+        MissingId,
+        UnregisteredId,
+        ZeroAmount, // "Nominal tidak dapat nol "
+        InvalidAmount, // something else than digits
+        Duplicate, // same id, date and amount stored already
+    } result
+        = Saved;
+    QString nota; // the nota the transfer was stored under
+    QString message; // what the user reads when the save is refused
+};
+
+// Checks and stores one transfer. The duplicate rule, the numbering and the
+// insert run as one step under a server lock per table, so two identical
+// transfers saved at the same moment are stored once. Print-only checks and
+// writes nothing. Nota and id are taken trimmed.
+DepositSave saveDeposit(Connection &connection, const DepositFlow &flow, const DepositTransfer &transfer,
+    bool printOnly, const QString &user);
+
+std::optional<DepositTransfer> loadDeposit(Connection &connection, const DepositFlow &flow, const QString &nota);
+
+struct DepositFilter
+{
+    ListQuery query;
+    QString paymentMethod; // "SEMUA" for all
+};
+
+ResultSet searchDeposits(Connection &connection, const DepositFilter &filter, const DepositFlow &flow);
+// " Total = <sum>" over every matching transfer.
+QString depositTotals(Connection &connection, const DepositFilter &filter, const DepositFlow &flow);
+
+// Writes "user|workstation", the deposit command and flag 0. False (and
+// nothing written) while the transfer still needs settlement.
+bool approveDeposit(Connection &connection, const DepositFlow &flow, const QString &nota, const Session &session);
+
+} // namespace kalawa

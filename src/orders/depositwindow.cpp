@@ -1,0 +1,260 @@
+#include "depositwindow.h"
+
+#include "app/access.h"
+#include "db/connection.h"
+#include "db/dberror.h"
+#include "db/helpers.h"
+#include "db/session.h"
+#include "master/filterlists.h"
+#include "orders/deposits.h"
+#include "orders/sales.h"
+#include "output/receiptservice.h"
+#include "output/terbilang.h"
+#include "widgets/inputfilters.h"
+#include "widgets/messages.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace kalawa {
+
+namespace {
+
+struct WindowText
+{
+    QString name;
+    QString caption;
+    QString idCaption;
+};
+
+const WindowText &windowText(PartnerKind kind)
+{
+    static const WindowText canvasers{QStringLiteral("Tfrtambahtransferdep"),
+        QStringLiteral("Transfer Deposit ke Canvaser"), QStringLiteral("ID Canvaser")};
+    static const WindowText agents{QStringLiteral("Tfrtambahdepagen"), QStringLiteral("Transfer Deposit ke Agen Pulsa"),
+        QStringLiteral("ID Agen")};
+    return kind == PartnerKind::Canvaser ? canvasers : agents;
+}
+
+QComboBox *upperCaseBox(const QString &name)
+{
+    auto *box = new QComboBox;
+    box->setObjectName(name);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    forceUpperCase(box->lineEdit());
+    return box;
+}
+
+QLabel *label(const QString &name, const QString &text)
+{
+    auto *l = new QLabel(text);
+    l->setObjectName(name);
+    return l;
+}
+
+// Leaving the amount field refreshes its labels; Qt has no exit signal.
+class FocusOut : public QObject
+{
+public:
+    FocusOut(QWidget *field, std::function<void()> action)
+        : QObject(field)
+        , m_action(std::move(action))
+    {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusOut)
+            m_action();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+} // namespace
+
+DepositWindow::DepositWindow(PartnerKind kind, Connection &connection, const Session &session, QWidget *parent)
+    : EntryWindow(parent)
+    , m_flow(depositFlow(kind))
+    , m_connection(connection)
+    , m_session(session)
+    , m_date(new QDateEdit(QDate::currentDate()))
+    , m_time(field(QStringLiteral("ewaktujual")))
+    , m_nota(field(QStringLiteral("enota")))
+    , m_id(upperCaseBox(QStringLiteral("ccanvas")))
+    , m_name(label(QStringLiteral("lnama"), QStringLiteral("-")))
+    , m_amount(field(QStringLiteral("enominal")))
+    , m_grouped(label(QStringLiteral("langka"), QStringLiteral("--")))
+    , m_words(label(QStringLiteral("lbilang"), QStringLiteral("--")))
+    , m_paymentMethod(upperCaseBox(QStringLiteral("ccarabayar")))
+    , m_note(field(QStringLiteral("ecatatan")))
+    , m_save(button(QStringLiteral("JvXPButton1"), QStringLiteral("Simpan Order && Cetak")))
+    , m_close(button(QStringLiteral("speedbutton4"), QStringLiteral("Tutup")))
+{
+    const WindowText &text = windowText(kind);
+    setObjectName(text.name);
+    setWindowTitle(text.caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_date->setObjectName(QStringLiteral("dtpickjual"));
+    m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_date->setCalendarPopup(true);
+    m_nota->setText(kAutoNota);
+    limitToColumn(m_nota, connection, m_flow.table, QStringLiteral("nota"));
+    limitToColumn(m_note, connection, m_flow.table, QStringLiteral("catatan"));
+    allowAmount(m_amount);
+    m_words->setWordWrap(true);
+    m_save->setDefault(true);
+
+    auto *form = new QGridLayout;
+    form->addWidget(new QLabel(QStringLiteral("Tanggal")), 0, 0);
+    form->addWidget(m_date, 0, 1);
+    form->addWidget(new QLabel(QStringLiteral("Waktu")), 0, 2);
+    form->addWidget(m_time, 0, 3);
+    form->addWidget(new QLabel(QStringLiteral("Nota")), 1, 0);
+    form->addWidget(m_nota, 1, 1);
+    form->addWidget(new QLabel(text.idCaption), 2, 0);
+    form->addWidget(m_id, 2, 1);
+    form->addWidget(m_name, 2, 2, 1, 2);
+    form->addWidget(new QLabel(QStringLiteral("Nominal")), 3, 0);
+    form->addWidget(m_amount, 3, 1);
+    form->addWidget(m_grouped, 3, 2, 1, 2);
+    form->addWidget(new QLabel(QStringLiteral("terbilang")), 4, 0);
+    form->addWidget(m_words, 4, 1, 1, 3);
+    form->addWidget(new QLabel(QStringLiteral("Cara Bayar")), 5, 0);
+    form->addWidget(m_paymentMethod, 5, 1);
+    form->addWidget(new QLabel(QStringLiteral("Catatan")), 6, 0);
+    form->addWidget(m_note, 6, 1, 1, 3);
+    form->setColumnStretch(3, 1);
+    setForm(form, {m_save, m_close});
+    resize(560, 300);
+
+    connect(m_id, &QComboBox::editTextChanged, this, [this] { run([this] { ccanvasChange(); }); });
+    new FocusOut(m_amount, [this] { enominalExit(); });
+    connect(m_nota, &QLineEdit::textChanged, this, [this] { run([this] { enotaChange(); }); });
+    connect(m_save, &QPushButton::clicked, this, [this] { run([this] { JvXPButton1Click(); }); });
+    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void DepositWindow::setNota(const QString &nota)
+{
+    m_nota->setText(nota);
+}
+
+void DepositWindow::showEvent(QShowEvent *event)
+{
+    EntryWindow::showEvent(event);
+    run([this] {
+        // Activation sets it again; a window never activated still saves a valid time.
+        const QDateTime now = serverDateTime(m_connection);
+        m_date->setDate(now.date());
+        m_time->setText(now.time().toString(QStringLiteral("hh:mm:ss")));
+        reset();
+    });
+}
+
+void DepositWindow::changeEvent(QEvent *event)
+{
+    EntryWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        run([this] { FormActivate(); });
+}
+
+void DepositWindow::FormActivate()
+{
+    // A reprint shows the stored date and time, not the server's.
+    if (!m_modecetak) {
+        const QDateTime now = serverDateTime(m_connection);
+        m_date->setDate(now.date());
+        m_time->setText(now.time().toString(QStringLiteral("hh:mm:ss")));
+    }
+    if (hakok(m_connection, m_session.user, QStringLiteral("cselfcus"))) {
+        m_date->setEnabled(false);
+        m_time->setEnabled(false);
+        m_nota->setEnabled(false);
+        raise();
+    }
+}
+
+void DepositWindow::reset()
+{
+    m_id->clear();
+    m_id->addItems(partnerIds(m_connection, m_flow.partner));
+    m_id->setCurrentIndex(-1);
+    m_id->setEditText(QString());
+    m_paymentMethod->clear();
+    m_paymentMethod->addItems(paymentMethodNames(m_connection));
+    m_paymentMethod->setCurrentIndex(0);
+    m_amount->clear();
+    m_note->clear();
+    enominalExit();
+}
+
+void DepositWindow::ccanvasChange()
+{
+    m_name->clear();
+    if (const std::optional<PartnerInput> partner
+        = findPartner(m_connection, m_flow.partner, m_id->currentText().trimmed()))
+        m_name->setText(partner->name + " (" + partner->phone + " )");
+}
+
+void DepositWindow::enominalExit()
+{
+    m_grouped->clear();
+    m_words->clear();
+    m_grouped->setText(groupThousands(m_amount->text()));
+    bool ok = false;
+    const double amount = m_amount->text().trimmed().toDouble(&ok);
+    if (ok)
+        m_words->setText(terbilang(amount));
+}
+
+void DepositWindow::enotaChange()
+{
+    if (!m_modecetak)
+        return;
+    const std::optional<DepositTransfer> transfer = loadDeposit(m_connection, m_flow, m_nota->text());
+    if (!transfer)
+        return;
+    m_date->setDate(transfer->date);
+    m_time->setText(transfer->time);
+    m_note->setText(transfer->note);
+    m_amount->setText(transfer->amount);
+    m_paymentMethod->setEditText(transfer->paymentMethod);
+    m_id->setEditText(transfer->id);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_id, m_amount, m_note, m_date, m_time, m_paymentMethod})
+        w->setEnabled(false);
+    enominalExit();
+    ccanvasChange();
+    m_save->setText(QStringLiteral("CETAK"));
+}
+
+void DepositWindow::JvXPButton1Click()
+{
+    m_id->setEditText(m_id->currentText().trimmed());
+    const DepositTransfer transfer{m_date->date(), m_time->text(), m_nota->text(), m_id->currentText(),
+        m_amount->text(), m_note->text(), m_paymentMethod->currentText()};
+    const DepositSave saved = saveDeposit(m_connection, m_flow, transfer, m_modecetak, m_session.user);
+    if (saved.result != DepositSave::Saved) {
+        Messages::information(this, saved.message);
+        return;
+    }
+    if (!m_modecetak) {
+        emit transferSaved();
+        Messages::information(this, "Data Nota " + saved.nota + " Tersimpan !");
+    }
+    if (Messages::question(this, QStringLiteral("Cetak Nota ?")))
+        ReceiptService(m_connection, m_session.user, this).printDepositReceipt(saved.nota, m_flow.table);
+    reset();
+}
+
+} // namespace kalawa

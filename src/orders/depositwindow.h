@@ -1,0 +1,66 @@
+#pragma once
+
+#include "master/partners.h"
+#include "widgets/entrywindow.h"
+
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+
+namespace kalawa {
+
+class Connection;
+struct DepositFlow;
+struct Session;
+
+// "Transfer Deposit ke Canvaser" (Tfrtambahtransferdep) and "Transfer
+// Deposit ke Agen Pulsa" (Tfrtambahdepagen): one transfer, saved and its
+// receipt printed; in print-only mode a stored transfer shown for its receipt.
+class DepositWindow : public EntryWindow
+{
+    Q_OBJECT
+public:
+    DepositWindow(PartnerKind kind, Connection &connection, const Session &session, QWidget *parent = nullptr);
+
+    // Set by the deposit tab before it puts a stored nota into the nota field.
+    void setPrintOnly(bool on) { m_modecetak = on; }
+    void setNota(const QString &nota);
+
+signals:
+    // A transfer was stored (the deposit tab searches again).
+    void transferSaved();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void reset();
+    void FormActivate();
+    void ccanvasChange();
+    void enominalExit();
+    void enotaChange();
+    void JvXPButton1Click();
+
+    const DepositFlow &m_flow;
+    Connection &m_connection;
+    const Session &m_session;
+    bool m_modecetak = false;
+
+    QDateEdit *m_date;
+    QLineEdit *m_time;
+    QLineEdit *m_nota;
+    QComboBox *m_id;
+    QLabel *m_name;
+    QLineEdit *m_amount;
+    QLabel *m_grouped;
+    QLabel *m_words;
+    QComboBox *m_paymentMethod;
+    QLineEdit *m_note;
+    QPushButton *m_save;
+    QPushButton *m_close;
+};
+
+} // namespace kalawa

@@ -1,0 +1,107 @@
+#include "notatable.h"
+
+#include "db/connection.h"
+#include "db/dberror.h"
+#include "db/helpers.h"
+#include "db/session.h"
+#include "db/sql.h"
+#include "master/paymentmethods.h"
+
+namespace kalawa {
+
+namespace {
+
+constexpr int kMinimumNotaWidth = 4;
+
+QString whereNota(const QString &nota)
+{
+    return " WHERE nota=" + sql::text(nota);
+}
+
+} // namespace
+
+NotaLock::NotaLock(Connection &connection, const QString &table)
+    : m_connection(connection)
+    , m_name("CONCAT(DATABASE()," + sql::text("." + table) + ")")
+{
+    if (m_connection.select("SELECT GET_LOCK(" + m_name + ",30)").firstText() != QLatin1String("1"))
+        throw DbError(QStringLiteral("Nomor nota sedang dipakai workstation lain, silakan simpan ulang"));
+}
+
+NotaLock::~NotaLock()
+{
+    try {
+        m_connection.select("SELECT RELEASE_LOCK(" + m_name + ")");
+    } catch (const DbError &) {
+        // A lost connection releases the lock on the server.
+    }
+}
+
+QString nextNota(Connection &connection, const QString &table)
+{
+    // Shorter notas (typed by hand) never set the width: numbering them
+    // would give the same short number again and again.
+    int width = kMinimumNotaWidth;
+    const ResultSet longest = connection.select("SELECT MAX(notalen) FROM " + table);
+    if (!longest.isEmpty())
+        width = std::max(width, longest.value(0, 0).toInt());
+    for (int length = width; length >= kMinimumNotaWidth; --length) {
+        const ResultSet highest = connection.select(
+            "SELECT nota FROM " + table + " WHERE notalen=" + sql::integer(length) + " ORDER BY nota DESC limit 1");
+        if (highest.isEmpty())
+            continue;
+        const QString nota = highest.firstText();
+        bool ok = false;
+        const qint64 number = nota.toLongLong(&ok);
+        if (!ok || number < 0)
+            throw InputError("Nota \"" + nota + "\" bukan angka: nomor nota baru tidak dapat dihitung");
+        return padZero(number + 1, width);
+    }
+    return padZero(1, width);
+}
+
+bool isSettled(const QString &statusbayar)
+{
+    return statusbayar.left(5) == QLatin1String("LUNAS");
+}
+
+bool notaApproved(Connection &connection, const QString &table, const QString &nota)
+{
+    return !connection.select("SELECT idx FROM " + table + whereNota(nota) + " AND approval<>\"\" LIMIT 1 FOR UPDATE")
+                .isEmpty();
+}
+
+bool deleteUnapprovedNota(Connection &connection, const QString &table, const QString &nota)
+{
+    bool deleted = false;
+    connection.transaction([&] {
+        if (notaApproved(connection, table, nota))
+            return;
+        connection.exec("DELETE FROM " + table + whereNota(nota));
+        deleted = true;
+    });
+    return deleted;
+}
+
+void settleNota(Connection &connection, const QString &table, const QString &nota, const QString &user)
+{
+    connection.exec("UPDATE " + table + " SET statusbayar=" + sql::text("LUNAS|" + user) + whereNota(nota));
+}
+
+bool notaNeedsSettlement(Connection &connection, const QString &table, const QString &nota)
+{
+    const ResultSet row = connection.select(
+        "SELECT statusbayar,carabayar FROM " + table + whereNota(nota) + " ORDER BY idx LIMIT 1", Retry::Yes);
+    const QString status = row.isEmpty() ? QString() : row.value(0, 0).toString();
+    const QString method = row.isEmpty() ? QString() : row.value(0, 1).toString();
+    return !isSettled(status) && perlupelunasan(connection, method);
+}
+
+void writeApproval(
+    Connection &connection, const QString &table, const QString &nota, const Session &session, const QString &command)
+{
+    connection.exec("UPDATE " + table + " SET approval=" + sql::text(session.user + "|" + session.workstation)
+        + ",formatsms=" + sql::text(command) + ",flag=0" + whereNota(nota));
+}
+
+} // namespace kalawa

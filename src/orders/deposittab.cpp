@@ -3,6 +3,7 @@
 #include "db/session.h"
 #include "orders/deposits.h"
 #include "orders/depositwindow.h"
+#include "orders/notaactions.h"
 #include "orders/notatable.h"
 #include "widgets/messages.h"
 
@@ -147,34 +148,17 @@ bool DepositTab::deleteClick()
 bool DepositTab::settleClick()
 {
     const QString nota = currentText("nota");
-    if (isSettled(currentText("statusbayar"))) {
-        Messages::information(this, QStringLiteral("Sudah Lunas sebelumnya !"));
-        return false;
-    }
-    if (!Messages::question(this, "Yakin Melunaskan Nota " + nota + aboutCurrent()))
-        return false;
-    settleNota(connection(), m_flow.table, nota, m_session.user);
-    Messages::information(this, "NOTA " + nota + " BERHASIL DI LUNASKAN");
-    return true;
+    return settleCurrentNota(this, nota, currentText("statusbayar"), "Yakin Melunaskan Nota " + nota + aboutCurrent(),
+        [&] { settleNota(connection(), m_flow.table, nota, m_session.user); });
 }
 
 bool DepositTab::approveClick()
 {
     const QString nota = currentText("nota");
-    const QString settleFirst = "Mohon lakukan pelunasan dahulu untuk nota : " + nota;
-    if (notaNeedsSettlement(connection(), m_flow.table, nota)) {
-        Messages::information(this, settleFirst);
-        return true;
-    }
-    const QString again = currentText("approval").isEmpty() ? QString() : QStringLiteral(" Ulang (akan sms ulang),");
-    if (!Messages::question(this, "Yakin Approval" + again + " Nota " + nota + aboutCurrent()))
-        return false;
-    if (!approveDeposit(connection(), m_flow, nota, m_session)) {
-        Messages::information(this, settleFirst);
-        return true;
-    }
-    Messages::information(this, "Approval Nota " + nota + " BERHASIL");
-    return true;
+    return approveCurrentNota(
+        this, nota, !currentText("approval").isEmpty(), aboutCurrent(),
+        [&] { return notaNeedsSettlement(connection(), m_flow.table, nota); },
+        [&] { return approveDeposit(connection(), m_flow, nota, m_session); });
 }
 
 } // namespace kalawa

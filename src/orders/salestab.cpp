@@ -1,6 +1,7 @@
 #include "salestab.h"
 
 #include "db/session.h"
+#include "orders/notaactions.h"
 #include "orders/sales.h"
 #include "orders/saleswindow.h"
 #include "widgets/messages.h"
@@ -135,38 +136,20 @@ bool SalesTab::bhapusjualClick()
 bool SalesTab::BitBtn25Click()
 {
     const QString nota = currentText("nota");
-    if (isSettled(currentText("statusbayar"))) {
-        Messages::information(this, QStringLiteral("Sudah Lunas sebelumnya !"));
-        return false;
-    }
-    if (!Messages::question(this,
-            QStringLiteral("Yakin Approval Nota ") + nota + QStringLiteral(", RS = ") + currentText("msisdnrs")
-                + QStringLiteral(" ?")))
-        return false;
-    settleSalesOrder(connection(), nota, m_session.user);
-    Messages::information(this, QStringLiteral("NOTA ") + nota + QStringLiteral(" BERHASIL DI LUNASKAN"));
-    return true;
+    return settleCurrentNota(this, nota, currentText("statusbayar"),
+        QStringLiteral("Yakin Approval Nota ") + nota + QStringLiteral(", RS = ") + currentText("msisdnrs")
+            + QStringLiteral(" ?"),
+        [&] { settleSalesOrder(connection(), nota, m_session.user); });
 }
 
 bool SalesTab::bapprovClick()
 {
     const QString nota = currentText("nota");
-    const QString settleFirst = QStringLiteral("Mohon lakukan pelunasan dahulu untuk nota : ") + nota;
-    if (approvalNeedsSettlement(connection(), nota)) {
-        Messages::information(this, settleFirst);
-        return true;
-    }
-    const QString again = currentText("approval").isEmpty() ? QString() : QStringLiteral(" Ulang (akan sms ulang),");
-    if (!Messages::question(this,
-            QStringLiteral("Yakin Approval") + again + QStringLiteral(" Nota ") + nota + QStringLiteral(", RS = ")
-                + currentText("msisdnrs") + QStringLiteral(" ?")))
-        return false;
-    if (!approveSalesOrder(connection(), nota, m_session)) {
-        Messages::information(this, settleFirst);
-        return true;
-    }
-    Messages::information(this, QStringLiteral("Approval Nota ") + nota + QStringLiteral(" BERHASIL"));
-    return true;
+    return approveCurrentNota(
+        this, nota, !currentText("approval").isEmpty(),
+        QStringLiteral(", RS = ") + currentText("msisdnrs") + QStringLiteral(" ?"),
+        [&] { return approvalNeedsSettlement(connection(), nota); },
+        [&] { return approveSalesOrder(connection(), nota, m_session); });
 }
 
 } // namespace kalawa

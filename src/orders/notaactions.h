@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace kalawa {
+
+// "set LUNAS" and "Approval" of the sales and deposit lists, on the current
+// nota; each returns true when the list is to be searched again.
+
+// status: the row's statusbayar; question: the whole Yes/No question.
+bool settleCurrentNota(QWidget *tab, const QString &nota, const QString &status, const QString &question,
+    const std::function<void()> &settle);
+
+// approvedBefore: the row carries an approval already ("Ulang"); about: the
+// end of the question after the nota. needsSettlement and approve are the
+// core's; approve returns false when the nota must be settled first.
+bool approveCurrentNota(QWidget *tab, const QString &nota, bool approvedBefore, const QString &about,
+    const std::function<bool()> &needsSettlement, const std::function<bool()> &approve);
+
+} // namespace kalawa

@@ -2,7 +2,7 @@
 // iteration count; a login makes one check.
 // Usage: bench_password [runs]
 
-#include "app/password.h"
+#include "accounts/password.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

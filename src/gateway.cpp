@@ -7,17 +7,17 @@
 //
 // SIGTERM or SIGINT stops it once the command in hand is finished.
 
-#include "app/connectionfile.h"
+#include "base/connectionfile.h"
 #include "db/connection.h"
 #include "db/dberror.h"
-#include "db/helpers.h"
-#include "db/workstation.h"
+#include "base/helpers.h"
+#include "base/workstation.h"
 #include "modem/commandlog.h"
 #include "modem/dispatchworker.h"
 #include "modem/modemport.h"
 #include "modem/modemsettings.h"
 #include "modem/workercontrol.h"
-#include "orders/shopsettings.h"
+#include "shop/shopsettings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -8,15 +8,15 @@
 //
 // The database password comes from KALAWA_DB_PASSWORD, never from the command line.
 
-#include "app/connectionfile.h"
-#include "app/staff.h"
+#include "base/connectionfile.h"
+#include "accounts/staff.h"
 #include "db/connection.h"
 #include "db/dberror.h"
 #include "db/schema.h"
 #include "db/sql.h"
-#include "db/workstation.h"
-#include "orders/commands.h"
-#include "orders/shopsettings.h"
+#include "base/workstation.h"
+#include "shop/commands.h"
+#include "shop/shopsettings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,14 +1,14 @@
 #include "login.h"
 
-#include "app/access.h"
-#include "app/connectionfile.h"
+#include "accounts/access.h"
+#include "base/connectionfile.h"
 #include "app/databasetab.h"
 #include "app/mainwindow.h"
 #include "app/selfservice.h"
 #include "db/dberror.h"
-#include "db/helpers.h"
+#include "base/helpers.h"
 #include "orders/settingtab.h"
-#include "orders/shopsettings.h"
+#include "shop/shopsettings.h"
 #include "widgets/messages.h"
 
 #include <QCloseEvent>

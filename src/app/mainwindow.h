@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/connection.h"
-#include "db/session.h"
+#include "base/session.h"
 
 #include <QMainWindow>
 

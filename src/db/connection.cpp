@@ -218,4 +218,10 @@ ResultSet Connection::run(const QString &statement, bool wantRows, int *affected
     return ResultSet(columns, rows, types);
 }
 
+QDateTime serverDateTime(Connection &connection)
+{
+    const ResultSet now = connection.select(QStringLiteral("SELECT NOW()"), Retry::Yes);
+    return now.isEmpty() ? QDateTime::currentDateTime() : now.value(0, 0).toDateTime();
+}
+
 } // namespace kalawa

@@ -3,6 +3,7 @@
 #include "columns.h"
 #include "resultset.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <chrono>
@@ -78,5 +79,8 @@ private:
     std::chrono::milliseconds m_reconnectPause{1000};
     QHash<QString, TextColumns> m_textColumns;
 };
+
+// The database server's clock, which every workstation shares.
+QDateTime serverDateTime(Connection &connection);
 
 } // namespace kalawa

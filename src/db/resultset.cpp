@@ -1,6 +1,6 @@
 #include "resultset.h"
 
-#include "helpers.h"
+#include "sql.h"
 
 #include <QDate>
 #include <QDateTime>

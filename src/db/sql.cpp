@@ -1,7 +1,23 @@
 #include "sql.h"
 
 #include "dberror.h"
-#include "helpers.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace kalawa {
+
+QString sqlNumber(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    if (value == 0)
+        return QStringLiteral("0"); // also turns -0 into 0
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
+} // namespace kalawa
 
 namespace kalawa::sql {
 

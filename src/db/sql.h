@@ -7,6 +7,13 @@
 // The one place that turns values into SQL literals. Statements are written
 // as text with these literals spliced in; nothing typed or stored reaches a
 // statement without passing through one of them.
+namespace kalawa {
+
+// Shortest decimal text with a point as decimal mark: 2.5 -> "2.5", 15000 -> "15000".
+QString sqlNumber(double value);
+
+} // namespace kalawa
+
 namespace kalawa::sql {
 
 // A double-quoted string literal with quote, backslash and control characters escaped.

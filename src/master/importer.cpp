@@ -2,7 +2,7 @@
 
 #include "db/connection.h"
 #include "db/dberror.h"
-#include "db/helpers.h"
+#include "base/helpers.h"
 #include "db/sql.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/session.h"
+#include "base/session.h"
 #include "master/importer.h"
 #include "widgets/entrywindow.h"
 

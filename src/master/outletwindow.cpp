@@ -1,9 +1,9 @@
 #include "outletwindow.h"
 
 #include "db/dberror.h"
-#include "db/session.h"
+#include "base/session.h"
 #include "master/outlets.h"
-#include "orders/shopsettings.h"
+#include "shop/shopsettings.h"
 #include "widgets/inputfilters.h"
 #include "widgets/messages.h"
 

@@ -2,7 +2,7 @@
 
 #include "db/columns.h"
 #include "db/connection.h"
-#include "db/helpers.h"
+#include "base/helpers.h"
 #include "db/sql.h"
 
 namespace kalawa {

@@ -2,8 +2,8 @@
 
 #include "db/connection.h"
 #include "db/sql.h"
-#include "orders/commands.h"
-#include "orders/shopsettings.h"
+#include "shop/commands.h"
+#include "shop/shopsettings.h"
 
 namespace kalawa {
 

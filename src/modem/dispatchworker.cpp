@@ -1,14 +1,14 @@
 #include "dispatchworker.h"
 
 #include "db/dberror.h"
-#include "db/helpers.h"
-#include "db/workstation.h"
+#include "base/helpers.h"
+#include "base/workstation.h"
 #include "modem/commandlog.h"
 #include "modem/modemport.h"
 #include "modem/sending.h"
 #include "modem/smspdu.h"
 #include "modem/workercontrol.h"
-#include "orders/shopsettings.h"
+#include "shop/shopsettings.h"
 
 #include <QDir>
 

@@ -1,8 +1,8 @@
 #include "sending.h"
 
 #include "commandlog.h"
-#include "db/helpers.h"
-#include "db/workstation.h"
+#include "base/helpers.h"
+#include "base/workstation.h"
 #include "gsmalphabet.h"
 #include "modemport.h"
 #include "smspdu.h"

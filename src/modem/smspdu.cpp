@@ -1,6 +1,6 @@
 #include "smspdu.h"
 
-#include "db/helpers.h"
+#include "base/helpers.h"
 #include "gsmalphabet.h"
 
 #include <array>

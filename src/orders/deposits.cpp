@@ -2,13 +2,13 @@
 
 #include "db/columns.h"
 #include "db/connection.h"
-#include "db/helpers.h"
-#include "db/session.h"
+#include "base/helpers.h"
+#include "base/session.h"
 #include "db/sql.h"
-#include "orders/commands.h"
+#include "shop/commands.h"
 #include "orders/notatable.h"
 #include "orders/sales.h"
-#include "orders/shopsettings.h"
+#include "shop/shopsettings.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "deposittab.h"
 
-#include "db/session.h"
+#include "base/session.h"
 #include "orders/deposits.h"
 #include "orders/depositwindow.h"
 #include "orders/notaactions.h"

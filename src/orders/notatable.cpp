@@ -2,8 +2,8 @@
 
 #include "db/connection.h"
 #include "db/dberror.h"
-#include "db/helpers.h"
-#include "db/session.h"
+#include "base/helpers.h"
+#include "base/session.h"
 #include "db/sql.h"
 #include "master/paymentmethods.h"
 

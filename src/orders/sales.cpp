@@ -3,15 +3,15 @@
 #include "db/columns.h"
 #include "db/connection.h"
 #include "db/dberror.h"
-#include "db/helpers.h"
-#include "db/session.h"
+#include "base/helpers.h"
+#include "base/session.h"
 #include "db/sql.h"
 #include "master/outlets.h"
 #include "master/partners.h"
 #include "master/products.h"
-#include "orders/commands.h"
+#include "shop/commands.h"
 #include "orders/notatable.h"
-#include "orders/shopsettings.h"
+#include "shop/shopsettings.h"
 
 #include <QStringList>
 
@@ -217,12 +217,6 @@ ResultSet salesCatalogue(Connection &connection)
 {
     return connection.select(
         QStringLiteral("SELECT kodeproduk,namaproduk,harga FROM produk ORDER BY urut"), Retry::Yes);
-}
-
-QDateTime serverDateTime(Connection &connection)
-{
-    const ResultSet now = connection.select(QStringLiteral("SELECT NOW()"), Retry::Yes);
-    return now.isEmpty() ? QDateTime::currentDateTime() : now.value(0, 0).toDateTime();
 }
 
 } // namespace kalawa

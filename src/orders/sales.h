@@ -94,7 +94,4 @@ bool approveSalesOrder(Connection &connection, const QString &nota, const Sessio
 // The product grid's rows: kodeproduk, namaproduk, harga in display order.
 ResultSet salesCatalogue(Connection &connection);
 
-// The database server's clock, which every workstation shares.
-QDateTime serverDateTime(Connection &connection);
-
 } // namespace kalawa

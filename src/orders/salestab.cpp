@@ -1,6 +1,6 @@
 #include "salestab.h"
 
-#include "db/session.h"
+#include "base/session.h"
 #include "orders/notaactions.h"
 #include "orders/sales.h"
 #include "orders/saleswindow.h"

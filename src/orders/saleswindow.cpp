@@ -1,14 +1,14 @@
 #include "saleswindow.h"
 
-#include "app/access.h"
+#include "accounts/access.h"
 #include "db/connection.h"
 #include "db/dberror.h"
-#include "db/helpers.h"
-#include "db/session.h"
+#include "base/helpers.h"
+#include "base/session.h"
 #include "master/filterlists.h"
 #include "master/outlets.h"
 #include "master/partners.h"
-#include "output/receiptservice.h"
+#include "orders/receiptservice.h"
 #include "widgets/inputfilters.h"
 #include "widgets/messages.h"
 

@@ -2,7 +2,7 @@
 
 #include "db/dberror.h"
 #include "master/paymentmethodswindow.h"
-#include "orders/shopsettings.h"
+#include "shop/shopsettings.h"
 #include "widgets/inputfilters.h"
 #include "widgets/messages.h"
 

@@ -1,7 +1,8 @@
 #include "listexport.h"
 
-#include "db/helpers.h"
-#include "db/workstation.h"
+#include "base/helpers.h"
+#include "db/sql.h"
+#include "base/workstation.h"
 
 #include <QDir>
 #include <QIODevice>

@@ -1,9 +1,9 @@
-#include "app/access.h"
-#include "app/connectionfile.h"
+#include "accounts/access.h"
+#include "base/connectionfile.h"
 #include "app/databasetab.h"
 #include "app/login.h"
 #include "app/mainwindow.h"
-#include "db/helpers.h"
+#include "base/helpers.h"
 #include "support/testdatabase.h"
 #include "widgets/messages.h"
 

@@ -1,4 +1,4 @@
-#include "db/session.h"
+#include "base/session.h"
 #include "master/outlettab.h"
 #include "master/partnertab.h"
 #include "support/testdatabase.h"

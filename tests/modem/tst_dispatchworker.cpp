@@ -1,4 +1,4 @@
-#include "db/helpers.h"
+#include "base/helpers.h"
 #include "db/sql.h"
 #include "modem/dispatchworker.h"
 #include "modem/modemport.h"

@@ -1,4 +1,4 @@
-#include "db/helpers.h"
+#include "base/helpers.h"
 #include "modem/modemport.h"
 #include "modem/sending.h"
 #include "modem/smspdu.h"

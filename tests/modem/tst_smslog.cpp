@@ -1,4 +1,4 @@
-#include "app/connectionfile.h"
+#include "base/connectionfile.h"
 #include "app/mainwindow.h"
 #include "db/sql.h"
 #include "modem/smslog.h"

@@ -1,4 +1,4 @@
-#include "db/session.h"
+#include "base/session.h"
 #include "master/filterlists.h"
 #include "orders/deposittab.h"
 #include "support/controls.h"

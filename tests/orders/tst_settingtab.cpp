@@ -1,5 +1,5 @@
 #include "orders/settingtab.h"
-#include "orders/shopsettings.h"
+#include "shop/shopsettings.h"
 #include "support/testdatabase.h"
 #include "widgets/messages.h"
 

@@ -1,4 +1,4 @@
-#include "db/helpers.h"
+#include "base/helpers.h"
 #include "output/listexport.h"
 
 #include <QBuffer>

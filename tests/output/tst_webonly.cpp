@@ -1,4 +1,4 @@
-#include "db/workstation.h"
+#include "base/workstation.h"
 #include "output/webonly.h"
 #include "support/previews.h"
 #include "support/testprinter.h"

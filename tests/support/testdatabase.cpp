@@ -1,6 +1,6 @@
 #include "testdatabase.h"
 
-#include "app/staff.h"
+#include "accounts/staff.h"
 #include "db/dberror.h"
 #include "db/schema.h"
 

@@ -119,15 +119,6 @@ QString formatNumber(const QString &text)
     return QString::fromUtf8(out);
 }
 
-QString sqlNumber(double value)
-{
-    if (!std::isfinite(value))
-        return QStringLiteral("0");
-    if (value == 0)
-        return QStringLiteral("0"); // also turns -0 into 0
-    return QString::number(value, 'f', QLocale::FloatingPointShortest);
-}
-
 double parseNumber(const QString &text, bool *ok)
 {
     QString t = text.trimmed();

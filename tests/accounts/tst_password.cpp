@@ -1,4 +1,4 @@
-#include "app/password.h"
+#include "accounts/password.h"
 
 #include <QtTest>
 

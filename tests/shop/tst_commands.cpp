@@ -1,4 +1,4 @@
-#include "orders/commands.h"
+#include "shop/commands.h"
 
 #include <QtTest>
 

@@ -1,4 +1,5 @@
-#include "db/helpers.h"
+#include "base/helpers.h"
+#include "db/sql.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

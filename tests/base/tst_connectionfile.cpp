@@ -1,6 +1,6 @@
-#include "app/connectionfile.h"
-#include "db/helpers.h"
-#include "db/workstation.h"
+#include "base/connectionfile.h"
+#include "base/helpers.h"
+#include "base/workstation.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -34,9 +34,6 @@ QString formatNumber(const QString &text);
 void appendGroupedThousands(QByteArray &out, QByteArrayView text);
 void appendFormattedNumber(QByteArray &out, QByteArrayView text);
 
-// Shortest decimal text with a point as decimal mark: 2.5 -> "2.5", 15000 -> "15000".
-QString sqlNumber(double value);
-
 // Reads a number typed with a comma as decimal mark ("12,5"); ok=false when it is not one.
 double parseNumber(const QString &text, bool *ok);
 

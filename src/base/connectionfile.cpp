@@ -1,6 +1,6 @@
 #include "connectionfile.h"
 
-#include "db/helpers.h"
+#include "base/helpers.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "access.h"
 
-#include "app/staff.h"
+#include "accounts/staff.h"
 #include "db/connection.h"
 #include "db/schema.h"
 #include "db/sql.h"

@@ -1,6 +1,6 @@
 #include "staffwindow.h"
 
-#include "app/staff.h"
+#include "accounts/staff.h"
 #include "db/dberror.h"
 #include "widgets/inputfilters.h"
 #include "widgets/messages.h"

@@ -1,7 +1,7 @@
 #include "stafftab.h"
 
-#include "app/staff.h"
-#include "app/staffwindow.h"
+#include "accounts/staff.h"
+#include "accounts/staffwindow.h"
 #include "widgets/messages.h"
 
 namespace kalawa {

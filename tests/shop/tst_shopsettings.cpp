@@ -1,5 +1,5 @@
 #include "db/dberror.h"
-#include "orders/shopsettings.h"
+#include "shop/shopsettings.h"
 #include "support/testdatabase.h"
 
 #include <QtTest>

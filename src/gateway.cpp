@@ -8,10 +8,10 @@
 // SIGTERM or SIGINT stops it once the command in hand is finished.
 
 #include "base/connectionfile.h"
-#include "db/connection.h"
-#include "db/dberror.h"
 #include "base/helpers.h"
 #include "base/workstation.h"
+#include "db/connection.h"
+#include "db/dberror.h"
 #include "modem/commandlog.h"
 #include "modem/dispatchworker.h"
 #include "modem/modemport.h"

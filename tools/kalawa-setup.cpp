@@ -8,13 +8,13 @@
 //
 // The database password comes from KALAWA_DB_PASSWORD, never from the command line.
 
-#include "base/connectionfile.h"
 #include "accounts/staff.h"
+#include "base/connectionfile.h"
+#include "base/workstation.h"
 #include "db/connection.h"
 #include "db/dberror.h"
 #include "db/schema.h"
 #include "db/sql.h"
-#include "base/workstation.h"
 #include "shop/commands.h"
 #include "shop/shopsettings.h"
 

@@ -5,8 +5,6 @@
 #include "db/schema.h"
 #include "db/sql.h"
 
-#include <QHash>
-
 namespace kalawa {
 
 bool hakok(Connection &connection, const QString &user, const QString &key)
@@ -15,6 +13,15 @@ bool hakok(Connection &connection, const QString &user, const QString &key)
                 .select("SELECT * FROM hakuser WHERE userid=" + sql::text(user) + " AND hak=" + sql::text(key)
                     + " AND stat=1")
                 .isEmpty();
+}
+
+QSet<QString> readRights(Connection &connection, const QString &user)
+{
+    const ResultSet rows = connection.select("SELECT hak FROM hakuser WHERE userid=" + sql::text(user) + " AND stat=1");
+    QSet<QString> rights;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        rights.insert(rows.value(row, 0).toString().toLower());
+    return rights;
 }
 
 const QList<QString> &pageRights()
@@ -52,21 +59,20 @@ const QList<ControlRight> &controlRights()
     return rights;
 }
 
-Access readAccess(Connection &connection, const QString &user)
+Access accessOf(const QSet<QString> &rights)
 {
-    QHash<QString, bool> checked;
-    const auto granted = [&](const QString &key) {
-        if (!checked.contains(key))
-            checked.insert(key, hakok(connection, user, key));
-        return checked.value(key);
-    };
     Access access;
     for (const QString &key : pageRights())
-        access.pages << granted(key);
+        access.pages << rights.contains(key);
     for (const ControlRight &right : controlRights())
-        access.controls << granted(right.key);
-    access.selfService = granted(QStringLiteral("cselfcus"));
+        access.controls << rights.contains(right.key);
+    access.selfService = rights.contains(kSelfServiceRight);
     return access;
+}
+
+Access readAccess(Connection &connection, const QString &user)
+{
+    return accessOf(readRights(connection, user));
 }
 
 std::optional<LoginResult> logIn(Connection &connection, const QString &user, const QString &password)
@@ -77,7 +83,7 @@ std::optional<LoginResult> logIn(Connection &connection, const QString &user, co
         return std::nullopt;
     // The login reads the receipt columns that the main window's activation adds.
     checkAtActivation(connection);
-    return LoginResult{*userId, readAccess(connection, *userId)};
+    return LoginResult{*userId, readRights(connection, *userId)};
 }
 
 } // namespace kalawa

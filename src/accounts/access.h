@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -9,9 +10,16 @@ namespace kalawa {
 
 class Connection;
 
-// True when the user holds the right: a hakuser row with stat 1. User id and
-// key are compared by the columns' collation.
+// The right that turns an account into a self-service terminal. The order
+// and deposit windows check it afresh each time (hakok), not from the login.
+inline const QString kSelfServiceRight = QStringLiteral("cselfcus");
+
+// True when the user holds the right now: a hakuser row with stat 1. User id
+// and key are compared by the columns' collation.
 bool hakok(Connection &connection, const QString &user, const QString &key);
+
+// The keys (in lower case) of every right the user holds: hakuser rows with stat 1.
+QSet<QString> readRights(Connection &connection, const QString &user);
 
 // The rights that show pages 1 to 9 of the main window, in page order.
 const QList<QString> &pageRights();
@@ -26,19 +34,21 @@ struct ControlRight
 };
 const QList<ControlRight> &controlRights();
 
-// What a user may see, read once at login.
+// What a user with these rights may see.
 struct Access
 {
     QList<bool> pages; // one per pageRights() entry
     QList<bool> controls; // one per controlRights() entry
     bool selfService = false;
 };
+Access accessOf(const QSet<QString> &rights);
 Access readAccess(Connection &connection, const QString &user);
 
 struct LoginResult
 {
     QString userId; // as stored, whatever the case typed
-    Access access;
+    QSet<QString> rights; // as readRights
+    Access access() const { return accessOf(rights); }
 };
 
 // The login: brings the database up to date, checks the password and reads

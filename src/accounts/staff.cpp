@@ -1,8 +1,8 @@
 #include "staff.h"
 
 #include "accounts/access.h"
-#include "base/connectionfile.h"
 #include "accounts/password.h"
+#include "base/connectionfile.h"
 #include "db/columns.h"
 #include "db/connection.h"
 #include "db/dberror.h"

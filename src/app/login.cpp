@@ -1,12 +1,12 @@
 #include "login.h"
 
 #include "accounts/access.h"
-#include "base/connectionfile.h"
 #include "app/databasetab.h"
 #include "app/mainwindow.h"
 #include "app/selfservice.h"
-#include "db/dberror.h"
+#include "base/connectionfile.h"
 #include "base/helpers.h"
+#include "db/dberror.h"
 #include "orders/settingtab.h"
 #include "shop/shopsettings.h"
 #include "widgets/messages.h"
@@ -113,12 +113,12 @@ void TFRLogin::JvXPButton1Click()
             return;
         }
         m_main->showWorking();
-        m_main->applyAccess(login->access);
+        m_main->applyAccess(login->access());
         m_main->setWindowTitle(m_main->windowTitle() + QLatin1Char(' ') + getnamatoko(connection));
         m_main->setPageVisible(Tfrutama::PageDatabase, false);
-        m_main->setCurrentUser(login->userId);
+        m_main->setCurrentUser(login->userId, login->rights);
         m_main->settingTab()->loadSettings();
-        if (login->access.selfService)
+        if (login->rights.contains(kSelfServiceRight))
             startSelfService(m_main);
         hide();
     } catch (const DbError &error) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/connection.h"
 #include "base/session.h"
+#include "db/connection.h"
 
 #include <QMainWindow>
 
@@ -56,7 +56,11 @@ public:
     QString connectionFilePath() const;
     QString workstation() const { return m_session.workstation; }
     QString currentUser() const { return m_session.user; }
-    void setCurrentUser(const QString &user) { m_session.user = user; }
+    void setCurrentUser(const QString &user, const QSet<QString> &rights = {})
+    {
+        m_session.user = user;
+        m_session.rights = rights;
+    }
     const Session &session() const { return m_session; }
     bool loginDone() const { return m_loginDone; }
     void setLoginDone(bool done) { m_loginDone = done; }

@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "master/partners.h"
+#include "master/paymentmethods.h"
 
 namespace kalawa {
 
@@ -19,12 +20,16 @@ QStringList firstColumn(const ResultSet &rows)
 
 QStringList paymentMethodNames(Connection &connection)
 {
-    return firstColumn(connection.select(QStringLiteral("SELECT carabayar FROM carabayar ORDER BY idx "), Retry::Yes));
+    const ResultSet methods = paymentMethodList(connection);
+    QStringList names;
+    for (int row = 0; row < methods.rowCount(); ++row)
+        names << methods.value(row, QStringLiteral("carabayar")).toString();
+    return names;
 }
 
 QStringList paymentMethodFilterItems(Connection &connection)
 {
-    return QStringList{QStringLiteral("SEMUA")} + paymentMethodNames(connection);
+    return QStringList{kAllPaymentMethods} + paymentMethodNames(connection);
 }
 
 QStringList outletNumbers(Connection &connection)

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 namespace kalawa {
 
 class Connection;
 enum class PartnerKind;
+
+// The entry of the payment-method filters that lets every method through.
+inline const QString kAllPaymentMethods = QStringLiteral("SEMUA");
 
 // Every payment method in the order they were entered.
 QStringList paymentMethodNames(Connection &connection);

@@ -1,7 +1,7 @@
 #include "outletwindow.h"
 
-#include "db/dberror.h"
 #include "base/session.h"
+#include "db/dberror.h"
 #include "master/outlets.h"
 #include "shop/shopsettings.h"
 #include "widgets/inputfilters.h"

@@ -1,7 +1,7 @@
 #include "partnerwindow.h"
 
-#include "db/dberror.h"
 #include "base/session.h"
+#include "db/dberror.h"
 #include "widgets/inputfilters.h"
 #include "widgets/messages.h"
 

@@ -1,8 +1,8 @@
 #include "products.h"
 
+#include "base/helpers.h"
 #include "db/columns.h"
 #include "db/connection.h"
-#include "base/helpers.h"
 #include "db/sql.h"
 
 namespace kalawa {

@@ -1,8 +1,8 @@
 #include "dispatchworker.h"
 
-#include "db/dberror.h"
 #include "base/helpers.h"
 #include "base/workstation.h"
+#include "db/dberror.h"
 #include "modem/commandlog.h"
 #include "modem/modemport.h"
 #include "modem/sending.h"

@@ -1,5 +1,7 @@
 #include "gsmalphabet.h"
 
+#include "base/windows1252.h"
+
 #include <array>
 
 namespace kalawa::gsm {
@@ -7,11 +9,6 @@ namespace kalawa::gsm {
 namespace {
 
 // clang-format off: the tables keep their rows.
-// Windows-1252 bytes 80 to 9F; the five unassigned ones keep their C1 code.
-constexpr std::array<char16_t, 32> kHighControls = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 constexpr char16_t kBullet = 0x2022; // Windows-1252 95 hex
 
 // The GSM 03.38 default alphabet as the sender looks characters up in it:
@@ -52,49 +49,6 @@ constexpr quint8 kEscape = 27;
 
 } // namespace
 
-bool toWindows1252(QChar c, char *byte)
-{
-    const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-        *byte = char(u);
-        return true;
-    }
-    for (size_t i = 0; i < kHighControls.size(); ++i) {
-        if (kHighControls[i] == u) {
-            *byte = char(0x80 + i);
-            return true;
-        }
-    }
-    return false;
-}
-
-QByteArray toWindows1252(const QString &text)
-{
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (const QChar c : text) {
-        char byte = '?';
-        toWindows1252(c, &byte);
-        bytes += byte;
-    }
-    return bytes;
-}
-
-QChar fromWindows1252(char byte)
-{
-    const auto b = static_cast<unsigned char>(byte);
-    return b >= 0x80 && b < 0xA0 ? QChar(kHighControls[b - 0x80]) : QChar(b);
-}
-
-QString fromWindows1252(const QByteArray &bytes)
-{
-    QString text;
-    text.reserve(bytes.size());
-    for (const char b : bytes)
-        text += fromWindows1252(b);
-    return text;
-}
-
 QList<quint8> septetsOf(QChar c)
 {
     for (const Extension &e : kExtensions) {
@@ -103,7 +57,7 @@ QList<quint8> septetsOf(QChar c)
     }
     // Only what Windows-1252 can hold is looked up, as the table is written in it.
     char byte;
-    if (!toWindows1252(c, &byte))
+    if (!toWindows1252(c.unicode(), &byte))
         return {};
     for (size_t i = 0; i < kSendTable.size(); ++i) {
         if (kSendTable[i] == c.unicode())
@@ -131,7 +85,7 @@ char receivedExtension(quint8 e)
     for (const Extension &x : kExtensions) {
         if (x.septet == e) {
             char byte = 0;
-            toWindows1252(QChar(x.character), &byte);
+            toWindows1252(x.character, &byte);
             return byte;
         }
     }

@@ -4,16 +4,9 @@
 #include <QList>
 #include <QString>
 
-// The character sets of the modem path. Modems and the old trace files speak
-// Windows-1252 (one byte per character); the program keeps text as QString.
+// The GSM 7-bit default alphabet. Modems and the old trace files speak
+// Windows-1252 (base/windows1252.h); the program keeps text as QString.
 namespace kalawa::gsm {
-
-// Windows-1252 byte for a character; false when the character has none.
-bool toWindows1252(QChar c, char *byte);
-// Every character that has a Windows-1252 byte, in order; others become '?'.
-QByteArray toWindows1252(const QString &text);
-QChar fromWindows1252(char byte);
-QString fromWindows1252(const QByteArray &bytes);
 
 // Septets of the GSM 7-bit default alphabet for one character: the escape
 // pairs first, then the position in the alphabet; empty for a character the

@@ -1,8 +1,9 @@
 #include "sending.h"
 
-#include "commandlog.h"
 #include "base/helpers.h"
+#include "base/windows1252.h"
 #include "base/workstation.h"
+#include "commandlog.h"
 #include "gsmalphabet.h"
 #include "modemport.h"
 #include "smspdu.h"
@@ -57,7 +58,7 @@ bool sendTextMode(ModemPort &modem, const QString &number, const QString &text)
     QByteArray last;
     for (const QString &piece : textModePieces(text)) {
         exchange(modem, "AT+CMGS=\"" + number.toLatin1() + "\"\r", 4, ">", kError);
-        last = exchange(modem, gsm::toWindows1252(piece) + kCtrlZ, 15, kOk, kError);
+        last = exchange(modem, toWindows1252(piece) + kCtrlZ, 15, kOk, kError);
     }
     return last.contains("OK");
 }
@@ -136,9 +137,9 @@ QString sendUssd(ModemPort &modem, const QString &code, const QString &port)
         trace(port, QStringLiteral(" Dial Err: "), ussdCodeRule());
         return QString();
     }
-    QByteArray answer = modem.sendAT("AT+CUSD=1,\"" + gsm::toWindows1252(code) + "\";\r", 20, ",15", kError);
+    QByteArray answer = modem.sendAT("AT+CUSD=1,\"" + toWindows1252(code) + "\";\r", 20, ",15", kError);
     answer.removeIf([](char c) { return c == '"' || c == '\'' || c == '\r' || c == '\n'; });
-    return gsm::fromWindows1252(answer);
+    return fromWindows1252(answer);
 }
 
 void stkGetInfo(ModemPort &modem, const QByteArray &listing)

@@ -1,6 +1,7 @@
 #include "smspdu.h"
 
 #include "base/helpers.h"
+#include "base/windows1252.h"
 #include "gsmalphabet.h"
 
 #include <array>
@@ -317,7 +318,7 @@ ReceivedSms decodeDeliverPdu(const QByteArray &header, const QByteArray &pduLine
 
     entry.sender = senderOf(address);
     const QByteArray text = ucs2 ? ucs2Text(userData) : sevenBitText(userData, entry, concatenated);
-    entry.text = gsm::fromWindows1252(cleaned(text));
+    entry.text = fromWindows1252(cleaned(text));
     return entry;
 }
 

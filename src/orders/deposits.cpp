@@ -1,13 +1,14 @@
 #include "deposits.h"
 
-#include "db/columns.h"
-#include "db/connection.h"
 #include "base/helpers.h"
 #include "base/session.h"
+#include "db/columns.h"
+#include "db/connection.h"
 #include "db/sql.h"
-#include "shop/commands.h"
+#include "master/filterlists.h"
 #include "orders/notatable.h"
 #include "orders/sales.h"
+#include "shop/commands.h"
 #include "shop/shopsettings.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ QString where(const DepositFilter &filter, const DepositFlow &flow)
     QString text = "(" + flow.idColumn + " like " + key + " or nota like " + key + " or catatan like " + key
         + " or nominal like " + key + ") and tanggal between " + sql::date(filter.query.from) + " AND "
         + sql::date(filter.query.to);
-    if (filter.paymentMethod != QLatin1String("SEMUA"))
+    if (filter.paymentMethod != kAllPaymentMethods)
         text += " AND carabayar=" + sql::text(filter.paymentMethod);
     return text;
 }

@@ -68,7 +68,7 @@ std::optional<DepositTransfer> loadDeposit(Connection &connection, const Deposit
 struct DepositFilter
 {
     ListQuery query;
-    QString paymentMethod; // "SEMUA" for all
+    QString paymentMethod; // kAllPaymentMethods for all
 };
 
 ResultSet searchDeposits(Connection &connection, const DepositFilter &filter, const DepositFlow &flow);

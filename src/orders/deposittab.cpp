@@ -1,6 +1,7 @@
 #include "deposittab.h"
 
 #include "base/session.h"
+#include "master/filterlists.h"
 #include "orders/deposits.h"
 #include "orders/depositwindow.h"
 #include "orders/notaactions.h"
@@ -76,7 +77,7 @@ DepositTab::DepositTab(PartnerKind kind, Connection &connection, const Session &
 {
     const DepositTabNames &names = tabNames(kind);
     m_paymentMethod->setObjectName(QLatin1String(names.paymentMethod));
-    setPaymentMethods({QStringLiteral("SEMUA")});
+    setPaymentMethods({kAllPaymentMethods});
     addFilter(QStringLiteral("Cara Bayar"), m_paymentMethod);
 
     addAction(QLatin1String(names.add), QStringLiteral("Tambah"), [this] { openTransfer(); });

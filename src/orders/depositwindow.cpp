@@ -1,14 +1,14 @@
 #include "depositwindow.h"
 
 #include "accounts/access.h"
-#include "db/connection.h"
-#include "db/dberror.h"
 #include "base/helpers.h"
 #include "base/session.h"
+#include "db/connection.h"
+#include "db/dberror.h"
 #include "master/filterlists.h"
 #include "orders/deposits.h"
-#include "orders/sales.h"
 #include "orders/receiptservice.h"
+#include "orders/sales.h"
 #include "output/terbilang.h"
 #include "widgets/inputfilters.h"
 #include "widgets/messages.h"
@@ -88,7 +88,7 @@ DepositWindow::DepositWindow(PartnerKind kind, Connection &connection, const Ses
     , m_flow(depositFlow(kind))
     , m_connection(connection)
     , m_session(session)
-    , m_date(new QDateEdit(QDate::currentDate()))
+    , m_date(dateField(QStringLiteral("dtpickjual")))
     , m_time(field(QStringLiteral("ewaktujual")))
     , m_nota(field(QStringLiteral("enota")))
     , m_id(upperCaseBox(QStringLiteral("ccanvas")))
@@ -105,9 +105,6 @@ DepositWindow::DepositWindow(PartnerKind kind, Connection &connection, const Ses
     setObjectName(text.name);
     setWindowTitle(text.caption);
     setAttribute(Qt::WA_DeleteOnClose);
-    m_date->setObjectName(QStringLiteral("dtpickjual"));
-    m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_date->setCalendarPopup(true);
     m_nota->setText(kAutoNota);
     limitToColumn(m_nota, connection, m_flow.table, QStringLiteral("nota"));
     limitToColumn(m_note, connection, m_flow.table, QStringLiteral("catatan"));
@@ -155,9 +152,7 @@ void DepositWindow::showEvent(QShowEvent *event)
     EntryWindow::showEvent(event);
     run([this] {
         // Activation sets it again; a window never activated still saves a valid time.
-        const QDateTime now = serverDateTime(m_connection);
-        m_date->setDate(now.date());
-        m_time->setText(now.time().toString(QStringLiteral("hh:mm:ss")));
+        showServerTime(m_connection, m_date, m_time);
         reset();
     });
 }
@@ -172,12 +167,9 @@ void DepositWindow::changeEvent(QEvent *event)
 void DepositWindow::FormActivate()
 {
     // A reprint shows the stored date and time, not the server's.
-    if (!m_modecetak) {
-        const QDateTime now = serverDateTime(m_connection);
-        m_date->setDate(now.date());
-        m_time->setText(now.time().toString(QStringLiteral("hh:mm:ss")));
-    }
-    if (hakok(m_connection, m_session.user, QStringLiteral("cselfcus"))) {
+    if (!m_modecetak)
+        showServerTime(m_connection, m_date, m_time);
+    if (hakok(m_connection, m_session.user, kSelfServiceRight)) {
         m_date->setEnabled(false);
         m_time->setEnabled(false);
         m_nota->setEnabled(false);

@@ -1,9 +1,9 @@
 #include "notatable.h"
 
-#include "db/connection.h"
-#include "db/dberror.h"
 #include "base/helpers.h"
 #include "base/session.h"
+#include "db/connection.h"
+#include "db/dberror.h"
 #include "db/sql.h"
 #include "master/paymentmethods.h"
 

@@ -1,16 +1,17 @@
 #include "sales.h"
 
+#include "base/helpers.h"
+#include "base/session.h"
 #include "db/columns.h"
 #include "db/connection.h"
 #include "db/dberror.h"
-#include "base/helpers.h"
-#include "base/session.h"
 #include "db/sql.h"
+#include "master/filterlists.h"
 #include "master/outlets.h"
 #include "master/partners.h"
 #include "master/products.h"
-#include "shop/commands.h"
 #include "orders/notatable.h"
+#include "shop/commands.h"
 #include "shop/shopsettings.h"
 
 #include <QStringList>
@@ -26,7 +27,7 @@ QString where(const SalesFilter &filter)
     const QString key = sql::contains(filter.query.key);
     QString text = "(kodeproduk like " + key + " or nota like " + key + " or catatan like " + key + " or msisdnrs like "
         + key + ") and tanggal between " + sql::date(filter.query.from) + " AND " + sql::date(filter.query.to);
-    if (filter.paymentMethod != QLatin1String("SEMUA"))
+    if (filter.paymentMethod != kAllPaymentMethods)
         text += " AND carabayar=" + sql::text(filter.paymentMethod);
     return text + " AND idcanvaser LIKE " + sql::contains(filter.canvaser);
 }

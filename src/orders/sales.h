@@ -74,7 +74,7 @@ std::optional<SalesOrder> loadSalesOrder(Connection &connection, const QString &
 struct SalesFilter
 {
     ListQuery query;
-    QString paymentMethod; // "SEMUA" for all
+    QString paymentMethod; // kAllPaymentMethods for all
     QString canvaser; // a part of an id
 };
 

@@ -1,6 +1,7 @@
 #include "salestab.h"
 
 #include "base/session.h"
+#include "master/filterlists.h"
 #include "orders/notaactions.h"
 #include "orders/sales.h"
 #include "orders/saleswindow.h"
@@ -47,7 +48,7 @@ SalesTab::SalesTab(Connection &connection, const Session &session, QWidget *pare
     m_canvaser->setObjectName(QStringLiteral("ccanvasjual"));
     m_canvaser->setEditable(true);
     m_canvaser->setInsertPolicy(QComboBox::NoInsert);
-    setPaymentMethods({QStringLiteral("SEMUA")});
+    setPaymentMethods({kAllPaymentMethods});
     addFilter(QStringLiteral("Cara Bayar"), m_paymentMethod);
     addFilter(QStringLiteral("Canvaser"), m_canvaser);
 

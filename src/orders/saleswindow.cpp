@@ -1,10 +1,10 @@
 #include "saleswindow.h"
 
 #include "accounts/access.h"
-#include "db/connection.h"
-#include "db/dberror.h"
 #include "base/helpers.h"
 #include "base/session.h"
+#include "db/connection.h"
+#include "db/dberror.h"
 #include "master/filterlists.h"
 #include "master/outlets.h"
 #include "master/partners.h"
@@ -33,8 +33,6 @@ namespace kalawa {
 namespace {
 
 enum Column { ColNo, ColCode, ColName, ColQty, ColPrice, ColSubtotal, ColumnCount };
-
-const QString kSelfServiceRight = QStringLiteral("cselfcus");
 
 QComboBox *comboBox(const QString &name, bool upperCase)
 {
@@ -90,7 +88,7 @@ Tfrtambahjual::Tfrtambahjual(Connection &connection, const Session &session, QWi
     : EntryWindow(parent)
     , m_connection(connection)
     , m_session(session)
-    , m_date(new QDateEdit(QDate::currentDate()))
+    , m_date(dateField(QStringLiteral("dtpickjual")))
     , m_time(field(QStringLiteral("ewaktujual")))
     , m_nota(field(QStringLiteral("enota")))
     , m_quantityTotal(bigTotal(QStringLiteral("sjumj")))
@@ -110,9 +108,6 @@ Tfrtambahjual::Tfrtambahjual(Connection &connection, const Session &session, QWi
     setObjectName(QStringLiteral("Tfrtambahjual"));
     setWindowTitle(QStringLiteral("Tambah Penjualan"));
     setAttribute(Qt::WA_DeleteOnClose);
-    m_date->setObjectName(QStringLiteral("dtpickjual"));
-    m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_date->setCalendarPopup(true);
     m_nota->setText(kAutoNota);
     m_outletName->setObjectName(QStringLiteral("lnama"));
     m_canvaserName->setObjectName(QStringLiteral("lcanv"));
@@ -237,13 +232,13 @@ void Tfrtambahjual::FormShow()
 {
     m_modecetak = false;
     // Activation sets them again; a window never activated still saves a valid time.
-    setServerTime();
+    showServerTime(m_connection, m_date, m_time);
     loadLists();
 }
 
 void Tfrtambahjual::FormActivate()
 {
-    setServerTime();
+    showServerTime(m_connection, m_date, m_time);
     m_selfService = hakok(m_connection, m_session.user, kSelfServiceRight);
     if (m_selfService) {
         m_date->setEnabled(false);
@@ -251,13 +246,6 @@ void Tfrtambahjual::FormActivate()
         m_nota->setEnabled(false);
         lockPrices();
     }
-}
-
-void Tfrtambahjual::setServerTime()
-{
-    const QDateTime now = serverDateTime(m_connection);
-    m_date->setDate(now.date());
-    m_time->setText(now.time().toString(QStringLiteral("hh:mm:ss")));
 }
 
 void Tfrtambahjual::loadLists()
@@ -443,7 +431,7 @@ void Tfrtambahjual::JvXPButton4Click()
     }
     // Ready for the next order, on the full catalogue again.
     m_grid->setRowCount(0);
-    setServerTime();
+    showServerTime(m_connection, m_date, m_time);
     loadLists();
 }
 

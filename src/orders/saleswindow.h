@@ -57,7 +57,6 @@ private:
     void addRow(const SalesLine &line);
     void updateTotals();
     void lockPrices();
-    void setServerTime();
     SalesOrder collect() const;
 
     Connection &m_connection;

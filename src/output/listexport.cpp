@@ -1,8 +1,8 @@
 #include "listexport.h"
 
 #include "base/helpers.h"
-#include "db/sql.h"
 #include "base/workstation.h"
+#include "db/sql.h"
 
 #include <QDir>
 #include <QIODevice>

@@ -1,51 +1,14 @@
 #include "rawprinter.h"
 
+#include "base/windows1252.h"
+
 #include <QList>
 
 #include <cups/cups.h>
 
-#include <algorithm>
-#include <iterator>
-
 namespace kalawa {
 
 namespace {
-
-// The characters of bytes 0x80 to 0x9F in Windows-1252; 0 where it has none.
-constexpr uint kHighBytes[32] = {
-    0x20AC,
-    0,
-    0x201A,
-    0x0192,
-    0x201E,
-    0x2026,
-    0x2020,
-    0x2021,
-    0x02C6,
-    0x2030,
-    0x0160,
-    0x2039,
-    0x0152,
-    0,
-    0x017D,
-    0,
-    0,
-    0x2018,
-    0x2019,
-    0x201C,
-    0x201D,
-    0x2022,
-    0x2013,
-    0x2014,
-    0x02DC,
-    0x2122,
-    0x0161,
-    0x203A,
-    0x0153,
-    0,
-    0x017E,
-    0x0178,
-};
 
 // The scheduler's words for the last failure; its status name when it gave none.
 QString cupsReason()
@@ -76,21 +39,6 @@ QString defaultPrinterName(QString *reason)
     const QString name = QString::fromLocal8Bit(dest->name);
     cupsFreeDests(1, dest);
     return name;
-}
-
-QByteArray toWindows1252(const QString &text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    for (const uint c : text.toUcs4()) {
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            out += char(c);
-            continue;
-        }
-        const auto *at = std::find(std::begin(kHighBytes), std::end(kHighBytes), c);
-        out += at == std::end(kHighBytes) ? '?' : char(0x80 + (at - std::begin(kHighBytes)));
-    }
-    return out;
 }
 
 TRAWPrinter::~TRAWPrinter()

@@ -12,10 +12,6 @@ namespace kalawa {
 // the scheduler's reason in *reason, when there is none.
 QString defaultPrinterName(QString *reason = nullptr);
 
-// Text for a printer that understands single bytes: Windows-1252, with "?"
-// for each character that has no byte there.
-QByteArray toWindows1252(const QString &text);
-
 // Sends bytes unchanged (raw) to a CUPS queue as one job. States:
 // 0 closed, 1 printer open, 2 document (job) started, 3 page (data) started.
 // A failed step leaves the state reached and later writes do nothing;

@@ -1,7 +1,7 @@
 #include "receipts.h"
 
-#include "db/connection.h"
 #include "base/helpers.h"
+#include "db/connection.h"
 #include "db/sql.h"
 #include "master/products.h"
 

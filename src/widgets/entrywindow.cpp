@@ -1,8 +1,10 @@
 #include "entrywindow.h"
 
+#include "db/connection.h"
 #include "db/dberror.h"
 #include "widgets/messages.h"
 
+#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -40,6 +42,22 @@ QLineEdit *EntryWindow::field(const QString &name)
     auto *edit = new QLineEdit;
     edit->setObjectName(name);
     return edit;
+}
+
+QDateEdit *EntryWindow::dateField(const QString &name)
+{
+    auto *date = new QDateEdit(QDate::currentDate());
+    date->setObjectName(name);
+    date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    date->setCalendarPopup(true);
+    return date;
+}
+
+void EntryWindow::showServerTime(Connection &connection, QDateEdit *date, QLineEdit *time)
+{
+    const QDateTime now = serverDateTime(connection);
+    date->setDate(now.date());
+    time->setText(now.time().toString(QStringLiteral("hh:mm:ss")));
 }
 
 void EntryWindow::run(const std::function<void()> &action)

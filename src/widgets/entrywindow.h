@@ -4,11 +4,14 @@
 
 #include <functional>
 
+class QDateEdit;
 class QLayout;
 class QLineEdit;
 class QPushButton;
 
 namespace kalawa {
+
+class Connection;
 
 // A window of its own opened from the main window (entry windows) or at the
 // start (the login window), with the manners of a desktop form: Enter in any
@@ -25,6 +28,11 @@ protected:
     void setForm(QLayout *form, const QList<QPushButton *> &buttons);
     static QPushButton *button(const QString &name, const QString &caption);
     static QLineEdit *field(const QString &name);
+    // A date picker showing "dd/MM/yyyy", with a calendar.
+    static QDateEdit *dateField(const QString &name);
+    // The database server's date and time, which every workstation shares,
+    // into a date picker and an "hh:mm:ss" field.
+    static void showServerTime(Connection &connection, QDateEdit *date, QLineEdit *time);
     // Runs an event's work; a failed statement is shown with the server's
     // text and ends the work.
     void run(const std::function<void()> &action);

@@ -1,7 +1,7 @@
 #include "accounts/access.h"
-#include "base/connectionfile.h"
 #include "accounts/password.h"
 #include "accounts/staff.h"
+#include "base/connectionfile.h"
 #include "db/dberror.h"
 #include "db/sql.h"
 #include "support/testdatabase.h"
@@ -268,9 +268,9 @@ private slots:
         const std::optional<LoginResult> login = logIn(c, "Admin", "rahasia");
         QVERIFY(login);
         QCOMPARE(login->userId, QString("admin"));
-        QVERIFY(!login->access.pages.contains(false));
-        QVERIFY(!login->access.controls.contains(false));
-        QVERIFY(login->access.selfService);
+        QVERIFY(!login->access().pages.contains(false));
+        QVERIFY(!login->access().controls.contains(false));
+        QVERIFY(login->access().selfService);
 
         c.exec("DROP TABLE setting");
         QVERIFY_THROWS_EXCEPTION(DbError, logIn(c, "admin", "rahasia"));

@@ -1,5 +1,5 @@
-#include "base/connectionfile.h"
 #include "app/mainwindow.h"
+#include "base/connectionfile.h"
 #include "db/schema.h"
 #include "master/paymentmethods.h"
 #include "master/paymentmethodswindow.h"

@@ -1,5 +1,5 @@
-#include "base/connectionfile.h"
 #include "app/mainwindow.h"
+#include "base/connectionfile.h"
 #include "db/sql.h"
 #include "modem/smslog.h"
 #include "output/webonly.h"

@@ -1,5 +1,5 @@
-#include "db/dberror.h"
 #include "base/session.h"
+#include "db/dberror.h"
 #include "orders/deposits.h"
 #include "orders/notatable.h"
 #include "orders/sales.h"

@@ -1,7 +1,7 @@
+#include "orders/receiptservice.h"
 #include "output/listexport.h"
 #include "output/rawprinter.h"
 #include "output/receipts.h"
-#include "orders/receiptservice.h"
 #include "output/webonly.h"
 #include "support/previews.h"
 #include "support/testdatabase.h"

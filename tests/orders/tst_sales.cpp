@@ -1,5 +1,5 @@
-#include "db/dberror.h"
 #include "base/session.h"
+#include "db/dberror.h"
 #include "orders/sales.h"
 #include "support/testdatabase.h"
 

@@ -21,26 +21,6 @@ class TestRawPrinter : public QObject
 {
     Q_OBJECT
 private slots:
-    void windows1252_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("ASCII") << "Nota 12" << QByteArray("Nota 12");
-        QTest::newRow("Latin-1 letter is one byte") << QString::fromUtf8("Caf\u00e9") << QByteArray("Caf\xe9");
-        QTest::newRow("the code page's own range")
-            << QString::fromUtf8("\u20ac\u2013\u0178") << QByteArray("\x80\x96\x9f");
-        QTest::newRow("no byte there") << QString::fromUtf8("\u0100\u4e2d") << QByteArray("??");
-        QTest::newRow("one ? for a character outside the BMP")
-            << QString::fromUtf8("a\U0001F600b") << QByteArray("a?b");
-        QTest::newRow("C1 controls and undefined bytes") << QString::fromUtf8("\u0081\u008d") << QByteArray("??");
-    }
-    void windows1252()
-    {
-        QFETCH(QString, text);
-        QFETCH(QByteArray, bytes);
-        QCOMPARE(toWindows1252(text), bytes);
-    }
-
     // ops: B BeginDoc, E EndDoc, A AbortDoc, W WriteLine("x"), T WriteText("é"),
     // b WriteBuffer("y"), D the writer destroyed. results and states: after each op.
     void states_data()

@@ -8,10 +8,10 @@
 // SIGTERM or SIGINT stops it once the command in hand is finished.
 
 #include "base/connectionfile.h"
-#include "db/connection.h"
-#include "db/dberror.h"
 #include "base/helpers.h"
 #include "base/workstation.h"
+#include "db/connection.h"
+#include "db/dberror.h"
 #include "modem/commandlog.h"
 #include "modem/dispatchworker.h"
 #include "modem/modemport.h"
@@ -87,7 +87,8 @@ int main(int argc, char *argv[])
             return fail(QStringLiteral("database: ") + connection.lastError());
         try {
             config = getportcom(connection);
-            pins = {getpin(connection), getpinagen(connection)};
+            const ShopSettings shop = loadShopSettings(connection);
+            pins = {shop.pin, shop.pinagen};
         } catch (const DbError &error) {
             return fail(QStringLiteral("database: ") + error.text());
         }

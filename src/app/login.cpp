@@ -1,12 +1,12 @@
 #include "login.h"
 
 #include "accounts/access.h"
-#include "base/connectionfile.h"
 #include "app/databasetab.h"
 #include "app/mainwindow.h"
 #include "app/selfservice.h"
-#include "db/dberror.h"
+#include "base/connectionfile.h"
 #include "base/helpers.h"
+#include "db/dberror.h"
 #include "orders/settingtab.h"
 #include "shop/shopsettings.h"
 #include "widgets/messages.h"
@@ -114,7 +114,7 @@ void TFRLogin::JvXPButton1Click()
         }
         m_main->showWorking();
         m_main->applyAccess(login->access);
-        m_main->setWindowTitle(m_main->windowTitle() + QLatin1Char(' ') + getnamatoko(connection));
+        m_main->setWindowTitle(m_main->windowTitle() + QLatin1Char(' ') + loadShopSettings(connection).namatoko);
         m_main->setPageVisible(Tfrutama::PageDatabase, false);
         m_main->setCurrentUser(login->userId);
         m_main->settingTab()->loadSettings();

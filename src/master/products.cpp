@@ -1,8 +1,8 @@
 #include "products.h"
 
+#include "base/helpers.h"
 #include "db/columns.h"
 #include "db/connection.h"
-#include "base/helpers.h"
 #include "db/sql.h"
 
 namespace kalawa {
@@ -62,11 +62,6 @@ ProductSave saveProduct(Connection &connection, const ProductInput &product, boo
 void deleteProduct(Connection &connection, const QString &code)
 {
     connection.exec("DELETE FROM produk WHERE kodeproduk=" + sql::text(code), Retry::Yes);
-}
-
-QString productName(Connection &connection, const QString &code)
-{
-    return connection.select("SELECT namaproduk FROM produk WHERE kodeproduk=" + sql::text(code)).firstText();
 }
 
 } // namespace kalawa

@@ -1,8 +1,8 @@
 #include "dispatchworker.h"
 
-#include "db/dberror.h"
 #include "base/helpers.h"
 #include "base/workstation.h"
+#include "db/dberror.h"
 #include "modem/commandlog.h"
 #include "modem/modemport.h"
 #include "modem/sending.h"
@@ -61,8 +61,9 @@ void TMyThread::run()
             storeKept(store);
             if (!m_centersRead) {
                 // Read once: a changed number takes effect at the next start.
-                m_smsCenter = getsmscenter(connection);
-                m_agentSmsCenter = getsmscenteragen(connection);
+                const ShopSettings shop = loadShopSettings(connection);
+                m_smsCenter = shop.smscenter;
+                m_agentSmsCenter = shop.smscenteragen;
                 m_centersRead = true;
             }
             runCycle(store);

@@ -1,14 +1,14 @@
 #include "depositwindow.h"
 
 #include "accounts/access.h"
-#include "db/connection.h"
-#include "db/dberror.h"
 #include "base/helpers.h"
 #include "base/session.h"
+#include "db/connection.h"
+#include "db/dberror.h"
 #include "master/filterlists.h"
 #include "orders/deposits.h"
-#include "orders/sales.h"
 #include "orders/receiptservice.h"
+#include "orders/sales.h"
 #include "output/terbilang.h"
 #include "widgets/inputfilters.h"
 #include "widgets/messages.h"
@@ -253,7 +253,7 @@ void DepositWindow::JvXPButton1Click()
         Messages::information(this, "Data Nota " + saved.nota + " Tersimpan !");
     }
     if (Messages::question(this, QStringLiteral("Cetak Nota ?")))
-        ReceiptService(m_connection, m_session.user, this).printDepositReceipt(saved.nota, m_flow.table);
+        ReceiptService(m_connection, m_session.user, this).printDepositReceipt(saved.nota, m_flow);
     reset();
 }
 

@@ -1,10 +1,10 @@
 #include "saleswindow.h"
 
 #include "accounts/access.h"
-#include "db/connection.h"
-#include "db/dberror.h"
 #include "base/helpers.h"
 #include "base/session.h"
+#include "db/connection.h"
+#include "db/dberror.h"
 #include "master/filterlists.h"
 #include "master/outlets.h"
 #include "master/partners.h"
@@ -438,8 +438,7 @@ void Tfrtambahjual::JvXPButton4Click()
         }
     }
     if (print) {
-        ReceiptService(m_connection, m_session.user, this)
-            .printSalesReceipt(saved.nota, order.date.toString(QStringLiteral("yyyy-MM-dd")), order.time, order.msisdn);
+        ReceiptService(m_connection, m_session.user, this).printSalesReceipt(saved.nota);
     }
     // Ready for the next order, on the full catalogue again.
     m_grid->setRowCount(0);

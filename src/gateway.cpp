@@ -87,7 +87,8 @@ int main(int argc, char *argv[])
             return fail(QStringLiteral("database: ") + connection.lastError());
         try {
             config = getportcom(connection);
-            pins = {getpin(connection), getpinagen(connection)};
+            const ShopSettings shop = loadShopSettings(connection);
+            pins = {shop.pin, shop.pinagen};
         } catch (const DbError &error) {
             return fail(QStringLiteral("database: ") + error.text());
         }

@@ -61,7 +61,8 @@ void addDemoOrder(Connection &connection)
     QList<OrderLine> orderLines;
     for (const auto &line : lines)
         orderLines.append({QString::number(line.quantity), QLatin1String(line.product)});
-    const QString command = salesOrderCommand(getformatorder(connection), outlet, orderLines, getpin(connection));
+    const ShopSettings shop = loadShopSettings(connection);
+    const QString command = salesOrderCommand(shop.formatorder, outlet, orderLines, shop.pin);
     for (const auto &line : lines) {
         connection.exec(
             "INSERT INTO penjualan (tanggal, waktu, nota, msisdnrs, kodeproduk, qty, harga, totalharga, grandtotal, "

@@ -114,7 +114,7 @@ void TFRLogin::JvXPButton1Click()
         }
         m_main->showWorking();
         m_main->applyAccess(login->access());
-        m_main->setWindowTitle(m_main->windowTitle() + QLatin1Char(' ') + getnamatoko(connection));
+        m_main->setWindowTitle(m_main->windowTitle() + QLatin1Char(' ') + loadShopSettings(connection).namatoko);
         m_main->setPageVisible(Tfrutama::PageDatabase, false);
         m_main->setCurrentUser(login->userId, login->rights);
         m_main->settingTab()->loadSettings();

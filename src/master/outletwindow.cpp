@@ -85,7 +85,7 @@ void Tfrtambahbeli::resetForm()
         edit->clear();
     m_address->clear();
     try {
-        m_sdName->setText(getnamasd(m_connection));
+        m_sdName->setText(loadShopSettings(m_connection).namasd);
     } catch (const DbError &error) {
         m_sdName->clear();
         Messages::databaseError(this, error);

@@ -64,9 +64,4 @@ void deleteProduct(Connection &connection, const QString &code)
     connection.exec("DELETE FROM produk WHERE kodeproduk=" + sql::text(code), Retry::Yes);
 }
 
-QString productName(Connection &connection, const QString &code)
-{
-    return connection.select("SELECT namaproduk FROM produk WHERE kodeproduk=" + sql::text(code)).firstText();
-}
-
 } // namespace kalawa

@@ -40,7 +40,4 @@ ProductSave saveProduct(Connection &connection, const ProductInput &product, boo
 
 void deleteProduct(Connection &connection, const QString &code);
 
-// The product's name; empty text when no product has the code.
-QString productName(Connection &connection, const QString &code);
-
 } // namespace kalawa

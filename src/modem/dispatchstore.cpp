@@ -101,8 +101,8 @@ QString QueuedOutlet::addressCommand() const
 
 QString DispatchStore::createOutletCommand(const QueuedOutlet &outlet)
 {
-    return kalawa::createOutletCommand(
-        getformatcreaters(m_connection), outlet.msisdn, outlet.name, outlet.sdName, getpin(m_connection));
+    const ShopSettings shop = loadShopSettings(m_connection);
+    return kalawa::createOutletCommand(shop.formatcreaters, outlet.msisdn, outlet.name, outlet.sdName, shop.pin);
 }
 
 } // namespace kalawa

@@ -61,8 +61,9 @@ void TMyThread::run()
             storeKept(store);
             if (!m_centersRead) {
                 // Read once: a changed number takes effect at the next start.
-                m_smsCenter = getsmscenter(connection);
-                m_agentSmsCenter = getsmscenteragen(connection);
+                const ShopSettings shop = loadShopSettings(connection);
+                m_smsCenter = shop.smscenter;
+                m_agentSmsCenter = shop.smscenteragen;
                 m_centersRead = true;
             }
             runCycle(store);

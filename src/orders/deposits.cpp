@@ -39,10 +39,10 @@ const DepositFlow &depositFlow(PartnerKind kind)
 {
     static const DepositFlow canvasers{PartnerKind::Canvaser, QStringLiteral("transferdeposit"),
         QStringLiteral("idcanvaser"), QStringLiteral("Canvaser"), QStringLiteral("IDCanvaser belum diisi "),
-        QStringLiteral("Canvaser tidak terdaftar / belum diisi "), &getformatdep, &getpin};
+        QStringLiteral("Canvaser tidak terdaftar / belum diisi "), &ShopSettings::formatdep, &ShopSettings::pin};
     static const DepositFlow agents{PartnerKind::Agent, QStringLiteral("depositagen"), QStringLiteral("idagen"),
         QStringLiteral("Agen"), QStringLiteral("ID Agen belum diisi "),
-        QStringLiteral("Agen tidak terdaftar / belum diisi "), &getformatdepAgen, &getpinagen};
+        QStringLiteral("Agen tidak terdaftar / belum diisi "), &ShopSettings::formatdepagen, &ShopSettings::pinagen};
     return kind == PartnerKind::Canvaser ? canvasers : agents;
 }
 
@@ -95,10 +95,15 @@ DepositSave saveDeposit(Connection &connection, const DepositFlow &flow, const D
     return result;
 }
 
+ResultSet depositRow(Connection &connection, const DepositFlow &flow, const QString &nota)
+{
+    return connection.select(
+        "SELECT * FROM " + flow.table + " WHERE nota=" + sql::text(nota) + " ORDER BY idx LIMIT 1");
+}
+
 std::optional<DepositTransfer> loadDeposit(Connection &connection, const DepositFlow &flow, const QString &nota)
 {
-    const ResultSet row
-        = connection.select("SELECT * FROM " + flow.table + " WHERE nota=" + sql::text(nota) + " ORDER BY idx LIMIT 1");
+    const ResultSet row = depositRow(connection, flow, nota);
     if (row.isEmpty())
         return std::nullopt;
     const auto text = [&](const QString &column) { return row.value(0, column).toString(); };
@@ -134,8 +139,9 @@ bool approveDeposit(Connection &connection, const DepositFlow &flow, const QStri
         Retry::Yes);
     if (row.isEmpty())
         return false;
-    const QString command = depositCommand(
-        flow.keyword(connection), row.value(0, 0).toString(), row.value(0, 1).toDouble(), flow.pin(connection));
+    const ShopSettings shop = loadShopSettings(connection);
+    const QString command
+        = depositCommand(shop.*flow.keyword, row.value(0, 0).toString(), row.value(0, 1).toDouble(), shop.*flow.pin);
     writeApproval(connection, flow.table, nota, session, command);
     return true;
 }

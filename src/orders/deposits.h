@@ -3,6 +3,7 @@
 #include "db/listquery.h"
 #include "db/resultset.h"
 #include "master/partners.h"
+#include "shop/shopsettings.h"
 
 #include <QDate>
 #include <QString>
@@ -24,8 +25,8 @@ struct DepositFlow
     QString party; // "Canvaser", "Agen": in messages and questions
     QString missingId; // "IDCanvaser belum diisi "
     QString unregistered; // "Canvaser tidak terdaftar / belum diisi "
-    QString (*keyword)(Connection &); // getformatdep, getformatdepAgen
-    QString (*pin)(Connection &); // getpin, getpinagen
+    QString ShopSettings::*keyword; // formatdep, formatdepagen
+    QString ShopSettings::*pin; // pin, pinagen
 };
 const DepositFlow &depositFlow(PartnerKind kind);
 
@@ -62,6 +63,9 @@ struct DepositSave
 // writes nothing. Nota and id are taken trimmed.
 DepositSave saveDeposit(Connection &connection, const DepositFlow &flow, const DepositTransfer &transfer,
     bool printOnly, const QString &user);
+
+// The nota's first stored row, every column of the flow's table; empty when there is none.
+ResultSet depositRow(Connection &connection, const DepositFlow &flow, const QString &nota);
 
 std::optional<DepositTransfer> loadDeposit(Connection &connection, const DepositFlow &flow, const QString &nota);
 

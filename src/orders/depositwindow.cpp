@@ -245,7 +245,7 @@ void DepositWindow::JvXPButton1Click()
         Messages::information(this, "Data Nota " + saved.nota + " Tersimpan !");
     }
     if (Messages::question(this, QStringLiteral("Cetak Nota ?")))
-        ReceiptService(m_connection, m_session.user, this).printDepositReceipt(saved.nota, m_flow.table);
+        ReceiptService(m_connection, m_session.user, this).printDepositReceipt(saved.nota, m_flow);
     reset();
 }
 

@@ -1,10 +1,13 @@
 #include "receiptservice.h"
 
 #include "db/dberror.h"
+#include "orders/deposits.h"
+#include "orders/receiptdata.h"
 #include "output/listexport.h"
 #include "output/rawprinter.h"
 #include "output/receipts.h"
 #include "output/webonly.h"
+#include "shop/shopsettings.h"
 #include "widgets/messages.h"
 
 #include <QPrinter>
@@ -20,9 +23,10 @@ constexpr int kLineWidth = 29;
 
 const QString kSalesTitle = QStringLiteral("Nota Vurori Devodu");
 
-QString depositTitle(const QString &table)
+QString depositTitle(const DepositFlow &flow)
 {
-    return isCanvaserTable(table) ? QStringLiteral("Nota Deposit Canvaser") : QStringLiteral("Nota Deposit Agen");
+    return flow.partner == PartnerKind::Canvaser ? QStringLiteral("Nota Deposit Canvaser")
+                                                 : QStringLiteral("Nota Deposit Agen");
 }
 
 } // namespace
@@ -35,20 +39,19 @@ ReceiptService::ReceiptService(Connection &connection, const QString &cashier, Q
 {
 }
 
-void ReceiptService::printSalesReceipt(
-    const QString &nota, const QString &date, const QString &time, const QString &msisdn)
+void ReceiptService::printSalesReceipt(const QString &nota)
 {
     try {
-        const ReceiptSettings settings = readReceiptSettings(m_connection);
-        if (settings.lx) {
-            printText(getnotajuallx(m_connection, m_cashier, nota, settings.pageLines, kLineWidth), kSalesTitle);
+        const ShopSettings shop = loadShopSettings(m_connection);
+        if (shop.islx) {
+            printText(getnotajuallx(m_connection, shop, m_cashier, nota, shop.pageLines(), kLineWidth), kSalesTitle);
             return;
         }
-        const QString html = getnotajual(m_connection, m_cashier, date, time, msisdn);
+        const QString html = getnotajual(m_connection, shop, m_cashier, nota);
         QString reason;
         const QString printer = defaultPrinterName(&reason);
         if (!printer.isEmpty())
-            reason = printHtml(html, printer, htmlCopies(settings.copies), kSalesTitle);
+            reason = printHtml(html, printer, htmlCopies(shop.copies()), kSalesTitle);
         if (!reason.isEmpty())
             notPrinted(reason);
     } catch (const DbError &error) {
@@ -56,15 +59,15 @@ void ReceiptService::printSalesReceipt(
     }
 }
 
-void ReceiptService::printDepositReceipt(const QString &nota, const QString &table)
+void ReceiptService::printDepositReceipt(const QString &nota, const DepositFlow &flow)
 {
     try {
-        const ReceiptSettings settings = readReceiptSettings(m_connection);
-        if (settings.lx)
-            printText(getnotadepositlx(m_connection, m_cashier, nota, settings.pageLines, table, kLineWidth),
-                depositTitle(table));
+        const ShopSettings shop = loadShopSettings(m_connection);
+        if (shop.islx)
+            printText(getnotadepositlx(m_connection, shop, flow, m_cashier, nota, shop.pageLines(), kLineWidth),
+                depositTitle(flow));
         else
-            showPreview(getheadhtml() + getnotadeposit(m_connection, m_cashier, nota, table));
+            showPreview(getheadhtml() + getnotadeposit(m_connection, shop, flow, m_cashier, nota));
     } catch (const DbError &error) {
         Messages::databaseError(m_window, error);
     }

@@ -8,6 +8,7 @@ class QWidget;
 namespace kalawa {
 
 class Connection;
+struct DepositFlow;
 
 // What the sales and deposit windows call to print a receipt. The shop's
 // settings choose the form: raw text for the LX printer, or HTML. Every
@@ -21,14 +22,12 @@ public:
     // parent of the messages.
     ReceiptService(Connection &connection, const QString &cashier, QWidget *window);
 
-    // The sales receipt of nota. The HTML form finds the order's lines by its
-    // date ("yyyy-mm-dd"), time and outlet, as the order window saved them.
-    void printSalesReceipt(const QString &nota, const QString &date, const QString &time, const QString &msisdn);
+    // The sales receipt of nota, with the nota's own lines.
+    void printSalesReceipt(const QString &nota);
 
-    // The deposit receipt of nota from table "transferdeposit" or "depositagen".
-    // The HTML form is not printed here: it opens in a Web Preview, from
-    // which the user prints.
-    void printDepositReceipt(const QString &nota, const QString &table);
+    // The deposit receipt of nota, a transfer of the flow. The HTML form is
+    // not printed here: it opens in a Web Preview, from which the user prints.
+    void printDepositReceipt(const QString &nota, const DepositFlow &flow);
 
 private:
     void printText(const QString &text, const QString &title);

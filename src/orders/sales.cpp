@@ -9,7 +9,6 @@
 #include "master/filterlists.h"
 #include "master/outlets.h"
 #include "master/partners.h"
-#include "master/products.h"
 #include "orders/notatable.h"
 #include "shop/commands.h"
 #include "shop/shopsettings.h"
@@ -135,9 +134,18 @@ SalesSave saveSalesOrder(Connection &connection, const SalesOrder &order, SalesM
     return result;
 }
 
+ResultSet salesOrderLines(Connection &connection, const QString &nota)
+{
+    return connection.select(
+        "SELECT penjualan.*,produk.namaproduk,rs.namars FROM penjualan"
+        " LEFT JOIN produk ON produk.kodeproduk=penjualan.kodeproduk LEFT JOIN rs ON rs.msisdn=penjualan.msisdnrs"
+        " WHERE penjualan.nota="
+        + sql::text(nota) + " ORDER BY penjualan.idx");
+}
+
 std::optional<SalesOrder> loadSalesOrder(Connection &connection, const QString &nota)
 {
-    const ResultSet rows = connection.select("SELECT * FROM penjualan WHERE nota=" + sql::text(nota) + " ORDER BY idx");
+    const ResultSet rows = salesOrderLines(connection, nota);
     if (rows.isEmpty())
         return std::nullopt;
     SalesOrder order;
@@ -145,8 +153,7 @@ std::optional<SalesOrder> loadSalesOrder(Connection &connection, const QString &
     const auto number
         = [&](int row, const char *column) { return displayText(rows.value(row, QLatin1String(column))); };
     for (int row = 0; row < rows.rowCount(); ++row) {
-        const QString product = text(row, "kodeproduk");
-        order.lines.append({product, productName(connection, product), number(row, "qty"), number(row, "harga"),
+        order.lines.append({text(row, "kodeproduk"), text(row, "namaproduk"), number(row, "qty"), number(row, "harga"),
             number(row, "totalharga")});
     }
     // Every line carries the same header; the last one's is shown.
@@ -209,7 +216,8 @@ bool approveSalesOrder(Connection &connection, const QString &nota, const Sessio
     for (int row = 0; row < rows.rowCount(); ++row)
         lines.append({displayText(rows.value(row, 1)), rows.value(row, 0).toString()});
     const QString msisdn = rows.isEmpty() ? QString() : rows.value(0, 2).toString();
-    const QString command = salesOrderCommand(getformatorder(connection), msisdn, lines, getpin(connection));
+    const ShopSettings shop = loadShopSettings(connection);
+    const QString command = salesOrderCommand(shop.formatorder, msisdn, lines, shop.pin);
     writeApproval(connection, kTable, nota, session, command);
     return true;
 }

@@ -67,6 +67,10 @@ inline const QString kAlreadyApproved = QStringLiteral("Tidak dapat diubah, suda
 // all rows. Print-only checks outlet and canvaser and writes nothing.
 SalesSave saveSalesOrder(Connection &connection, const SalesOrder &order, SalesMode mode, const QString &user);
 
+// The stored lines of a nota in their order: every column of penjualan, with
+// the product's namaproduk and the outlet's namars (empty when there is none).
+ResultSet salesOrderLines(Connection &connection, const QString &nota);
+
 // The stored lines of a nota, with their product names; nullopt without lines.
 std::optional<SalesOrder> loadSalesOrder(Connection &connection, const QString &nota);
 

@@ -426,8 +426,7 @@ void Tfrtambahjual::JvXPButton4Click()
         }
     }
     if (print) {
-        ReceiptService(m_connection, m_session.user, this)
-            .printSalesReceipt(saved.nota, order.date.toString(QStringLiteral("yyyy-MM-dd")), order.time, order.msisdn);
+        ReceiptService(m_connection, m_session.user, this).printSalesReceipt(saved.nota);
     }
     // Ready for the next order, on the full catalogue again.
     m_grid->setRowCount(0);

@@ -3,10 +3,6 @@
 #include "base/helpers.h"
 #include "db/connection.h"
 #include "db/sql.h"
-#include "master/products.h"
-
-#include <QLocale>
-#include <QTime>
 
 namespace kalawa {
 
@@ -50,44 +46,7 @@ QString depositBlock(const QString &text)
     return htmlText(text).replace(QLatin1Char(' '), kNbsp).replace(kCrLf, kBr);
 }
 
-QString outletName(Connection &connection, const QString &msisdn)
-{
-    return connection.select("SELECT namars FROM rs where msisdn=" + sql::text(msisdn)).firstText();
-}
-
-// The deposit row of a nota: tanggal, id, nominal.
-ResultSet depositRow(Connection &connection, const QString &nota, const QString &table)
-{
-    if (isCanvaserTable(table))
-        return connection.select(
-            "SELECT tanggal,idcanvaser,nominal,catatan FROM transferdeposit WHERE nota=" + sql::text(nota));
-    return connection.select("SELECT tanggal,idagen,nominal,catatan FROM depositagen WHERE nota=" + sql::text(nota));
-}
-
-QString depositName(Connection &connection, const QString &id, const QString &table)
-{
-    if (isCanvaserTable(table))
-        return connection.select("SELECT namacanvas FROM canvaser WHERE idcanvaser=" + sql::text(id)).firstText();
-    return connection.select("SELECT nama FROM agenpulsa WHERE idagen=" + sql::text(id)).firstText();
-}
-
 } // namespace
-
-ReceiptSettings readReceiptSettings(Connection &connection)
-{
-    const ResultSet row = connection.select(
-        QStringLiteral("SELECT headernota,footernota,islx,jumbaris,ukuranfont,jumlahprint FROM setting"));
-    ReceiptSettings s;
-    if (row.isEmpty())
-        return s;
-    s.header = row.value(0, 0).toString();
-    s.footer = row.value(0, 1).toString();
-    s.lx = row.value(0, 2).toInt() == 1;
-    s.pageLines = row.value(0, 3).toInt();
-    s.fontSize = row.value(0, 4).toInt();
-    s.copies = row.value(0, 5).toInt();
-    return s;
-}
 
 int htmlCopies(int jumlahprint)
 {
@@ -252,93 +211,6 @@ QString getheadhtml()
                           "-->"
                           "</style>"
                           "</head>");
-}
-
-bool isCanvaserTable(const QString &table)
-{
-    return table.compare(QLatin1String("transferdeposit"), Qt::CaseInsensitive) == 0;
-}
-
-QString getnotajual(
-    Connection &connection, const QString &cashier, const QString &date, const QString &time, const QString &msisdn)
-{
-    const ReceiptSettings settings = readReceiptSettings(connection);
-    HtmlSalesReceipt r;
-    r.header = settings.header;
-    r.footer = settings.footer;
-    r.fontSize = settings.fontSize;
-    r.cashier = cashier;
-    r.date = date;
-    r.time = time;
-    r.msisdn = msisdn;
-    r.outletName = outletName(connection, msisdn);
-    const ResultSet rows = connection.select("SELECT kodeproduk,qty,harga,nota FROM penjualan WHERE tanggal="
-        + sql::text(date) + " AND waktu=" + sql::text(time) + " AND msisdnrs=" + sql::text(msisdn) + " order by idx");
-    for (int i = 0; i < rows.rowCount(); ++i) {
-        if (r.nota.isEmpty())
-            r.nota = rows.value(i, 3).toString();
-        r.lines.append({productName(connection, rows.value(i, 0).toString()), rows.value(i, 1).toDouble(),
-            rows.value(i, 2).toDouble()});
-    }
-    return layoutNotaJual(r);
-}
-
-QString getnotajuallx(Connection &connection, const QString &cashier, const QString &nota, int pageLines, int width)
-{
-    const ReceiptSettings settings = readReceiptSettings(connection);
-    const ResultSet order
-        = connection.select("SELECT tanggal,msisdnrs,grandtotal,catatan FROM penjualan WHERE nota=" + sql::text(nota));
-    TextReceipt r;
-    r.header = settings.header;
-    r.footer = settings.footer;
-    r.date = order.isEmpty() ? QDate::currentDate() : order.value(0, 0).toDate();
-    r.id = order.value(0, 1).toString();
-    r.name = outletName(connection, r.id);
-    r.nota = nota;
-    r.cashier = cashier;
-    r.total = order.value(0, 2).toDouble();
-    const ResultSet lines = connection.select(
-        "SELECT kodeproduk,qty,totalharga FROM penjualan WHERE nota=" + sql::text(nota) + " ORDER BY idx");
-    for (int i = 0; i < lines.rowCount(); ++i)
-        r.lines.append({productName(connection, lines.value(i, 0).toString()), lines.value(i, 1).toDouble(),
-            lines.value(i, 2).toDouble()});
-    return layoutTextReceipt(r, pageLines, width);
-}
-
-QString getnotadeposit(Connection &connection, const QString &cashier, const QString &nota, const QString &table)
-{
-    const ReceiptSettings settings = readReceiptSettings(connection);
-    const ResultSet row = depositRow(connection, nota, table);
-    HtmlDepositReceipt r;
-    r.header = settings.header;
-    r.footer = settings.footer;
-    r.date = row.isEmpty() ? QDate(1899, 12, 30) : row.value(0, 0).toDate();
-    r.agent = !isCanvaserTable(table);
-    r.id = row.value(0, 1).toString();
-    r.name = depositName(connection, r.id, table);
-    r.nota = nota;
-    r.cashier = cashier;
-    r.time = QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat);
-    r.nominal = row.value(0, 2).toDouble();
-    return layoutNotaDeposit(r);
-}
-
-QString getnotadepositlx(
-    Connection &connection, const QString &cashier, const QString &nota, int pageLines, const QString &table, int width)
-{
-    const ReceiptSettings settings = readReceiptSettings(connection);
-    const ResultSet row = depositRow(connection, nota, table);
-    TextReceipt r;
-    r.header = settings.header;
-    r.footer = settings.footer;
-    r.date = row.isEmpty() ? QDate::currentDate() : row.value(0, 0).toDate();
-    r.id = row.value(0, 1).toString();
-    r.name = depositName(connection, r.id, table);
-    r.nota = nota;
-    r.cashier = cashier;
-    r.deposit = true;
-    r.total = row.value(0, 2).toDouble();
-    return layoutTextReceipt(r, pageLines, width);
 }
 
 } // namespace kalawa

@@ -4,26 +4,10 @@
 #include <QList>
 #include <QString>
 
-// Receipt ("nota") texts: the sales and deposit receipts as HTML and as raw
-// text for the LX printer. The layouts are pure functions over plain values;
-// the get* builders read those values from the database and call them.
+// Receipt ("nota") layouts: the sales and deposit receipts as HTML and as raw
+// text for the LX printer, pure functions over plain values. The order core
+// gathers those values from the database.
 namespace kalawa {
-
-class Connection;
-
-// The receipt values of the one `setting` row: empty texts and zeros when
-// the table has no row.
-struct ReceiptSettings
-{
-    QString header; // headernota, lines separated by CR LF
-    QString footer; // footernota
-    bool lx = false; // islx = 1: raw text for the LX printer
-    int pageLines = 0; // jumbaris
-    int fontSize = 0; // ukuranfont
-    int copies = 0; // jumlahprint, as stored
-};
-
-ReceiptSettings readReceiptSettings(Connection &connection);
 
 // Copies of the HTML sales receipt: exactly 2 prints twice, any other value once.
 int htmlCopies(int jumlahprint);
@@ -49,7 +33,7 @@ struct HtmlSalesReceipt
     int fontSize = 0;
     QString nota;
     QString cashier;
-    QString date; // "yyyy-mm-dd", as the order window passes it
+    QString date; // "yyyy-mm-dd"
     QString time;
     QString msisdn;
     QString outletName;
@@ -101,18 +85,5 @@ QString layoutNotaDeposit(const HtmlDepositReceipt &receipt);
 
 // The head block that precedes the HTML deposit receipt.
 QString getheadhtml();
-
-// The builders. cashier is the logged-in user shown on every receipt.
-// Statements that fail throw DbError.
-QString getnotajual(
-    Connection &connection, const QString &cashier, const QString &date, const QString &time, const QString &msisdn);
-QString getnotajuallx(Connection &connection, const QString &cashier, const QString &nota, int pageLines, int width);
-// table: "transferdeposit" (any case) for a canvaser, anything else for an agent.
-QString getnotadeposit(Connection &connection, const QString &cashier, const QString &nota, const QString &table);
-QString getnotadepositlx(Connection &connection, const QString &cashier, const QString &nota, int pageLines,
-    const QString &table, int width);
-
-// True for "transferdeposit" compared without regard to case.
-bool isCanvaserTable(const QString &table);
 
 } // namespace kalawa

@@ -6,89 +6,33 @@
 
 namespace kalawa {
 
-namespace {
-
-QString settingValue(Connection &connection, const char *column, Retry retry)
-{
-    return connection.select(QStringLiteral("SELECT %1 FROM setting").arg(QLatin1String(column)), retry).firstText();
-}
-
-} // namespace
-
-QString getformatorder(Connection &connection)
-{
-    return settingValue(connection, "formatorder", Retry::Yes);
-}
-
-QString getformatcreaters(Connection &connection)
-{
-    return settingValue(connection, "formatcreaters", Retry::No);
-}
-
-QString getformatdep(Connection &connection)
-{
-    return settingValue(connection, "formatdep", Retry::Yes);
-}
-
-QString getformatdepAgen(Connection &connection)
-{
-    return settingValue(connection, "formatdepagen", Retry::Yes);
-}
-
-QString getnamasd(Connection &connection)
-{
-    return settingValue(connection, "namasd", Retry::No);
-}
-
-QString getsmscenter(Connection &connection)
-{
-    return settingValue(connection, "smscenter", Retry::No);
-}
-
-QString getpin(Connection &connection)
-{
-    return settingValue(connection, "pin", Retry::Yes);
-}
-
-QString getpinagen(Connection &connection)
-{
-    return settingValue(connection, "pinagen", Retry::Yes);
-}
-
-QString getsmscenteragen(Connection &connection)
-{
-    return settingValue(connection, "smscenteragen", Retry::No);
-}
-
-QString getnamatoko(Connection &connection)
-{
-    return settingValue(connection, "namatoko", Retry::No);
-}
-
 ShopSettings loadShopSettings(Connection &connection)
 {
+    const ResultSet row = connection.select(
+        QStringLiteral(
+            "SELECT formatorder,formatcreaters,formatdep,namasd,smscenter,pin,formatdepagen,smscenteragen,"
+            "pinagen,namatoko,headernota,footernota,ukuranfont,jumlahprint,jumbaris,islx FROM setting LIMIT 1"),
+        Retry::Yes);
     ShopSettings s;
-    s.formatorder = getformatorder(connection);
-    s.formatcreaters = getformatcreaters(connection);
-    s.formatdep = getformatdep(connection);
-    s.smscenter = getsmscenter(connection);
-    s.pin = getpin(connection);
-    s.namatoko = getnamatoko(connection);
-    const ResultSet printer = connection.select(QStringLiteral(
-        "SELECT ukuranfont,jumlahprint,headernota,footernota,jumbaris,islx,formatdepagen,smscenteragen,pinagen FROM "
-        "setting"));
-    if (!printer.isEmpty()) {
-        s.ukuranfont = printer.value(0, 0).toString();
-        s.jumlahprint = printer.value(0, 1).toString();
-        s.headernota = printer.value(0, 2).toString();
-        s.footernota = printer.value(0, 3).toString();
-        s.jumbaris = printer.value(0, 4).toString();
-        s.islx = printer.value(0, 5).toInt() == 1;
-        s.formatdepagen = printer.value(0, 6).toString();
-        s.smscenteragen = printer.value(0, 7).toString();
-        s.pinagen = printer.value(0, 8).toString();
-    }
-    s.namasd = getnamasd(connection);
+    if (row.isEmpty())
+        return s;
+    const auto text = [&](int column) { return row.value(0, column).toString(); };
+    s.formatorder = text(0);
+    s.formatcreaters = text(1);
+    s.formatdep = text(2);
+    s.namasd = text(3);
+    s.smscenter = text(4);
+    s.pin = text(5);
+    s.formatdepagen = text(6);
+    s.smscenteragen = text(7);
+    s.pinagen = text(8);
+    s.namatoko = text(9);
+    s.headernota = text(10);
+    s.footernota = text(11);
+    s.ukuranfont = text(12);
+    s.jumlahprint = text(13);
+    s.jumbaris = text(14);
+    s.islx = row.value(0, 15).toInt() == 1;
     return s;
 }
 

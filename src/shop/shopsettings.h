@@ -6,21 +6,9 @@ namespace kalawa {
 
 class Connection;
 
-// The shop-wide values of the one `setting` row. Each getter returns the
-// first row's value, or empty text when the table has no row.
-QString getformatorder(Connection &connection);
-QString getformatcreaters(Connection &connection);
-QString getformatdep(Connection &connection);
-QString getformatdepAgen(Connection &connection);
-QString getnamasd(Connection &connection);
-QString getsmscenter(Connection &connection);
-QString getpin(Connection &connection);
-QString getpinagen(Connection &connection);
-QString getsmscenteragen(Connection &connection);
-QString getnamatoko(Connection &connection);
-
-// What the "Setting" tab edits. Numbers are kept as typed; multi-line texts
-// with CR LF line ends.
+// The one `setting` row: the command formats, numbers and PINs, the shop
+// name and the receipt settings. Numbers are kept as the "Setting" tab shows
+// them; multi-line texts with CR LF line ends.
 struct ShopSettings
 {
     QString formatorder;
@@ -40,11 +28,16 @@ struct ShopSettings
     QString jumbaris;
     bool islx = false;
 
+    // The receipt numbers, 0 where the text is not a whole number.
+    int fontSize() const { return ukuranfont.toInt(); }
+    int copies() const { return jumlahprint.toInt(); } // as stored: 2 prints twice, any other value once
+    int pageLines() const { return jumbaris.toInt(); }
+
     bool operator==(const ShopSettings &) const = default;
 };
 
-// Read at login. The printer and credit-server values stay empty when the
-// table has no row.
+// The first row in one statement, retried once after a reconnect; every
+// value empty (and islx false) when the table has no row.
 ShopSettings loadShopSettings(Connection &connection);
 
 // Stores every value into the row. The three credit-server values are stored

@@ -1,8 +1,11 @@
+#include "orders/deposits.h"
+#include "orders/receiptdata.h"
 #include "orders/receiptservice.h"
 #include "output/listexport.h"
 #include "output/rawprinter.h"
 #include "output/receipts.h"
 #include "output/webonly.h"
+#include "shop/shopsettings.h"
 #include "support/previews.h"
 #include "support/testdatabase.h"
 #include "support/testprinter.h"
@@ -15,6 +18,8 @@
 
 using namespace kalawa;
 using namespace kalawa::test;
+
+Q_DECLARE_METATYPE(kalawa::PartnerKind)
 
 namespace {
 
@@ -56,43 +61,44 @@ private slots:
         QWidget window;
         ReceiptService service(c, "kasir1", &window);
 
-        service.printSalesReceipt("0007", "2024-03-05", "10:15:00", "081234567890");
+        service.printSalesReceipt("0007");
         QCOMPARE(Messages::shown(), QStringList{"Cetak ke Printer LX"});
         // One copy, whatever jumlahprint says.
         const QList<TestPrinter::Job> jobs = printer.jobs();
         QCOMPARE(jobs.size(), 1);
         QCOMPARE(jobs.at(0).title, QString("Nota Vurori Devodu"));
-        QCOMPARE(printer.output(jobs.at(0).id), getnotajuallx(c, "kasir1", "0007", 0, 29).toLatin1() + "\n\r");
+        QCOMPARE(printer.output(jobs.at(0).id),
+            getnotajuallx(c, loadShopSettings(c), "kasir1", "0007", 0, 29).toLatin1() + "\n\r");
     }
 
     void lxDepositReceiptTitles_data()
     {
-        QTest::addColumn<QString>("table");
+        QTest::addColumn<PartnerKind>("kind");
         QTest::addColumn<QString>("title");
-        QTest::newRow("canvaser") << "transferdeposit"
-                                  << "Nota Deposit Canvaser";
-        QTest::newRow("agent") << "depositagen"
-                               << "Nota Deposit Agen";
+        QTest::newRow("canvaser") << PartnerKind::Canvaser << "Nota Deposit Canvaser";
+        QTest::newRow("agent") << PartnerKind::Agent << "Nota Deposit Agen";
     }
     void lxDepositReceiptTitles()
     {
-        QFETCH(QString, table);
+        QFETCH(PartnerKind, kind);
         QFETCH(QString, title);
+        const DepositFlow &flow = depositFlow(kind);
         TestDatabase db;
         Connection &c = db.connection();
         c.exec("UPDATE setting SET islx=1, jumbaris=10");
-        c.exec("INSERT INTO " + table + " (nota,tanggal,nominal) VALUES (\"0001\",\"2024-02-01\",50000)");
+        c.exec("INSERT INTO " + flow.table + " (nota,tanggal,nominal) VALUES (\"0001\",\"2024-02-01\",50000)");
         TestPrinter printer("tst_receiptservice_deposit");
         printer.makeDefault();
         QWidget window;
         ReceiptService service(c, "op", &window);
-        service.printDepositReceipt("0001", table);
+        service.printDepositReceipt("0001", flow);
         QCOMPARE(Messages::shown(), QStringList{"Cetak ke Printer LX"});
         QCOMPARE(previews().size(), 0);
         const QList<TestPrinter::Job> jobs = printer.jobs();
         QCOMPARE(jobs.size(), 1);
         QCOMPARE(jobs.at(0).title, title);
-        QCOMPARE(printer.output(jobs.at(0).id), getnotadepositlx(c, "op", "0001", 10, table, 29).toLatin1() + "\n\r");
+        QCOMPARE(printer.output(jobs.at(0).id),
+            getnotadepositlx(c, loadShopSettings(c), flow, "op", "0001", 10, 29).toLatin1() + "\n\r");
     }
 
     void nothingPrintedIsToldWithTheReason()
@@ -111,9 +117,9 @@ private slots:
 
         // No default printer: neither form claims to have printed.
         c.exec("UPDATE setting SET islx=1");
-        service.printSalesReceipt("0007", "2024-03-05", "10:15:00", "081234567890");
+        service.printSalesReceipt("0007");
         c.exec("UPDATE setting SET islx=0");
-        service.printSalesReceipt("0007", "2024-03-05", "10:15:00", "081234567890");
+        service.printSalesReceipt("0007");
         QCOMPARE(Messages::shown(), QStringList(2, "Nota tidak tercetak: " + reason));
 
         // A printer that refuses the job.
@@ -122,7 +128,7 @@ private slots:
         refusing.refuseJobs();
         Messages::clearShown();
         c.exec("UPDATE setting SET islx=1");
-        service.printSalesReceipt("0007", "2024-03-05", "10:15:00", "081234567890");
+        service.printSalesReceipt("0007");
         QCOMPARE(Messages::shown().size(), 1);
         QVERIFY(Messages::shown().at(0).startsWith("Nota tidak tercetak: "));
         QVERIFY(Messages::shown().at(0).contains("not accepting jobs"));
@@ -149,7 +155,7 @@ private slots:
         QWidget window;
         ReceiptService service(c, "kasir1", &window);
 
-        service.printSalesReceipt("0007", "2024-03-05", "10:15:00", "081234567890");
+        service.printSalesReceipt("0007");
         QCOMPARE(Messages::shown(), QStringList());
         const QList<TestPrinter::Job> printed = printer.jobs();
         QCOMPARE(printed.size(), jobs);
@@ -168,7 +174,7 @@ private slots:
         printer.makeDefault();
         QWidget window;
         ReceiptService service(c, "op", &window);
-        service.printDepositReceipt("0002", "depositagen");
+        service.printDepositReceipt("0002", depositFlow(PartnerKind::Agent));
         QCOMPARE(previews().size(), 1);
         QCOMPARE(previews().at(0)->path(), reportPath());
         const QString html = QString::fromUtf8(readFile(reportPath()));
@@ -191,7 +197,7 @@ private slots:
         QWidget window;
         ReceiptService service(c, "op", &window);
 
-        service.printSalesReceipt("0007", "2024-03-05", "10:15:00", "081234567890");
+        service.printSalesReceipt("0007");
         QCOMPARE(Messages::shown().size(), 1);
         QVERIFY(Messages::shown().at(0).contains("penjualan"));
         QCOMPARE(printer.jobs().size(), 0);

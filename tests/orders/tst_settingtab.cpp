@@ -86,7 +86,7 @@ private slots:
         tab.findChild<QLineEdit *>("etoko")->setText("Lain");
         QTest::mouseClick(tab.findChild<QPushButton *>("JvXPButton4"), Qt::LeftButton);
         QCOMPARE(Messages::shown(), QStringList{"Jumlah Print Nota harus bilangan bulat: \"1,5\""});
-        QCOMPARE(getnamatoko(db.connection()), QString("Toko Pulsa Demo"));
+        QCOMPARE(loadShopSettings(db.connection()).namatoko, QString("Toko Pulsa Demo"));
     }
 
     void fieldsTakeTheirColumnLengthAtLogin()

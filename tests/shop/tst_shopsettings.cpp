@@ -43,25 +43,26 @@ class TestShopSettings : public QObject
 {
     Q_OBJECT
 private slots:
-    void gettersReadTheRow()
+    void loadReadsTheRow()
     {
         TestDatabase db(true, true);
         Connection &c = db.connection();
-        QCOMPARE(getformatorder(c), QString("ORDER"));
-        QCOMPARE(getformatcreaters(c), QString("REG"));
-        QCOMPARE(getformatdep(c), QString("DEP"));
-        QCOMPARE(getformatdepAgen(c), QString("DEPAGEN"));
-        QCOMPARE(getnamasd(c), QString("SD KALAWA"));
-        QCOMPARE(getsmscenter(c), QString("0811000111"));
-        QCOMPARE(getpin(c), QString("1234"));
-        QCOMPARE(getpinagen(c), QString("5678"));
-        QCOMPARE(getsmscenteragen(c), QString("0811000222"));
-        QCOMPARE(getnamatoko(c), QString("Toko Pulsa Demo"));
+        const ShopSettings s = loadShopSettings(c);
+        QCOMPARE(s.formatorder, QString("ORDER"));
+        QCOMPARE(s.formatcreaters, QString("REG"));
+        QCOMPARE(s.formatdep, QString("DEP"));
+        QCOMPARE(s.formatdepagen, QString("DEPAGEN"));
+        QCOMPARE(s.namasd, QString("SD KALAWA"));
+        QCOMPARE(s.smscenter, QString("0811000111"));
+        QCOMPARE(s.pin, QString("1234"));
+        QCOMPARE(s.pinagen, QString("5678"));
+        QCOMPARE(s.smscenteragen, QString("0811000222"));
+        QCOMPARE(s.namatoko, QString("Toko Pulsa Demo"));
 
-        // Without a row every getter gives empty text, and the printer values stay empty.
+        // Without a row every value is empty text, and the printer values stay empty.
         c.exec("DELETE FROM setting");
-        QCOMPARE(getformatorder(c), QString());
-        QCOMPARE(getnamatoko(c), QString());
+        QCOMPARE(loadShopSettings(c).formatorder, QString());
+        QCOMPARE(loadShopSettings(c).namatoko, QString());
         QCOMPARE(loadShopSettings(c), ShopSettings());
         // A save then changes nothing and does not fail.
         saveShopSettings(c, typed());

@@ -16,13 +16,7 @@ namespace kalawa {
 
 namespace {
 
-const QString kThreeFieldHint
-    = QStringLiteral("- Buat di Excel dengan Kolom (tanpa title) : IDCanvaser, Nama, NomorHP");
-
 const ImportDescription kOutlets{
-    QStringLiteral("Tfrtambahrsfile"), QStringLiteral("Tambah Retail dari File"),
-    QStringLiteral("- Buat di Excel dengan Kolom (tanpa title) : MSISDN RS, Nama RS, NamaSD, BO, Keterangan, Alamat, "
-                   "Kecamatan, Kabupaten, NoTelp Lain"),
     9, QStringLiteral("rs"), QStringLiteral("msisdn"),
     {QStringLiteral("MSISDN RS = "), QStringLiteral("NAMARS = "), QStringLiteral("Nama SD = "),
         QStringLiteral("IDCanvas/BO = "), QStringLiteral("Keterangan = "), QStringLiteral("Alamat = "),
@@ -34,9 +28,6 @@ const ImportDescription kOutlets{
 };
 
 const ImportDescription kCanvasers{
-    QStringLiteral("Tfrtambahcanvasfile"),
-    QStringLiteral("Tambah Canvaser dari File"),
-    kThreeFieldHint,
     3,
     QStringLiteral("canvaser"),
     QStringLiteral("idcanvaser"),
@@ -48,9 +39,6 @@ const ImportDescription kCanvasers{
 };
 
 const ImportDescription kAgents{
-    QStringLiteral("Tfrtambahagenfile"),
-    QStringLiteral("Tambah AgenPulsa dari File"),
-    kThreeFieldHint,
     3,
     QStringLiteral("agenpulsa"),
     QStringLiteral("idagen"),

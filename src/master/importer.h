@@ -18,9 +18,6 @@ enum class ImportMethod { Update, Skip, Stop };
 // Everything that tells the three imports apart.
 struct ImportDescription
 {
-    QString windowName; // objectName of its window
-    QString caption;
-    QString hint;
     int fields; // fields a line needs
     QString table;
     QString key; // the id column, filled from the first field

@@ -19,6 +19,38 @@
 
 namespace kalawa {
 
+namespace {
+
+// What the window of each list shows.
+struct ImportWindowText
+{
+    QString name;
+    QString caption;
+    QString hint;
+};
+
+const ImportWindowText &windowText(ImportKind kind)
+{
+    static const ImportWindowText outlets{QStringLiteral("Tfrtambahrsfile"), QStringLiteral("Tambah Retail dari File"),
+        QStringLiteral(
+            "- Buat di Excel dengan Kolom (tanpa title) : MSISDN RS, Nama RS, NamaSD, BO, Keterangan, Alamat, "
+            "Kecamatan, Kabupaten, NoTelp Lain")};
+    static const QString threeFields
+        = QStringLiteral("- Buat di Excel dengan Kolom (tanpa title) : IDCanvaser, Nama, NomorHP");
+    static const ImportWindowText canvasers{
+        QStringLiteral("Tfrtambahcanvasfile"), QStringLiteral("Tambah Canvaser dari File"), threeFields};
+    static const ImportWindowText agents{
+        QStringLiteral("Tfrtambahagenfile"), QStringLiteral("Tambah AgenPulsa dari File"), threeFields};
+    switch (kind) {
+    case ImportKind::Canvasers: return canvasers;
+    case ImportKind::Agents: return agents;
+    case ImportKind::Outlets: break;
+    }
+    return outlets;
+}
+
+} // namespace
+
 ImportWindow::ImportWindow(ImportKind kind, Connection &connection, const Session &session, QWidget *parent)
     : EntryWindow(parent)
     , m_kind(kind)
@@ -35,9 +67,9 @@ ImportWindow::ImportWindow(ImportKind kind, Connection &connection, const Sessio
     , m_load(new QPushButton(QStringLiteral("Load to Database")))
     , m_progressTimer(new QTimer(this))
 {
-    const ImportDescription &d = importDescription(kind);
-    setObjectName(d.windowName);
-    setWindowTitle(d.caption);
+    const ImportWindowText &text = windowText(kind);
+    setObjectName(text.name);
+    setWindowTitle(text.caption);
     setAttribute(Qt::WA_DeleteOnClose);
     m_file->setObjectName(QStringLiteral("enmfile"));
     m_file->setReadOnly(true);
@@ -77,7 +109,7 @@ ImportWindow::ImportWindow(ImportKind kind, Connection &connection, const Sessio
     buttons->addWidget(close);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fileRow);
-    layout->addWidget(new QLabel(d.hint));
+    layout->addWidget(new QLabel(text.hint));
     layout->addWidget(methods);
     layout->addWidget(contents, 1);
     layout->addLayout(progressRow);

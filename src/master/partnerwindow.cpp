@@ -14,28 +14,75 @@ namespace kalawa {
 
 namespace {
 
-// Where the canvaser and agent windows differ.
-struct PartnerTexts
+template <PartnerKind kind> ResultSet searchList(Connection &connection, const ListQuery &query)
 {
-    const char *window;
-    const char *caption;
-    const char *editCaption;
-    const char *idLabel;
-    const char *missingId;
-    const char *missingName;
-    const char *duplicate;
-};
-
-const PartnerTexts &textsOf(PartnerKind kind)
-{
-    static const PartnerTexts canvasers{"Tfrtambahcanvas", "Tambah Canvaser", "Ubah Data Canvaser", "IDCanvaser",
-        "IDCanvaser belum diisi ", "NAMA Canvaser belum diisi ", "Canvaser sudah ada sebelumnya dengan nama "};
-    static const PartnerTexts agents{"Tfrtambahagen", "Tambah Agen Pulsa", "Ubah Data Agen", "ID",
-        "IDAgen belum diisi ", "NAMA  belum diisi ", "Agen sudah ada sebelumnya dengan nama "};
-    return kind == PartnerKind::Canvaser ? canvasers : agents;
+    return searchPartners(connection, kind, query);
 }
 
 } // namespace
+
+const PartnerScreens &partnerScreens(PartnerKind kind)
+{
+    static const PartnerScreens canvasers{// The list tab and its buttons
+        .list = {.fromDate = QStringLiteral("dtpickcanvas1"),
+            .toDate = QStringLiteral("dtpickcanvas2"),
+            .dateCaption = QStringLiteral("Tanggal Buat"),
+            .searchCaption = QStringLiteral("Cari Data"),
+            .searchField = QStringLiteral("ecaricanvas"),
+            .searchButton = QStringLiteral("bcaricanvas"),
+            .limitField = QStringLiteral("elimitcanvas"),
+            .totalLabel = QStringLiteral("ltotcanvas"),
+            .grid = QStringLiteral("DBGridCanvas"),
+            .exportButton = QStringLiteral("jcetakcanvas"),
+            .exportCaption = QStringLiteral("Export / Cetak"),
+            .exportTitle = QStringLiteral("Data Canvaser "),
+            .search = &searchList<PartnerKind::Canvaser>,
+            .columnWidths = {}},
+        .add = QStringLiteral("BitBtn16"),
+        .import = QStringLiteral("BitBtn22"),
+        .edit = QStringLiteral("BitBtn19"),
+        .remove = QStringLiteral("BitBtn17"),
+        .idColumn = QStringLiteral("idcanvaser"),
+        .deleteQuestion = QStringLiteral("Yakin Menghapus Canvaser "),
+        // The entry window
+        .window = QStringLiteral("Tfrtambahcanvas"),
+        .caption = QStringLiteral("Tambah Canvaser"),
+        .editCaption = QStringLiteral("Ubah Data Canvaser"),
+        .idLabel = QStringLiteral("IDCanvaser"),
+        .missingId = QStringLiteral("IDCanvaser belum diisi "),
+        .missingName = QStringLiteral("NAMA Canvaser belum diisi "),
+        .duplicate = QStringLiteral("Canvaser sudah ada sebelumnya dengan nama ")};
+    static const PartnerScreens agents{// The list tab and its buttons
+        .list = {.fromDate = QStringLiteral("dtpickagen1"),
+            .toDate = QStringLiteral("dtpickagen2"),
+            .dateCaption = QStringLiteral("Tanggal Buat"),
+            .searchCaption = QStringLiteral("Cari Data"),
+            .searchField = QStringLiteral("ekeyagen"),
+            .searchButton = QStringLiteral("bcariagen"),
+            .limitField = QStringLiteral("elimitagen"),
+            .totalLabel = QStringLiteral("ltotagen"),
+            .grid = QStringLiteral("DBAgenPulsa"),
+            .exportButton = QStringLiteral("bexportagen"),
+            .exportCaption = QStringLiteral("Export / Cetak"),
+            .exportTitle = QStringLiteral("Data Agen "),
+            .search = &searchList<PartnerKind::Agent>,
+            .columnWidths = {}},
+        .add = QStringLiteral("btambahagen"),
+        .import = QStringLiteral("bimportagen"),
+        .edit = QStringLiteral("bubahagen"),
+        .remove = QStringLiteral("bhapusagen"),
+        .idColumn = QStringLiteral("idagen"),
+        .deleteQuestion = QStringLiteral("Yakin Menghapus Agen "),
+        // The entry window
+        .window = QStringLiteral("Tfrtambahagen"),
+        .caption = QStringLiteral("Tambah Agen Pulsa"),
+        .editCaption = QStringLiteral("Ubah Data Agen"),
+        .idLabel = QStringLiteral("ID"),
+        .missingId = QStringLiteral("IDAgen belum diisi "),
+        .missingName = QStringLiteral("NAMA  belum diisi "),
+        .duplicate = QStringLiteral("Agen sudah ada sebelumnya dengan nama ")};
+    return kind == PartnerKind::Canvaser ? canvasers : agents;
+}
 
 PartnerWindow::PartnerWindow(PartnerKind kind, Connection &connection, const Session &session, QWidget *parent)
     : EntryWindow(parent)
@@ -46,9 +93,9 @@ PartnerWindow::PartnerWindow(PartnerKind kind, Connection &connection, const Ses
     , m_name(field(QStringLiteral("enama")))
     , m_phone(field(QStringLiteral("ehp")))
 {
-    const PartnerTexts &texts = textsOf(kind);
-    setObjectName(QLatin1String(texts.window));
-    setWindowTitle(QString::fromUtf8(texts.caption));
+    const PartnerScreens &screen = partnerScreens(kind);
+    setObjectName(screen.window);
+    setWindowTitle(screen.caption);
     setAttribute(Qt::WA_DeleteOnClose);
     const PartnerTable &table = partnerTable(kind);
     limitToColumn(m_id, connection, table.table, table.id);
@@ -56,7 +103,7 @@ PartnerWindow::PartnerWindow(PartnerKind kind, Connection &connection, const Ses
     limitToColumn(m_phone, connection, table.table, table.phone);
 
     auto *form = new QFormLayout;
-    form->addRow(QString::fromUtf8(texts.idLabel), m_id);
+    form->addRow(screen.idLabel, m_id);
     form->addRow(QStringLiteral("Nama"), m_name);
     form->addRow(QStringLiteral("Nomor HP"), m_phone);
     auto *save = button(QStringLiteral("JvXPButton1"), QStringLiteral("Simpan "));
@@ -73,7 +120,7 @@ PartnerWindow::PartnerWindow(PartnerKind kind, Connection &connection, const Ses
 void PartnerWindow::editPartner(const QString &id)
 {
     m_editMode = true;
-    setWindowTitle(QString::fromUtf8(textsOf(m_kind).editCaption));
+    setWindowTitle(partnerScreens(m_kind).editCaption);
     m_id->setText(id);
 }
 
@@ -104,7 +151,7 @@ void PartnerWindow::eidChange()
 
 void PartnerWindow::JvXPButton1Click()
 {
-    const PartnerTexts &texts = textsOf(m_kind);
+    const PartnerScreens &screen = partnerScreens(m_kind);
     PartnerInput partner{m_id->text(), m_name->text(), m_phone->text()};
     MasterSave result;
     try {
@@ -117,11 +164,9 @@ void PartnerWindow::JvXPButton1Click()
     m_id->setText(partner.id);
     m_name->setText(partner.name);
     switch (result.status) {
-    case MasterSave::MissingId: Messages::information(this, QString::fromUtf8(texts.missingId)); return;
-    case MasterSave::MissingName: Messages::information(this, QString::fromUtf8(texts.missingName)); return;
-    case MasterSave::Duplicate:
-        Messages::information(this, QString::fromUtf8(texts.duplicate) + result.storedName);
-        return;
+    case MasterSave::MissingId: Messages::information(this, screen.missingId); return;
+    case MasterSave::MissingName: Messages::information(this, screen.missingName); return;
+    case MasterSave::Duplicate: Messages::information(this, screen.duplicate + result.storedName); return;
     case MasterSave::Saved: break;
     }
     Messages::information(this, QStringLiteral("Data Tersimpan !"));

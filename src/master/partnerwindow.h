@@ -2,6 +2,7 @@
 
 #include "master/partners.h"
 #include "widgets/entrywindow.h"
+#include "widgets/listtab.h"
 
 class QLineEdit;
 
@@ -9,6 +10,27 @@ namespace kalawa {
 
 class Connection;
 struct Session;
+
+// Where the canvaser and agent screens differ: the list tab and its buttons,
+// and the entry window's name and texts.
+struct PartnerScreens
+{
+    ListTabDescription list;
+    QString add;
+    QString import;
+    QString edit;
+    QString remove;
+    QString idColumn; // the list's column that the edit and delete buttons act on
+    QString deleteQuestion; // followed by the id and " ?"
+    QString window; // objectName of the entry window
+    QString caption;
+    QString editCaption;
+    QString idLabel;
+    QString missingId;
+    QString missingName;
+    QString duplicate; // followed by the stored name
+};
+const PartnerScreens &partnerScreens(PartnerKind kind);
 
 // "Tambah Canvaser" (Tfrtambahcanvas) and "Tambah Agen Pulsa"
 // (Tfrtambahagen): one window for both lists. It adds rows one after the

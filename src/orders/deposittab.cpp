@@ -14,54 +14,71 @@ namespace kalawa {
 
 namespace {
 
-// The names of one tab's controls.
+// The list of one tab, without its search, and its own controls.
 struct DepositTabNames
 {
-    const char *fromDate;
-    const char *toDate;
-    const char *paymentMethod;
-    const char *searchField;
-    const char *limitField;
-    const char *totalLabel;
-    const char *searchButton;
-    const char *add;
-    const char *remove;
-    const char *print;
-    const char *settle;
-    const char *approve;
-    const char *exportButton;
-    const char *grid;
-    const char *exportTitle;
+    ListTabDescription list;
+    QString paymentMethod;
+    QString add;
+    QString remove;
+    QString print;
+    QString settle;
+    QString approve;
 };
 
 const DepositTabNames &tabNames(PartnerKind kind)
 {
-    static const DepositTabNames canvasers{"etanggaltrf1", "etanggaltrf2", "ccaracanvaser", "ecaritrf", "Edit1",
-        "ltottransfer", "bcaritrf", "BitBtn23", "bhapustrans", "BitBtn20", "BitBtn24", "baprovtransfer", "JvXPButton1",
-        "DBGDep", "Data Deposit Canvaser "};
-    static const DepositTabNames agents{"dtpickdepagen1", "dtpickdepagen2", "ccaradepagen", "ekeydepagen",
-        "elimitdepagen", "ltotdepagen", "bcaridepagen", "btambahdepagen", "bhapusdepagen", "bprintnotadepagen",
-        "bsetlunasagen", "bapprovdepagen", "JvXPButton7", "DBGDepAgen", "Data Deposit Agen "};
+    // idx, nota, catatan, carabayar, statusbayar, approval, flag, formatsms, respond
+    static const QList<std::pair<int, int>> widths{
+        {0, 30}, {3, 60}, {6, 120}, {7, 80}, {8, 120}, {9, 100}, {10, 150}, {11, 150}, {12, 200}};
+    static const DepositTabNames canvasers{// The list
+        .list = {.fromDate = QStringLiteral("etanggaltrf1"),
+            .toDate = QStringLiteral("etanggaltrf2"),
+            .searchCaption = QStringLiteral("Cari Data"),
+            .searchField = QStringLiteral("ecaritrf"),
+            .searchButton = QStringLiteral("bcaritrf"),
+            .limitField = QStringLiteral("Edit1"),
+            .totalLabel = QStringLiteral("ltottransfer"),
+            .grid = QStringLiteral("DBGDep"),
+            .exportButton = QStringLiteral("JvXPButton1"),
+            .exportCaption = QStringLiteral("Export / Cetak"),
+            .exportTitle = QStringLiteral("Data Deposit Canvaser "),
+            .search = {}, // the tab's own, with its payment method
+            .columnWidths = widths},
+        // The tab's own controls
+        .paymentMethod = QStringLiteral("ccaracanvaser"),
+        .add = QStringLiteral("BitBtn23"),
+        .remove = QStringLiteral("bhapustrans"),
+        .print = QStringLiteral("BitBtn20"),
+        .settle = QStringLiteral("BitBtn24"),
+        .approve = QStringLiteral("baprovtransfer")};
+    static const DepositTabNames agents{// The list
+        .list = {.fromDate = QStringLiteral("dtpickdepagen1"),
+            .toDate = QStringLiteral("dtpickdepagen2"),
+            .searchCaption = QStringLiteral("Cari Data"),
+            .searchField = QStringLiteral("ekeydepagen"),
+            .searchButton = QStringLiteral("bcaridepagen"),
+            .limitField = QStringLiteral("elimitdepagen"),
+            .totalLabel = QStringLiteral("ltotdepagen"),
+            .grid = QStringLiteral("DBGDepAgen"),
+            .exportButton = QStringLiteral("JvXPButton7"),
+            .exportCaption = QStringLiteral("Export / Cetak"),
+            .exportTitle = QStringLiteral("Data Deposit Agen "),
+            .search = {}, // the tab's own, with its payment method
+            .columnWidths = widths},
+        // The tab's own controls
+        .paymentMethod = QStringLiteral("ccaradepagen"),
+        .add = QStringLiteral("btambahdepagen"),
+        .remove = QStringLiteral("bhapusdepagen"),
+        .print = QStringLiteral("bprintnotadepagen"),
+        .settle = QStringLiteral("bsetlunasagen"),
+        .approve = QStringLiteral("bapprovdepagen")};
     return kind == PartnerKind::Canvaser ? canvasers : agents;
 }
 
-ListTabDescription depositList(const DepositTabNames &names, const std::function<ResultSet(const ListQuery &)> &search)
+ListTabDescription withSearch(ListTabDescription list, std::function<ResultSet(Connection &, const ListQuery &)> search)
 {
-    ListTabDescription list;
-    list.fromDate = QLatin1String(names.fromDate);
-    list.toDate = QLatin1String(names.toDate);
-    list.searchCaption = QStringLiteral("Cari Data");
-    list.searchField = QLatin1String(names.searchField);
-    list.searchButton = QLatin1String(names.searchButton);
-    list.limitField = QLatin1String(names.limitField);
-    list.totalLabel = QLatin1String(names.totalLabel);
-    list.grid = QLatin1String(names.grid);
-    list.exportButton = QLatin1String(names.exportButton);
-    list.exportCaption = QStringLiteral("Export / Cetak");
-    list.exportTitle = QLatin1String(names.exportTitle);
-    list.search = [search](Connection &, const ListQuery &query) { return search(query); };
-    // idx, nota, catatan, carabayar, statusbayar, approval, flag, formatsms, respond
-    list.columnWidths = {{0, 30}, {3, 60}, {6, 120}, {7, 80}, {8, 120}, {9, 100}, {10, 150}, {11, 150}, {12, 200}};
+    list.search = std::move(search);
     return list;
 }
 
@@ -69,22 +86,24 @@ ListTabDescription depositList(const DepositTabNames &names, const std::function
 
 DepositTab::DepositTab(PartnerKind kind, Connection &connection, const Session &session, QWidget *parent)
     : ListTab(connection,
-        depositList(tabNames(kind), [this](const ListQuery &query) { return searchWithTotals(query); }), parent)
+        withSearch(
+            tabNames(kind).list, [this](Connection &, const ListQuery &query) { return searchWithTotals(query); }),
+        parent)
     , m_flow(depositFlow(kind))
     , m_session(session)
     , m_kind(kind)
     , m_paymentMethod(new QComboBox)
 {
     const DepositTabNames &names = tabNames(kind);
-    m_paymentMethod->setObjectName(QLatin1String(names.paymentMethod));
+    m_paymentMethod->setObjectName(names.paymentMethod);
     setPaymentMethods({kAllPaymentMethods});
     addFilter(QStringLiteral("Cara Bayar"), m_paymentMethod);
 
-    addAction(QLatin1String(names.add), QStringLiteral("Tambah"), [this] { openTransfer(); });
-    addRowAction(QLatin1String(names.remove), QStringLiteral("Hapus"), [this] { return deleteClick(); });
-    addRowAction(QLatin1String(names.print), QStringLiteral("Print Nota"), [this] { return printClick(); });
-    addRowAction(QLatin1String(names.settle), QStringLiteral("set LUNAS"), [this] { return settleClick(); });
-    addRowAction(QLatin1String(names.approve), QStringLiteral("Approval"), [this] { return approveClick(); });
+    addAction(names.add, QStringLiteral("Tambah"), [this] { openTransfer(); });
+    addRowAction(names.remove, QStringLiteral("Hapus"), [this] { return deleteClick(); });
+    addRowAction(names.print, QStringLiteral("Print Nota"), [this] { return printClick(); });
+    addRowAction(names.settle, QStringLiteral("set LUNAS"), [this] { return settleClick(); });
+    addRowAction(names.approve, QStringLiteral("Approval"), [this] { return approveClick(); });
 }
 
 void DepositTab::setPaymentMethods(const QStringList &items)

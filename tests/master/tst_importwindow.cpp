@@ -62,11 +62,14 @@ private slots:
     void windowsOfTheThreeLists()
     {
         TestDatabase db;
-        const QList<std::tuple<ImportKind, QString, QString>> kinds{
-            {ImportKind::Outlets, "Tfrtambahrsfile", "Tambah Retail dari File"},
-            {ImportKind::Canvasers, "Tfrtambahcanvasfile", "Tambah Canvaser dari File"},
-            {ImportKind::Agents, "Tfrtambahagenfile", "Tambah AgenPulsa dari File"}};
-        for (const auto &[kind, name, caption] : kinds) {
+        const QString threeFields = "- Buat di Excel dengan Kolom (tanpa title) : IDCanvaser, Nama, NomorHP";
+        const QList<std::tuple<ImportKind, QString, QString, QString>> kinds{
+            {ImportKind::Outlets, "Tfrtambahrsfile", "Tambah Retail dari File",
+                "- Buat di Excel dengan Kolom (tanpa title) : MSISDN RS, Nama RS, NamaSD, BO, Keterangan, Alamat, "
+                "Kecamatan, Kabupaten, NoTelp Lain"},
+            {ImportKind::Canvasers, "Tfrtambahcanvasfile", "Tambah Canvaser dari File", threeFields},
+            {ImportKind::Agents, "Tfrtambahagenfile", "Tambah AgenPulsa dari File", threeFields}};
+        for (const auto &[kind, name, caption, hintText] : kinds) {
             auto *w = new ImportWindow(kind, db.connection(), kSession, nullptr);
             QCOMPARE(w->objectName(), name);
             QCOMPARE(w->windowTitle(), caption);
@@ -84,7 +87,7 @@ private slots:
             QVERIFY(control<QPlainTextEdit>(w, "Memo1")->toPlainText().isEmpty());
             bool hint = false;
             for (QLabel *label : w->findChildren<QLabel *>())
-                hint = hint || label->text() == importDescription(kind).hint;
+                hint = hint || label->text() == hintText;
             QVERIFY(hint);
             w->close();
         }

@@ -1,13 +1,13 @@
 #include "mainwindow.h"
 
 #include "accounts/access.h"
-#include "base/connectionfile.h"
+#include "accounts/stafftab.h"
 #include "app/databasetab.h"
 #include "app/login.h"
-#include "accounts/stafftab.h"
+#include "base/connectionfile.h"
+#include "base/workstation.h"
 #include "db/dberror.h"
 #include "db/schema.h"
-#include "base/workstation.h"
 #include "master/filterlists.h"
 #include "master/outlettab.h"
 #include "master/partnertab.h"
@@ -157,7 +157,7 @@ Tfrutama::~Tfrutama()
 
 QString Tfrutama::connectionFilePath() const
 {
-    return m_appFolder + QStringLiteral("/init.ini");
+    return connectionFileLocation(m_appFolder);
 }
 
 void Tfrutama::reconnectDatabase()
@@ -327,10 +327,12 @@ void Tfrutama::saveAndTest()
         Messages::error(this, QStringLiteral("Gagal Konek Database "));
         return;
     }
-    if (writeConnectionFile(connectionFilePath(), settings))
+    const QString file = connectionFilePath();
+    QString error;
+    if (writeConnectionFile(file, settings, &error))
         Messages::information(this, QStringLiteral("Koneksi Sukses"));
     else
-        Messages::error(this, QStringLiteral("Gagal menyimpan init.ini"));
+        Messages::error(this, QStringLiteral("Tidak dapat menulis %1: %2").arg(file, error));
     m_connection.close();
 }
 

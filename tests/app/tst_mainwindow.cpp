@@ -1,8 +1,8 @@
 #include "accounts/access.h"
-#include "base/connectionfile.h"
 #include "app/databasetab.h"
 #include "app/login.h"
 #include "app/mainwindow.h"
+#include "base/connectionfile.h"
 #include "base/helpers.h"
 #include "support/testdatabase.h"
 #include "widgets/messages.h"
@@ -195,7 +195,7 @@ private slots:
         QVERIFY(QFile::remove(ini));
         QVERIFY(QDir(folder.path()).mkdir("init.ini"));
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(Messages::shown(), QStringList{"Gagal menyimpan init.ini"});
+        QCOMPARE(Messages::shown(), QStringList{"Tidak dapat menulis " + ini + ": Is a directory"});
     }
 
     void activationShowsTheDatabasePageOnlyWithoutAConnection()

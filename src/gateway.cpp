@@ -1,5 +1,6 @@
 // kalawa-gateway: the dispatch worker without a display, for the workstation
-// that has the modem. Reads init.ini beside the program (or --ini FILE), takes
+// that has the modem. Reads init.ini where the program finds it (beside it, or
+// /etc/kalawa/init.ini once installed; or --ini FILE), takes
 // the port, speed, handshake and modem type from the shop settings unless an
 // option gives them, and writes one line per command sent and reply received.
 //
@@ -22,7 +23,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QTimer>
 
 #include <csignal>
@@ -61,7 +61,7 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Sends Kalawa's approved commands through the modem."));
     parser.addHelpOption();
     const QCommandLineOption iniOption(QStringLiteral("ini"), QStringLiteral("Connection file."),
-        QStringLiteral("file"), QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("init.ini")));
+        QStringLiteral("file"), connectionFileLocation(QCoreApplication::applicationDirPath()));
     const QCommandLineOption portOption(
         QStringLiteral("port"), QStringLiteral("Port number or device path."), QStringLiteral("port"));
     const QCommandLineOption baudOption(

@@ -5,8 +5,14 @@
 //   kalawa-setup [...] kiosk USERID        (a self-service terminal account; password likewise)
 //   kalawa-setup [...] write-ini FILE      (init.ini for the program beside it)
 //   kalawa-setup [...] demo-order          (a demo sales order of today, approved on this workstation)
+//   kalawa-setup [--port P] [--user U] [--database D] server
+//                                          (as root on the database machine: database, user,
+//                                           tables, administrator, /etc/kalawa/init.ini)
+//   kalawa-setup workstation --server HOST [--port P] [--user U] [--database D] [--ini FILE]
+//                                          (this workstation's connection file)
 //
-// The database password comes from KALAWA_DB_PASSWORD, never from the command line.
+// The database password comes from KALAWA_DB_PASSWORD, never from the command
+// line; passwords typed on a terminal are not echoed.
 
 #include "accounts/staff.h"
 #include "base/connectionfile.h"
@@ -18,23 +24,40 @@
 #include "shop/commands.h"
 #include "shop/shopsettings.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QTextStream>
 
 #include <cstdio>
+#include <grp.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace kalawa;
 
 namespace {
 
-int usage()
+const char kCommands[] = "Commands:\n"
+                         "  install [--demo]     the tables (and the demo data)\n"
+                         "  admin USERID         an administrator; the password on standard input\n"
+                         "  kiosk USERID         a self-service terminal account; likewise\n"
+                         "  write-ini FILE       a connection file for the options given\n"
+                         "  demo-order           a demo sales order, approved on this workstation\n"
+                         "  server               as root on the database machine: database, user, tables,\n"
+                         "                       administrator and /etc/kalawa/init.ini\n"
+                         "  workstation          this workstation's connection file (--server HOST)\n"
+                         "The database password is taken from KALAWA_DB_PASSWORD where a command needs it.";
+
+int usage(const QCommandLineParser &parser)
 {
-    std::fputs(
-        "usage: kalawa-setup [--host H] [--port P] [--user U] [--database D] install [--demo] | admin USERID | "
-        "kiosk USERID | write-ini FILE | demo-order\n(database password in KALAWA_DB_PASSWORD; the new account's "
-        "password on standard input)\n",
-        stderr);
+    std::fputs(qPrintable(parser.helpText()), stderr);
     return 2;
 }
 
@@ -42,6 +65,171 @@ int fail(const QString &text)
 {
     std::fprintf(stderr, "kalawa-setup: %s\n", qPrintable(text));
     return 1;
+}
+
+// The administrator gets every right but cselfcus, which turns an account
+// into a self-service terminal; a kiosk gets that one alone. False when the
+// user id is taken.
+bool createAccount(Connection &connection, const QString &userId, const QString &password, bool kiosk)
+{
+    const int selfService = int(rightKeys().indexOf(QStringLiteral("cselfcus")));
+    StaffAccount account{userId, password, QList<bool>(rightKeys().size(), !kiosk)};
+    account.rights[selfService] = kiosk;
+    return saveStaff(connection, account, StaffMode::Add) != StaffSave::Duplicate;
+}
+
+// A line typed on the terminal without echo, or read from standard input
+// when that is not a terminal. Empty at the end of the input.
+QString readSecret(const QString &prompt)
+{
+    const bool terminal = isatty(STDIN_FILENO);
+    termios saved{};
+    if (terminal) {
+        std::fputs(qPrintable(prompt), stderr);
+        std::fflush(stderr);
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    QTextStream in(stdin);
+    const QString line = in.readLine();
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fputs("\n", stderr);
+    }
+    return line;
+}
+
+const QString kNoPassword = QStringLiteral("no password given (or the two typed differ)");
+
+// A new password, asked twice on a terminal.
+QString readNewPassword(const QString &what)
+{
+    const QString password = readSecret(QStringLiteral("New password for %1: ").arg(what));
+    if (isatty(STDIN_FILENO) && readSecret(QStringLiteral("Again: ")) != password)
+        return QString();
+    return password;
+}
+
+// Letters and digits only: it goes into init.ini, whose scrambled form must
+// not hold "=", a line break or a blank, and is typed on each workstation.
+QString randomPassword()
+{
+    static const char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    QString password;
+    for (int i = 0; i < 24; ++i)
+        password += QLatin1Char(kAlphabet[QRandomGenerator::system()->bounded(int(sizeof kAlphabet) - 1)]);
+    return password;
+}
+
+// /etc/kalawa and its init.ini as the gateway service needs them: root's,
+// readable by the group kalawa, closed to everyone else.
+bool openToServiceGroup(const QString &fileName)
+{
+    const group *kalawa = getgrnam("kalawa");
+    if (!kalawa)
+        return false;
+    const QByteArray file = QFile::encodeName(fileName);
+    const QByteArray folder = QFile::encodeName(QFileInfo(fileName).absolutePath());
+    return chown(folder.constData(), 0, kalawa->gr_gid) == 0 && chmod(folder.constData(), 0750) == 0
+        && chown(file.constData(), 0, kalawa->gr_gid) == 0 && chmod(file.constData(), 0640) == 0;
+}
+
+// Writes the connection file; the system's one goes to the service's group.
+int writeIni(const QString &fileName, const ConnectionSettings &settings)
+{
+    QString error;
+    if (!writeConnectionFile(fileName, settings, &error))
+        return fail(QStringLiteral("cannot write %1: %2").arg(fileName, error));
+    if (fileName == systemConnectionFile() && !openToServiceGroup(fileName))
+        std::fprintf(stderr, "kalawa-setup: %s is readable by root only (no group kalawa: is the package installed?)\n",
+            qPrintable(fileName));
+    std::printf("Connection file written: %s\n", qPrintable(fileName));
+    return 0;
+}
+
+bool isPlainName(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    return plain.match(name).hasMatch();
+}
+
+// On the database machine, as root: the database and its user with a fresh
+// random password (from this machine and from any other), the tables, the
+// first administrator, /etc/kalawa/init.ini, and what the workstations need.
+int setUpServer(ConnectionSettings settings)
+{
+    if (geteuid() != 0)
+        return fail(QStringLiteral("run it as root on the database server: sudo kalawa-setup server"));
+    if (!isPlainName(settings.database) || !isPlainName(settings.user))
+        return fail(QStringLiteral("the database and user names take letters, digits and _ only"));
+    // The system's MariaDB lets root in through its socket, without a password.
+    Connection root(QStringLiteral("setup-root"));
+    root.setSettings({QStringLiteral("localhost"), settings.port, QStringLiteral("root"),
+        qEnvironmentVariable("KALAWA_DB_PASSWORD"), QString()});
+    if (!root.open())
+        return fail(QStringLiteral("cannot reach MariaDB as root on this machine: ") + root.lastError());
+    settings.password = randomPassword();
+    root.exec("CREATE DATABASE IF NOT EXISTS `" + settings.database + "` CHARACTER SET utf8mb4");
+    for (const char *from : {"localhost", "%"}) {
+        const QString account = sql::text(settings.user) + '@' + sql::text(QLatin1String(from));
+        const QString identified = " IDENTIFIED BY " + sql::text(settings.password);
+        root.exec("CREATE USER IF NOT EXISTS " + account + identified);
+        root.exec("ALTER USER " + account + identified);
+        root.exec("GRANT ALL ON `" + settings.database + "`.* TO " + account);
+    }
+    std::printf("Database %s and its user %s are ready.\n", qPrintable(settings.database), qPrintable(settings.user));
+
+    settings.host = QStringLiteral("127.0.0.1");
+    Connection connection(QStringLiteral("setup"));
+    connection.setSettings(settings);
+    if (!connection.open())
+        return fail(connection.lastError());
+    if (!connection.probe(QStringLiteral("SELECT 1 FROM setting LIMIT 1")))
+        installSchema(connection, false);
+    if (connection.select(QStringLiteral("SELECT userid FROM useram WHERE userid=\"admin\"")).isEmpty()) {
+        const QString password = readNewPassword(QStringLiteral("the administrator admin"));
+        if (password.isEmpty())
+            return fail(kNoPassword);
+        createAccount(connection, QStringLiteral("admin"), password, false);
+        std::puts("Administrator account admin created.");
+    } else {
+        std::puts("The administrator account admin exists; kept as it is.");
+    }
+    if (const int status = writeIni(systemConnectionFile(), settings))
+        return status;
+
+    std::printf("\nOn each workstation, once the package is installed, run as root:\n"
+                "  kalawa-setup workstation --server %s --port %s\n"
+                "and give it this password of the database user %s (shown once; it is kept in %s):\n"
+                "  %s\n"
+                "MariaDB listens on 127.0.0.1 alone by default: for the workstations to reach it, set\n"
+                "bind-address in /etc/mysql/mariadb.conf.d/50-server.cnf and restart it.\n"
+                "The SMS gateway on this machine: systemctl enable --now kalawa-gateway\n",
+        qPrintable(QSysInfo::machineHostName()), qPrintable(settings.port), qPrintable(settings.user),
+        qPrintable(systemConnectionFile()), qPrintable(settings.password));
+    return 0;
+}
+
+// A workstation's connection file, once the server has answered with it:
+// root writes the system's file, a user the file the program reads.
+int setUpWorkstation(ConnectionSettings settings, const QString &iniOption)
+{
+    if (settings.host.isEmpty())
+        return fail(QStringLiteral("workstation needs --server HOST"));
+    settings.password = readSecret(QStringLiteral("Password of the database user %1: ").arg(settings.user));
+    Connection connection(QStringLiteral("setup"));
+    connection.setSettings(settings);
+    if (!connection.open() || !connection.probe(QStringLiteral("SELECT 1 FROM setting LIMIT 1")))
+        return fail(QStringLiteral("no Kalawa database %1 on %2:%3 for %4: %5")
+                        .arg(settings.database, settings.host, settings.port, settings.user, connection.lastError()));
+    connection.close();
+    QString fileName = iniOption;
+    if (fileName.isEmpty())
+        fileName
+            = geteuid() == 0 ? systemConnectionFile() : connectionFileLocation(QCoreApplication::applicationDirPath());
+    return writeIni(fileName, settings);
 }
 
 // Ten S5 and five S10 for the first demo outlet, paid, approved here and queued
@@ -81,31 +269,50 @@ void addDemoOrder(Connection &connection)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    ConnectionSettings settings{QStringLiteral("127.0.0.1"), QStringLiteral("3306"), QStringLiteral("root"),
-        qEnvironmentVariable("KALAWA_DB_PASSWORD"), QStringLiteral("kalawa")};
-    while (args.size() >= 2 && args.first().startsWith(QLatin1String("--"))) {
-        const QString option = args.takeFirst();
-        const QString value = args.takeFirst();
-        if (option == QLatin1String("--host"))
-            settings.host = value;
-        else if (option == QLatin1String("--port"))
-            settings.port = value;
-        else if (option == QLatin1String("--user"))
-            settings.user = value;
-        else if (option == QLatin1String("--database"))
-            settings.database = value;
-        else
-            return usage();
-    }
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Prepares a database and a workstation for Kalawa.\n") + QLatin1String(kCommands));
+    parser.addHelpOption();
+    const QCommandLineOption hostOption(
+        {QStringLiteral("host"), QStringLiteral("server")}, QStringLiteral("Database server."), QStringLiteral("host"));
+    const QCommandLineOption portOption(
+        QStringLiteral("port"), QStringLiteral("Its port (3306)."), QStringLiteral("port"), QStringLiteral("3306"));
+    const QCommandLineOption userOption(QStringLiteral("user"),
+        QStringLiteral("Database user (root; kalawa for server and workstation)."), QStringLiteral("user"));
+    const QCommandLineOption databaseOption(QStringLiteral("database"), QStringLiteral("Database name (kalawa)."),
+        QStringLiteral("name"), QStringLiteral("kalawa"));
+    const QCommandLineOption iniOption(
+        QStringLiteral("ini"), QStringLiteral("workstation: the connection file to write."), QStringLiteral("file"));
+    const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("install: with the demo data."));
+    parser.addOptions({hostOption, portOption, userOption, databaseOption, iniOption, demoOption});
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do (see above)."));
+    parser.process(app);
+
+    QStringList args = parser.positionalArguments();
     if (args.isEmpty())
-        return usage();
+        return usage(parser);
     const QString command = args.takeFirst();
+    const bool forKalawa = command == QLatin1String("server") || command == QLatin1String("workstation");
+    ConnectionSettings settings{parser.isSet(hostOption) ? parser.value(hostOption) : QStringLiteral("127.0.0.1"),
+        parser.value(portOption),
+        parser.isSet(userOption) ? parser.value(userOption) : QString::fromLatin1(forKalawa ? "kalawa" : "root"),
+        qEnvironmentVariable("KALAWA_DB_PASSWORD"), parser.value(databaseOption)};
+
+    try {
+        if (command == QLatin1String("server") && args.isEmpty())
+            return setUpServer(settings);
+        if (command == QLatin1String("workstation") && args.isEmpty())
+            return setUpWorkstation(
+                {parser.value(hostOption), settings.port, settings.user, QString(), settings.database},
+                parser.value(iniOption));
+    } catch (const DbError &error) {
+        return fail(error.text());
+    }
 
     if (command == QLatin1String("write-ini")) {
         if (args.size() != 1)
-            return usage();
-        return writeConnectionFile(args.first(), settings) ? 0 : fail(QStringLiteral("cannot write ") + args.first());
+            return usage(parser);
+        return writeIni(args.first(), settings);
     }
 
     Connection connection(QStringLiteral("setup"));
@@ -118,20 +325,15 @@ int main(int argc, char *argv[])
                 std::puts("kalawa-setup: the database already has its tables; nothing to install");
                 return 0;
             }
-            installSchema(connection, args.contains(QStringLiteral("--demo")));
+            installSchema(connection, parser.isSet(demoOption));
             return 0;
         }
         const bool kiosk = command == QLatin1String("kiosk");
         if ((command == QLatin1String("admin") || kiosk) && args.size() == 1) {
-            const QString password = QTextStream(stdin).readLine();
+            const QString password = readNewPassword(args.first());
             if (password.isEmpty())
-                return fail(QStringLiteral("no password on standard input"));
-            // The administrator gets every right but cselfcus, which turns an
-            // account into a self-service terminal; a kiosk gets that one alone.
-            const int selfService = int(rightKeys().indexOf(QStringLiteral("cselfcus")));
-            StaffAccount account{args.first(), password, QList<bool>(rightKeys().size(), !kiosk)};
-            account.rights[selfService] = kiosk;
-            if (saveStaff(connection, account, StaffMode::Add) == StaffSave::Duplicate)
+                return fail(kNoPassword);
+            if (!createAccount(connection, args.first(), password, kiosk))
                 return fail(QStringLiteral("user %1 already exists").arg(args.first()));
             return 0;
         }
@@ -142,5 +344,5 @@ int main(int argc, char *argv[])
     } catch (const DbError &error) {
         return fail(error.text());
     }
-    return usage();
+    return usage(parser);
 }

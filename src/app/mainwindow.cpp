@@ -157,7 +157,7 @@ Tfrutama::~Tfrutama()
 
 QString Tfrutama::connectionFilePath() const
 {
-    return m_appFolder + QStringLiteral("/init.ini");
+    return connectionFileLocation(m_appFolder);
 }
 
 void Tfrutama::reconnectDatabase()
@@ -327,10 +327,12 @@ void Tfrutama::saveAndTest()
         Messages::error(this, QStringLiteral("Gagal Konek Database "));
         return;
     }
-    if (writeConnectionFile(connectionFilePath(), settings))
+    const QString file = connectionFilePath();
+    QString error;
+    if (writeConnectionFile(file, settings, &error))
         Messages::information(this, QStringLiteral("Koneksi Sukses"));
     else
-        Messages::error(this, QStringLiteral("Gagal menyimpan init.ini"));
+        Messages::error(this, QStringLiteral("Tidak dapat menulis %1: %2").arg(file, error));
     m_connection.close();
 }
 

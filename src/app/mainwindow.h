@@ -44,7 +44,8 @@ public:
     };
     enum StatusPanel { PanelLogin, PanelClock, PanelCommand, PanelModem, PanelVendor, PanelCount };
 
-    // appFolder holds init.ini; it is the program's own folder in a real run.
+    // appFolder is the program's own folder in a real run; init.ini is beside
+    // it unless the program is installed (connectionFileLocation).
     explicit Tfrutama(const QString &appFolder, QWidget *parent = nullptr);
     ~Tfrutama() override;
 
@@ -53,6 +54,7 @@ public:
     void reconnectDatabase();
 
     QString appFolder() const { return m_appFolder; }
+    // Where init.ini is read and where "Save && Test" writes it.
     QString connectionFilePath() const;
     QString workstation() const { return m_session.workstation; }
     QString currentUser() const { return m_session.user; }

@@ -2,7 +2,10 @@
 
 #include "base/helpers.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace kalawa {
 
@@ -74,18 +77,48 @@ QString connectionFileText(const ConnectionSettings &settings)
         + QStringLiteral("pass=") + scramblePassword(settings.password) + crlf;
 }
 
-bool writeConnectionFile(const QString &fileName, const ConnectionSettings &settings)
+bool writeConnectionFile(const QString &fileName, const ConnectionSettings &settings, QString *error)
 {
-    // The file holds the database password: create it readable by its owner only.
-    {
-        QFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-            return false;
-        if (!file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
-            return false;
-    }
-    return saveTextFile(fileName, connectionFileText(settings))
-        && QFile::setPermissions(fileName, QFile::ReadOwner | QFile::WriteOwner);
+    const auto failed = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    // A folder that cannot be made shows as the open's own failure below.
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    // Written in place, so that a file that exists keeps its owner, group and mode.
+    QFile file(fileName);
+    const bool created = !file.exists();
+    if (!file.open(QIODevice::ReadWrite))
+        return failed(file.errorString());
+    if (created && !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+        return failed(file.errorString());
+    const QByteArray bytes = (connectionFileText(settings) + QStringLiteral("\r\n")).toLatin1();
+    if (!file.resize(0) || file.write(bytes) != bytes.size() || !file.flush())
+        return failed(file.errorString());
+    return true;
+}
+
+QString systemConnectionFile()
+{
+    return QStringLiteral("/etc/kalawa/init.ini");
+}
+
+QString chooseConnectionFile(const ConnectionFilePlaces &places)
+{
+    if (places.programFolderWritable || QFileInfo::exists(places.besideProgram))
+        return places.besideProgram;
+    if (QFileInfo::exists(places.systemFile))
+        return places.systemFile;
+    return places.userFile;
+}
+
+QString connectionFileLocation(const QString &programFolder)
+{
+    const QString folder = QDir(programFolder).absolutePath();
+    const bool writable = QFileInfo(folder).isWritable() && folder != QStringLiteral(KALAWA_INSTALL_BINDIR);
+    return chooseConnectionFile({QDir(folder).filePath(QStringLiteral("init.ini")), writable, systemConnectionFile(),
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/kalawa/init.ini")});
 }
 
 } // namespace kalawa

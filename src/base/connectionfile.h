@@ -26,7 +26,30 @@ bool readConnectionFile(const QString &text, ConnectionSettings &settings);
 // The five lines of init.ini, each ended by CR LF (the password scrambled).
 QString connectionFileText(const ConnectionSettings &settings);
 
-// Writes init.ini (owner-only permissions); false when it could not be written.
-bool writeConnectionFile(const QString &fileName, const ConnectionSettings &settings);
+// Writes init.ini, creating its folder when missing. A new file is readable
+// by its owner only; one that exists keeps its owner, group and mode (the
+// gateway's group reads /etc/kalawa/init.ini). False, with the system's reason
+// in error, when it could not be written.
+bool writeConnectionFile(const QString &fileName, const ConnectionSettings &settings, QString *error = nullptr);
+
+// The connection file of an installed Kalawa, shared by the workstation's
+// users (group kalawa) and the gateway service.
+QString systemConnectionFile();
+
+// Where init.ini is read and written, in this order: beside the program when
+// it is there or the program's folder may take it; the system's file when it
+// exists; the user's own ($XDG_CONFIG_HOME/kalawa/init.ini).
+struct ConnectionFilePlaces
+{
+    QString besideProgram;
+    bool programFolderWritable = false;
+    QString systemFile;
+    QString userFile;
+};
+QString chooseConnectionFile(const ConnectionFilePlaces &places);
+
+// The choice for a program in programFolder. The folder the programs are
+// installed in (/usr/bin) never takes init.ini, not even for root.
+QString connectionFileLocation(const QString &programFolder);
 
 } // namespace kalawa

@@ -195,7 +195,7 @@ private slots:
         QVERIFY(QFile::remove(ini));
         QVERIFY(QDir(folder.path()).mkdir("init.ini"));
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(Messages::shown(), QStringList{"Gagal menyimpan init.ini"});
+        QCOMPARE(Messages::shown(), QStringList{"Tidak dapat menulis " + ini + ": Is a directory"});
     }
 
     void activationShowsTheDatabasePageOnlyWithoutAConnection()

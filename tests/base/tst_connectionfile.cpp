@@ -115,10 +115,85 @@ private slots:
         QCOMPARE(read, settings);
     }
 
+    void unwritableFileReportsFailure_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a file where its folder should be") << "file/init.ini"
+                                                           << "Not a directory";
+        QTest::newRow("a folder in its place") << "folder"
+                                               << "Is a directory";
+    }
+
     void unwritableFileReportsFailure()
     {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
-        QVERIFY(!writeConnectionFile(dir.filePath("no/such/folder/init.ini"), ConnectionSettings{}));
+        QVERIFY(writeTextFile(dir.filePath("file"), "x"));
+        QVERIFY(QDir(dir.path()).mkdir("folder"));
+        QString error;
+        QVERIFY(!writeConnectionFile(dir.filePath(name), ConnectionSettings{}, &error));
+        QCOMPARE(error, reason);
+    }
+
+    // The user's own file may live in a folder not made yet; one that exists
+    // keeps its mode, so the system's file stays readable by the gateway's group.
+    void writeMakesTheFolderAndKeepsAnExistingFilesMode()
+    {
+        QTemporaryDir dir;
+        const QString fresh = dir.filePath("config/kalawa/init.ini");
+        const ConnectionSettings settings{"db.local", "3306", "kasir", "rahasia", "kalawa"};
+        QVERIFY(writeConnectionFile(fresh, settings));
+        QCOMPARE(QFile::permissions(fresh), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+
+        const QString shared = dir.filePath("init.ini");
+        QVERIFY(writeTextFile(shared, "ipserver=old.server.with.a.long.name\r\n"));
+        const QFile::Permissions groupReads
+            = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup;
+        QVERIFY(QFile::setPermissions(shared, groupReads));
+        QVERIFY(writeConnectionFile(shared, settings));
+        QCOMPARE(QFile::permissions(shared), groupReads);
+        QCOMPARE(readTextFile(shared), readTextFile(fresh));
+    }
+
+    // Where init.ini is read and written: beside the program first, then the
+    // system's file, then the user's own.
+    void connectionFileChoice_data()
+    {
+        QTest::addColumn<bool>("besideExists");
+        QTest::addColumn<bool>("folderWritable");
+        QTest::addColumn<bool>("systemExists");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("a folder of its own") << false << true << true << "beside";
+        QTest::newRow("there beside a program in /usr/bin") << true << false << true << "beside";
+        QTest::newRow("installed, the system's file") << false << false << true << "system";
+        QTest::newRow("installed, no system's file") << false << false << false << "user";
+    }
+
+    void connectionFileChoice()
+    {
+        QFETCH(bool, besideExists);
+        QFETCH(bool, folderWritable);
+        QFETCH(bool, systemExists);
+        QFETCH(QString, chosen);
+        QTemporaryDir dir;
+        const QHash<QString, QString> files{{"beside", dir.filePath("bin/init.ini")},
+            {"system", dir.filePath("etc/init.ini")}, {"user", dir.filePath("config/kalawa/init.ini")}};
+        QVERIFY(QDir(dir.path()).mkpath("bin") && QDir(dir.path()).mkpath("etc"));
+        if (besideExists)
+            QVERIFY(writeTextFile(files["beside"], "ipserver=a\r\n"));
+        if (systemExists)
+            QVERIFY(writeTextFile(files["system"], "ipserver=b\r\n"));
+        QCOMPARE(
+            chooseConnectionFile({files["beside"], folderWritable, files["system"], files["user"]}), files[chosen]);
+    }
+
+    void connectionFileBesideAProgramInAFolderOfItsOwn()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(connectionFileLocation(dir.path()), QDir(dir.path()).filePath("init.ini"));
+        QCOMPARE(systemConnectionFile(), QString("/etc/kalawa/init.ini"));
     }
 
     void workstationIdentifier()

@@ -22,23 +22,29 @@ chmod 755 "$tree"   # the root folder of the tree, which its services must enter
 port=$(free_port)
 
 inside() { chroot "$tree" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
+# Every process still running inside the tree, found by its root folder.
+tree_processes() {
+    local p
+    for p in /proc/[0-9]*; do
+        [ "$(readlink "$p/root" 2>/dev/null)" = "$tree" ] && echo "${p#/proc/}"
+    done
+    return 0
+}
 cleanup() {
     set +e
-    [ -n "${sim_pid:-}" ] && kill "$sim_pid" 2>/dev/null
     [ -x "$tree/etc/init.d/mariadb" ] && inside /etc/init.d/mariadb stop >/dev/null 2>&1
-    # Every process still running inside the tree holds its mounts busy.
-    local proc
-    for proc in /proc/[0-9]*; do
-        [ "$(readlink "$proc/root" 2>/dev/null)" = "$tree" ] && kill -9 "${proc#/proc/}" 2>/dev/null
+    local signal pids
+    for signal in TERM KILL; do
+        pids=$(tree_processes)
+        # shellcheck disable=SC2086 # one argument per process
+        [ -n "$pids" ] && kill -s "$signal" $pids && sleep 2
     done
-    # The tree's dev is this machine's /dev: it is detached (lazily, so it
-    # always succeeds) and never removed through. rm stays on the tree's own
-    # file system, and nothing is removed while any mount remains below it.
-    for m in dev/pts dev proc; do mountpoint -q "$tree/$m" && umount -l "$tree/$m"; done
-    if [ "${KALAWA_KEEP_TREE:-0}" = 1 ]; then
+    for m in dev/pts proc; do mountpoint -q "$tree/$m" && umount "$tree/$m"; done
+    # Never remove a tree that still has something mounted in it.
+    if grep -q " $tree/" /proc/mounts; then
+        echo "Something is still mounted under $tree; the tree is left as it is." >&2
+    elif [ "${KALAWA_KEEP_TREE:-0}" = 1 ]; then
         echo "The tree is kept in $tree"
-    elif grep -q " $tree/" /proc/mounts; then
-        echo "Something is still mounted below $tree: it is left for you to unmount and remove." >&2
     else
         rm -rf --one-file-system "$tree"
     fi
@@ -50,9 +56,11 @@ step "debootstrap bookworm into $tree"
 debootstrap --variant=minbase bookworm "$tree" "$mirror" >"$tree.debootstrap.log" 2>&1 \
     || { tail -n 20 "$tree.debootstrap.log"; exit 1; }
 rm -f "$tree.debootstrap.log"
+# debootstrap made the tree's own device nodes; the pseudo-terminals of the
+# modem simulator come from a devpts of the tree's own, not this machine's.
 mount -t proc proc "$tree/proc"
-mount --bind /dev "$tree/dev"
-mount --bind /dev/pts "$tree/dev/pts"
+mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$tree/dev/pts"
+ln -sfn pts/ptmx "$tree/dev/ptmx"
 # A machine id, as every installed system has one (the workstation identifier).
 head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n' >"$tree/etc/machine-id"
 # No service starts by itself inside the tree; MariaDB is started below.
@@ -85,7 +93,6 @@ inside install -d -o kalawa -g kalawa -m 0750 /var/lib/kalawa
 inside runuser -u kalawa -- /usr/bin/python3 /opt/kalawa-test/gsm_modem_sim.py --link /tmp/kalawa-modem \
     --log /tmp/kalawa-modem.log --autoreply "Transaksi berhasil diproses." --reply-delay 1 \
     >"$tree/tmp/kalawa-modem.out" 2>&1 &
-sim_pid=$!
 for _ in $(seq 1 100); do grep -q '^READY' "$tree/tmp/kalawa-modem.out" && break; sleep 0.1; done
 grep -q '^READY' "$tree/tmp/kalawa-modem.out" || { cat "$tree/tmp/kalawa-modem.out"; exit 1; }
 inside kalawa-setup --host localhost --port "$port" --user root demo-order

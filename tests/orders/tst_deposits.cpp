@@ -47,6 +47,14 @@ QString flowName(PartnerKind kind)
     return kind == PartnerKind::Canvaser ? "canvaser" : "agen";
 }
 
+// One row per flow, named by it.
+void eachFlow()
+{
+    bothFlows();
+    for (PartnerKind kind : {PartnerKind::Canvaser, PartnerKind::Agent})
+        QTest::newRow(qPrintable(flowName(kind))) << kind;
+}
+
 } // namespace
 
 class TestDeposits : public QObject
@@ -161,12 +169,7 @@ private slots:
 
     // A typed nota that is stored already, or an id that would break the
     // command, is refused before anything is written.
-    void refusedNotaAndId_data()
-    {
-        bothFlows();
-        QTest::newRow("canvaser") << PartnerKind::Canvaser;
-        QTest::newRow("agen") << PartnerKind::Agent;
-    }
+    void refusedNotaAndId_data() { eachFlow(); }
 
     void refusedNotaAndId()
     {
@@ -218,12 +221,7 @@ private slots:
         QCOMPARE(stored(c, flow), before);
     }
 
-    void identicalTransfersAtOnceAreStoredOnce_data()
-    {
-        bothFlows();
-        QTest::newRow("canvaser") << PartnerKind::Canvaser;
-        QTest::newRow("agen") << PartnerKind::Agent;
-    }
+    void identicalTransfersAtOnceAreStoredOnce_data() { eachFlow(); }
 
     void identicalTransfersAtOnceAreStoredOnce()
     {
@@ -316,12 +314,7 @@ private slots:
         QCOMPARE(stored(c, flow).size(), 1);
     }
 
-    void searchAndTotals_data()
-    {
-        bothFlows();
-        QTest::newRow("canvaser") << PartnerKind::Canvaser;
-        QTest::newRow("agen") << PartnerKind::Agent;
-    }
+    void searchAndTotals_data() { eachFlow(); }
 
     void searchAndTotals()
     {

@@ -83,6 +83,16 @@ QString integer(qint64 value)
     return QString::number(value);
 }
 
+QString hundredths(qint64 value)
+{
+    QString text = QString::number(value / 100);
+    if (value < 0 && value > -100)
+        text.prepend(QLatin1Char('-'));
+    if (const qint64 cents = value < 0 ? -(value % 100) : value % 100)
+        text += QLatin1Char('.') + QString::number(cents).rightJustified(2, QLatin1Char('0'));
+    return text;
+}
+
 QString date(const QDate &value)
 {
     return QLatin1Char('"')

@@ -29,6 +29,8 @@ QString contains(const QString &value);
 // A number with a point as decimal mark (sqlNumber).
 QString number(double value);
 QString integer(qint64 value);
+// A number counted in hundredths, written exactly: 123450 -> "1234.5".
+QString hundredths(qint64 value);
 
 // "yyyy-mm-dd" and "hh:mm:ss" literals.
 QString date(const QDate &value);

@@ -3,6 +3,7 @@
 #include "db/columns.h"
 #include "db/connection.h"
 #include "db/sql.h"
+#include "master/commandtext.h"
 
 namespace kalawa {
 
@@ -48,6 +49,7 @@ MasterSave saveOutlet(Connection &connection, OutletInput &outlet, bool edit, co
         return {MasterSave::MissingId, {}};
     if (outlet.sdName.isEmpty())
         return {MasterSave::MissingName, {}};
+    checkCommandValue(CommandValue::Msisdn, outlet.msisdn, QStringLiteral("MSISDN RS"));
     checkFields(connection, QStringLiteral("rs"),
         {{QStringLiteral("msisdn"), outlet.msisdn, QStringLiteral("MSISDN RS")},
             {QStringLiteral("namars"), outlet.name, QStringLiteral("Nama")},

@@ -3,6 +3,7 @@
 #include "db/columns.h"
 #include "db/connection.h"
 #include "db/sql.h"
+#include "master/commandtext.h"
 
 namespace kalawa {
 
@@ -52,9 +53,11 @@ MasterSave savePartner(Connection &connection, PartnerKind kind, PartnerInput &p
         return {MasterSave::MissingId, {}};
     if (partner.name.isEmpty())
         return {MasterSave::MissingName, {}};
+    const QString idCaption = kind == PartnerKind::Canvaser ? QStringLiteral("IDCanvaser") : QStringLiteral("ID");
+    checkCommandValue(CommandValue::Id, partner.id, idCaption);
     checkFields(connection, t.table,
-        {{t.id, partner.id, kind == PartnerKind::Canvaser ? QStringLiteral("IDCanvaser") : QStringLiteral("ID")},
-            {t.name, partner.name, QStringLiteral("Nama")}, {t.phone, partner.phone, QStringLiteral("Nomor HP")}});
+        {{t.id, partner.id, idCaption}, {t.name, partner.name, QStringLiteral("Nama")},
+            {t.phone, partner.phone, QStringLiteral("Nomor HP")}});
     if (edit) {
         connection.exec("UPDATE " + t.table + " SET " + t.name + "=" + sql::text(partner.name) + "," + t.phone + "="
             + sql::text(partner.phone) + ",op=" + sql::text(user) + whereId(t, partner.id));

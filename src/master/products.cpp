@@ -4,6 +4,7 @@
 #include "db/columns.h"
 #include "db/connection.h"
 #include "db/sql.h"
+#include "master/commandtext.h"
 
 namespace kalawa {
 
@@ -41,6 +42,7 @@ ProductSave saveProduct(Connection &connection, const ProductInput &product, boo
     if (!numeric)
         return ProductSave::InvalidPrice;
     const QString order = sql::wholeNumber(product.order, QStringLiteral("no.urut"));
+    checkCommandValue(CommandValue::Id, product.code, QStringLiteral("Kode Produk"));
     checkFields(connection, QStringLiteral("produk"),
         {{QStringLiteral("kodeproduk"), product.code, QStringLiteral("Kode Produk")},
             {QStringLiteral("namaproduk"), product.name, QStringLiteral("Nama Produk")},

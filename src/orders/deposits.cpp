@@ -1,26 +1,21 @@
 #include "deposits.h"
 
 #include "base/helpers.h"
+#include "base/hundredths.h"
 #include "base/session.h"
 #include "db/columns.h"
 #include "db/connection.h"
 #include "db/sql.h"
+#include "master/commandtext.h"
 #include "master/filterlists.h"
 #include "orders/notatable.h"
 #include "orders/sales.h"
 #include "shop/commands.h"
 #include "shop/shopsettings.h"
 
-#include <algorithm>
-
 namespace kalawa {
 
 namespace {
-
-bool digitsOnly(const QString &text)
-{
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
 
 QString where(const DepositFilter &filter, const DepositFlow &flow)
 {
@@ -58,12 +53,17 @@ DepositSave saveDeposit(Connection &connection, const DepositFlow &flow, const D
         return {DepositSave::UnregisteredId, {}, flow.unregistered};
     // The command carries the stored amount: a grouped or pasted text would
     // be stored as a wrong number, so only digits are taken.
-    if (!digitsOnly(amount))
-        return {DepositSave::InvalidAmount, {}, "Nominal hanya boleh angka: \"" + amount + "\""};
-    if (amount.isEmpty() || amount.toDouble() == 0)
+    if (const QString fault = commandValueFault(CommandValue::Msisdn, amount, QStringLiteral("Nominal"));
+        !fault.isEmpty())
+        return {DepositSave::InvalidAmount, {}, fault};
+    const std::optional<Hundredths> value = readHundredths(amount, 0);
+    if (!value || *value == 0)
         return {DepositSave::ZeroAmount, {}, QStringLiteral("Nominal tidak dapat nol ")};
+    if (!fitsDouble(*value))
+        return {DepositSave::InvalidAmount, {}, "Nominal terlalu besar: " + amount};
     if (printOnly)
         return {DepositSave::Saved, nota, {}};
+    checkCommandValue(CommandValue::Id, id, "ID " + flow.party);
 
     QList<FieldText> fields{{QStringLiteral("catatan"), transfer.note, QStringLiteral("Catatan")},
         {QStringLiteral("carabayar"), transfer.paymentMethod, QStringLiteral("Cara Bayar")},
@@ -72,13 +72,19 @@ DepositSave saveDeposit(Connection &connection, const DepositFlow &flow, const D
         fields.append({QStringLiteral("nota"), nota, QStringLiteral("Nota")});
     checkFields(connection, flow.table, fields);
 
-    const QString value = sql::number(amount.toDouble());
+    const QString nominal = sql::integer(qint64(*value / 100));
     DepositSave result{DepositSave::Saved, nota, {}};
     NotaLock lock(connection, flow.table);
     connection.transaction([&] {
+        if (nota != kAutoNota) {
+            if (const QString taken = takenNotaRefusal(connection, flow.table, nota); !taken.isEmpty()) {
+                result = {DepositSave::NotaExists, {}, taken};
+                return;
+            }
+        }
         if (!connection
                  .select("SELECT idx FROM " + flow.table + " WHERE " + flow.idColumn + "=" + sql::text(id)
-                     + " AND tanggal=" + sql::date(transfer.date) + " AND nominal=" + value + " LIMIT 1")
+                     + " AND tanggal=" + sql::date(transfer.date) + " AND nominal=" + nominal + " LIMIT 1")
                  .isEmpty()) {
             result = {DepositSave::Duplicate, {},
                 "Maaf, Hari ini sudah dilakukan transfer sebesar " + amount + " ke " + flow.party + " " + id
@@ -89,7 +95,7 @@ DepositSave saveDeposit(Connection &connection, const DepositFlow &flow, const D
             result.nota = nextNota(connection, flow.table);
         connection.exec("INSERT INTO " + flow.table + " (nota,tanggal,waktu," + flow.idColumn
             + ",nominal,catatan,flag,op,carabayar) VALUES (" + sql::text(result.nota) + "," + sql::date(transfer.date)
-            + "," + sql::text(transfer.time) + "," + sql::text(id) + "," + value + "," + sql::text(transfer.note)
+            + "," + sql::text(transfer.time) + "," + sql::text(id) + "," + nominal + "," + sql::text(transfer.note)
             + ",0," + sql::text(user) + "," + sql::text(transfer.paymentMethod) + ")");
     });
     return result;
@@ -130,20 +136,27 @@ QString depositTotals(Connection &connection, const DepositFilter &filter, const
     return " Total = " + (none ? QStringLiteral("0") : formatNumber(displayText(sum.value(0, 0))));
 }
 
-bool approveDeposit(Connection &connection, const DepositFlow &flow, const QString &nota, const Session &session)
+QString depositApprovalRefusal(Connection &connection, const DepositFlow &flow, const QString &nota)
 {
-    if (notaNeedsSettlement(connection, flow.table, nota))
-        return false;
+    return approvalRefusal(connection, flow.table, nota,
+        {{flow.idColumn, flow.party}, {QStringLiteral("carabayar"), QStringLiteral("Cara Bayar")},
+            {QStringLiteral("nominal"), QStringLiteral("Nominal")}});
+}
+
+QString approveDeposit(Connection &connection, const DepositFlow &flow, const QString &nota, const Session &session)
+{
+    if (QString refusal = depositApprovalRefusal(connection, flow, nota); !refusal.isEmpty())
+        return refusal;
     const ResultSet row = connection.select(
         "SELECT " + flow.idColumn + ",nominal FROM " + flow.table + " WHERE nota=" + sql::text(nota) + " LIMIT 1",
         Retry::Yes);
     if (row.isEmpty())
-        return false;
+        return QString();
     const ShopSettings shop = loadShopSettings(connection);
     const QString command
         = depositCommand(shop.*flow.keyword, row.value(0, 0).toString(), row.value(0, 1).toDouble(), shop.*flow.pin);
     writeApproval(connection, flow.table, nota, session, command);
-    return true;
+    return QString();
 }
 
 } // namespace kalawa

@@ -49,7 +49,8 @@ struct DepositSave
         MissingId,
         UnregisteredId,
         ZeroAmount, // "Nominal tidak dapat nol "
-        InvalidAmount, // something else than digits
+        InvalidAmount, // something else than digits, or beyond 2^53
+        NotaExists, // a typed nota that is stored already
         Duplicate, // same id, date and amount stored already
     } result
         = Saved;
@@ -60,7 +61,8 @@ struct DepositSave
 // Checks and stores one transfer. The duplicate rule, the numbering and the
 // insert run as one step under a server lock per table, so two identical
 // transfers saved at the same moment are stored once. Print-only checks and
-// writes nothing. Nota and id are taken trimmed.
+// writes nothing. Nota and id are taken trimmed; the id must fit into a
+// command (else InputError).
 DepositSave saveDeposit(Connection &connection, const DepositFlow &flow, const DepositTransfer &transfer,
     bool printOnly, const QString &user);
 
@@ -79,8 +81,12 @@ ResultSet searchDeposits(Connection &connection, const DepositFilter &filter, co
 // " Total = <sum>" over every matching transfer.
 QString depositTotals(Connection &connection, const DepositFilter &filter, const DepositFlow &flow);
 
-// Writes "user|workstation", the deposit command and flag 0. False (and
-// nothing written) while the transfer still needs settlement.
-bool approveDeposit(Connection &connection, const DepositFlow &flow, const QString &nota, const Session &session);
+// Why approval refuses the transfer now (rows of one nota that name more than
+// one id, payment method or amount, or settlement still needed); empty when
+// it may be approved.
+QString depositApprovalRefusal(Connection &connection, const DepositFlow &flow, const QString &nota);
+// Writes "user|workstation", the deposit command and flag 0; returns empty
+// then. Otherwise nothing is written and the refusal is returned.
+QString approveDeposit(Connection &connection, const DepositFlow &flow, const QString &nota, const Session &session);
 
 } // namespace kalawa

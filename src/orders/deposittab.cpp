@@ -177,7 +177,7 @@ bool DepositTab::approveClick()
     const QString nota = currentText("nota");
     return approveCurrentNota(
         this, nota, !currentText("approval").isEmpty(), aboutCurrent(),
-        [&] { return notaNeedsSettlement(connection(), m_flow.table, nota); },
+        [&] { return depositApprovalRefusal(connection(), m_flow, nota); },
         [&] { return approveDeposit(connection(), m_flow, nota, m_session); });
 }
 

@@ -20,19 +20,18 @@ bool settleCurrentNota(QWidget *tab, const QString &nota, const QString &status,
 }
 
 bool approveCurrentNota(QWidget *tab, const QString &nota, bool approvedBefore, const QString &about,
-    const std::function<bool()> &needsSettlement, const std::function<bool()> &approve)
+    const std::function<QString()> &refusal, const std::function<QString()> &approve)
 {
-    const QString settleFirst = QStringLiteral("Mohon lakukan pelunasan dahulu untuk nota : ") + nota;
-    if (needsSettlement()) {
-        Messages::information(tab, settleFirst);
+    if (const QString refused = refusal(); !refused.isEmpty()) {
+        Messages::information(tab, refused);
         return true;
     }
     const QString again = approvedBefore ? QStringLiteral(" Ulang (akan sms ulang),") : QString();
     if (!Messages::question(tab, QStringLiteral("Yakin Approval") + again + QStringLiteral(" Nota ") + nota + about))
         return false;
-    // Settlement may have been withdrawn meanwhile: the stored state decides.
-    if (!approve()) {
-        Messages::information(tab, settleFirst);
+    // The nota may have changed meanwhile: the stored state decides.
+    if (const QString refused = approve(); !refused.isEmpty()) {
+        Messages::information(tab, refused);
         return true;
     }
     Messages::information(tab, QStringLiteral("Approval Nota ") + nota + QStringLiteral(" BERHASIL"));

@@ -16,9 +16,10 @@ bool settleCurrentNota(QWidget *tab, const QString &nota, const QString &status,
     const std::function<void()> &settle);
 
 // approvedBefore: the row carries an approval already ("Ulang"); about: the
-// end of the question after the nota. needsSettlement and approve are the
-// core's; approve returns false when the nota must be settled first.
+// end of the question after the nota. refusal and approve are the core's:
+// each returns why the nota cannot be approved, empty when it can (approve
+// has then approved it).
 bool approveCurrentNota(QWidget *tab, const QString &nota, bool approvedBefore, const QString &about,
-    const std::function<bool()> &needsSettlement, const std::function<bool()> &approve);
+    const std::function<QString()> &refusal, const std::function<QString()> &approve);
 
 } // namespace kalawa

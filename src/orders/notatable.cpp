@@ -7,6 +7,8 @@
 #include "db/sql.h"
 #include "master/paymentmethods.h"
 
+#include <QStringList>
+
 namespace kalawa {
 
 namespace {
@@ -60,6 +62,13 @@ QString nextNota(Connection &connection, const QString &table)
     return padZero(1, width);
 }
 
+QString takenNotaRefusal(Connection &connection, const QString &table, const QString &nota)
+{
+    if (connection.select("SELECT idx FROM " + table + whereNota(nota) + " LIMIT 1").isEmpty())
+        return QString();
+    return "Nota " + nota + " sudah ada, gunakan AUTO untuk nota baru";
+}
+
 bool isSettled(const QString &statusbayar)
 {
     return statusbayar.left(5) == QLatin1String("LUNAS");
@@ -88,13 +97,25 @@ void settleNota(Connection &connection, const QString &table, const QString &not
     connection.exec("UPDATE " + table + " SET statusbayar=" + sql::text("LUNAS|" + user) + whereNota(nota));
 }
 
-bool notaNeedsSettlement(Connection &connection, const QString &table, const QString &nota)
+QString approvalRefusal(
+    Connection &connection, const QString &table, const QString &nota, const QList<SingleValue> &single)
 {
+    QStringList counts;
+    for (const SingleValue &value : single)
+        counts << "COUNT(DISTINCT " + value.column + ")";
+    const ResultSet distinct
+        = connection.select("SELECT " + counts.join(QLatin1Char(',')) + " FROM " + table + whereNota(nota), Retry::Yes);
+    for (int i = 0; i < single.size(); ++i) {
+        if (!distinct.isEmpty() && distinct.value(0, i).toInt() > 1)
+            return "Nota " + nota + " berisi lebih dari satu " + single.at(i).caption + ", tidak dapat diapproval";
+    }
     const ResultSet row = connection.select(
         "SELECT statusbayar,carabayar FROM " + table + whereNota(nota) + " ORDER BY idx LIMIT 1", Retry::Yes);
     const QString status = row.isEmpty() ? QString() : row.value(0, 0).toString();
     const QString method = row.isEmpty() ? QString() : row.value(0, 1).toString();
-    return !isSettled(status) && perlupelunasan(connection, method);
+    if (!isSettled(status) && perlupelunasan(connection, method))
+        return "Mohon lakukan pelunasan dahulu untuk nota : " + nota;
+    return QString();
 }
 
 void writeApproval(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace kalawa {
@@ -33,6 +34,12 @@ private:
 // of that length that is not a number throws InputError.
 QString nextNota(Connection &connection, const QString &table);
 
+// "Nota <nota> sudah ada, gunakan AUTO untuk nota baru" when the table holds
+// rows under the typed nota, empty when it is free: lines typed under a
+// stored nota would join that order, and its approval would send them to
+// that order's outlet.
+QString takenNotaRefusal(Connection &connection, const QString &table, const QString &nota);
+
 // The first five characters of statusbayar are "LUNAS".
 bool isSettled(const QString &statusbayar);
 
@@ -44,8 +51,20 @@ bool deleteUnapprovedNota(Connection &connection, const QString &table, const QS
 
 void settleNota(Connection &connection, const QString &table, const QString &nota, const QString &user);
 
-// The nota is not settled and its payment method requires settlement.
-bool notaNeedsSettlement(Connection &connection, const QString &table, const QString &nota);
+// A column that must hold one value on every row of a nota, since approval
+// builds the one command from the first row; the caption names it in the
+// refusal ("RS", "Canvaser", "Cara Bayar").
+struct SingleValue
+{
+    QString column;
+    QString caption;
+};
+
+// Why approval refuses the nota as it is stored now, empty when it may be
+// approved: its rows name more than one value of a column, or it is not
+// settled while its payment method requires settlement.
+QString approvalRefusal(
+    Connection &connection, const QString &table, const QString &nota, const QList<SingleValue> &single);
 
 // "user|workstation", the command and flag 0: the approving workstation's
 // worker sends it.

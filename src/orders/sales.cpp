@@ -6,6 +6,7 @@
 #include "db/connection.h"
 #include "db/dberror.h"
 #include "db/sql.h"
+#include "master/commandtext.h"
 #include "master/filterlists.h"
 #include "master/outlets.h"
 #include "master/partners.h"
@@ -31,48 +32,75 @@ QString where(const SalesFilter &filter)
     return text + " AND idcanvaser LIKE " + sql::contains(filter.canvaser);
 }
 
+const QList<SingleValue> kSingleValues{{QStringLiteral("msisdnrs"), QStringLiteral("RS")},
+    {QStringLiteral("idcanvaser"), QStringLiteral("Canvaser")},
+    {QStringLiteral("carabayar"), QStringLiteral("Cara Bayar")}};
+
+// The values that the columns hold exactly, in hundredths.
 struct CheckedLine
 {
     QString product;
-    double quantity = 0;
-    double price = 0;
+    Hundredths quantity = 0;
+    Hundredths price = 0;
+    Hundredths total = 0;
 };
 
-// Every row's quantity and price as numbers; the first one that is not
-// refuses the whole save.
-std::optional<QString> readLines(const QList<SalesLine> &lines, QList<CheckedLine> &checked)
+// A typed number with at most `decimals` decimals and at most 2^53 in
+// magnitude; otherwise nullopt and the refusal, which names the field.
+std::optional<Hundredths> readExact(const QString &text, int decimals, const QString &field, QString &refusal)
 {
+    const std::optional<Hundredths> value = readHundredths(text, decimals);
+    if (!value) {
+        bool number = false;
+        parseNumber(text, &number);
+        const QString fault = !number ? QStringLiteral(" bukan angka: \"")
+            : decimals == 0           ? QStringLiteral(" harus bilangan bulat: \"")
+                                      : QStringLiteral(" paling banyak dua desimal: \"");
+        refusal = field + fault + text + "\"";
+    } else if (!fitsDouble(*value)) {
+        refusal = field + " terlalu besar: " + text;
+    }
+    return refusal.isEmpty() ? value : std::nullopt;
+}
+
+// Every row's quantity, price and total, and the grand total over all rows;
+// the first one that the columns cannot hold refuses the whole save.
+std::optional<QString> readLines(const QList<SalesLine> &lines, QList<CheckedLine> &checked, Hundredths &grandTotal)
+{
+    grandTotal = 0;
+    QString refusal;
     for (int i = 0; i < lines.size(); ++i) {
         const SalesLine &line = lines.at(i);
-        bool quantityOk = false;
-        bool priceOk = false;
-        const double quantity = parseNumber(line.quantity, &quantityOk);
-        const double price = parseNumber(line.price, &priceOk);
-        const QString row = QString::number(i + 1) + " (" + line.product + ")";
-        if (!quantityOk)
-            return "Qty baris " + row + " bukan angka: \"" + line.quantity + "\"";
-        if (!priceOk)
-            return "Harga Satuan baris " + row + " bukan angka: \"" + line.price + "\"";
-        checked.append({line.product, quantity, price});
+        const QString row = " baris " + QString::number(i + 1) + " (" + line.product + ")";
+        const std::optional<Hundredths> quantity = readExact(line.quantity, 0, "Qty" + row, refusal);
+        const std::optional<Hundredths> price
+            = quantity ? readExact(line.price, 2, "Harga Satuan" + row, refusal) : std::nullopt;
+        if (!price)
+            return refusal;
+        const Hundredths total = *quantity / 100 * *price;
+        if (!fitsDouble(total))
+            return "Total" + row + " terlalu besar";
+        grandTotal += total;
+        checked.append({line.product, *quantity, *price, total});
     }
+    if (!fitsDouble(grandTotal))
+        return QStringLiteral("Total Harga terlalu besar");
     return std::nullopt;
 }
 
-QString insertStatement(
-    const SalesOrder &order, const QString &nota, const QList<CheckedLine> &lines, const QString &user)
+QString insertStatement(const SalesOrder &order, const QString &nota, const QList<CheckedLine> &lines,
+    Hundredths grandTotal, const QString &user)
 {
-    double grandTotal = 0;
-    for (const CheckedLine &line : lines)
-        grandTotal += line.quantity * line.price;
+    // Every value has passed fitsDouble: it fits a qint64.
+    const auto number = [](Hundredths value) { return sql::hundredths(qint64(value)); };
     QStringList values;
     for (const CheckedLine &line : lines) {
         if (line.quantity == 0)
             continue;
         values << "(" + sql::date(order.date) + "," + sql::text(order.time) + "," + sql::text(nota) + ","
-                + sql::text(order.msisdn) + "," + sql::text(line.product) + "," + sql::number(line.quantity) + ","
-                + sql::number(line.price) + "," + sql::number(line.quantity * line.price) + ","
-                + sql::number(grandTotal) + "," + sql::text(user) + "," + sql::text(order.note) + ","
-                + sql::text(order.paymentMethod) + "," + sql::text(order.canvaser) + ")";
+                + sql::text(order.msisdn) + "," + sql::text(line.product) + "," + number(line.quantity) + ","
+                + number(line.price) + "," + number(line.total) + "," + number(grandTotal) + "," + sql::text(user) + ","
+                + sql::text(order.note) + "," + sql::text(order.paymentMethod) + "," + sql::text(order.canvaser) + ")";
     }
     if (values.isEmpty())
         return QString();
@@ -110,8 +138,15 @@ SalesSave saveSalesOrder(Connection &connection, const SalesOrder &order, SalesM
         return {SalesSave::Saved, order.nota, {}};
 
     QList<CheckedLine> lines;
-    if (const std::optional<QString> refusal = readLines(order.lines, lines))
+    Hundredths grandTotal = 0;
+    if (const std::optional<QString> refusal = readLines(order.lines, lines, grandTotal))
         return {SalesSave::InvalidNumber, {}, *refusal};
+    checkCommandValue(CommandValue::Msisdn, order.msisdn, QStringLiteral("MSISDN RS"));
+    checkCommandValue(CommandValue::Id, order.canvaser, QStringLiteral("CANVASER"));
+    for (const CheckedLine &line : lines) {
+        if (line.quantity != 0)
+            checkCommandValue(CommandValue::Id, line.product, QStringLiteral("Kode Produk"));
+    }
     checkTexts(connection, order, user);
 
     SalesSave result{SalesSave::Saved, order.nota, {}};
@@ -123,11 +158,17 @@ SalesSave saveSalesOrder(Connection &connection, const SalesOrder &order, SalesM
             result = {SalesSave::Approved, {}, kAlreadyApproved};
             return;
         }
+        if (mode == SalesMode::New && order.nota != kAutoNota) {
+            if (const QString taken = takenNotaRefusal(connection, kTable, order.nota); !taken.isEmpty()) {
+                result = {SalesSave::NotaExists, {}, taken};
+                return;
+            }
+        }
         if (mode == SalesMode::Change)
             connection.exec("DELETE FROM penjualan where nota=" + sql::text(order.nota));
         if (order.nota == kAutoNota)
             result.nota = nextNota(connection, kTable);
-        const QString insert = insertStatement(order, result.nota, lines, user);
+        const QString insert = insertStatement(order, result.nota, lines, grandTotal, user);
         if (!insert.isEmpty())
             connection.exec(insert);
     });
@@ -201,15 +242,15 @@ void settleSalesOrder(Connection &connection, const QString &nota, const QString
     settleNota(connection, kTable, nota, user);
 }
 
-bool approvalNeedsSettlement(Connection &connection, const QString &nota)
+QString salesApprovalRefusal(Connection &connection, const QString &nota)
 {
-    return notaNeedsSettlement(connection, kTable, nota);
+    return approvalRefusal(connection, kTable, nota, kSingleValues);
 }
 
-bool approveSalesOrder(Connection &connection, const QString &nota, const Session &session)
+QString approveSalesOrder(Connection &connection, const QString &nota, const Session &session)
 {
-    if (approvalNeedsSettlement(connection, nota))
-        return false;
+    if (QString refusal = salesApprovalRefusal(connection, nota); !refusal.isEmpty())
+        return refusal;
     const ResultSet rows = connection.select(
         "SELECT kodeproduk,qty,msisdnrs FROM penjualan WHERE nota=" + sql::text(nota) + " ORDER BY idx", Retry::Yes);
     QList<OrderLine> lines;
@@ -219,7 +260,16 @@ bool approveSalesOrder(Connection &connection, const QString &nota, const Sessio
     const ShopSettings shop = loadShopSettings(connection);
     const QString command = salesOrderCommand(shop.formatorder, msisdn, lines, shop.pin);
     writeApproval(connection, kTable, nota, session, command);
-    return true;
+    return QString();
+}
+
+std::optional<Hundredths> lineSubtotal(const QString &quantity, const QString &price)
+{
+    const std::optional<Hundredths> q = readHundredths(quantity, 0);
+    const std::optional<Hundredths> p = readHundredths(price, 2);
+    if (!q || !p)
+        return std::nullopt;
+    return *q / 100 * *p;
 }
 
 ResultSet salesCatalogue(Connection &connection)

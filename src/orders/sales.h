@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/hundredths.h"
 #include "db/listquery.h"
 #include "db/resultset.h"
 #include "orders/notatable.h"
@@ -49,7 +50,8 @@ struct SalesSave
         NoLines, // the grid is empty: nothing happens
         MissingOutlet, // "RS belum diisi "
         MissingCanvaser, // "Canvaser belum diisi "
-        InvalidNumber, // message names the row
+        InvalidNumber, // not a number, or not one the columns hold exactly: message names the row
+        NotaExists, // a typed nota in new mode that has lines already
         Approved, // "Tidak dapat diubah, sudah diapproval !"
     } result
         = Saved;
@@ -64,7 +66,11 @@ inline const QString kAlreadyApproved = QStringLiteral("Tidak dapat diubah, suda
 // a server lock and in one transaction: two workstations saving at once get
 // two numbers, and a failed change leaves the stored order as it was.
 // Lines with quantity 0 are not stored; every line gets the grand total of
-// all rows. Print-only checks outlet and canvaser and writes nothing.
+// all rows. Quantities are whole numbers and unit prices have at most two
+// decimals; each, every line's total and the grand total are refused beyond
+// 2^53, which the DOUBLE columns no longer hold exactly. The outlet, the
+// canvaser and the codes of the stored lines must fit into a command (else
+// InputError). Print-only checks outlet and canvaser and writes nothing.
 SalesSave saveSalesOrder(Connection &connection, const SalesOrder &order, SalesMode mode, const QString &user);
 
 // The stored lines of a nota in their order: every column of penjualan, with
@@ -89,11 +95,16 @@ QString salesTotals(Connection &connection, const SalesFilter &filter);
 // False (and nothing deleted) when the order is approved.
 bool deleteSalesOrder(Connection &connection, const QString &nota);
 void settleSalesOrder(Connection &connection, const QString &nota, const QString &user);
-// The order is not settled and its payment method requires settlement.
-bool approvalNeedsSettlement(Connection &connection, const QString &nota);
-// Writes the command, "user|workstation" and flag 0 into every line. False
-// (and nothing written) while the order still needs settlement.
-bool approveSalesOrder(Connection &connection, const QString &nota, const Session &session);
+// Why approval refuses the order now (it names more than one outlet, canvaser
+// or payment method, or still needs settlement); empty when it may be approved.
+QString salesApprovalRefusal(Connection &connection, const QString &nota);
+// Writes the command, "user|workstation" and flag 0 into every line; returns
+// empty then. Otherwise nothing is written and the refusal is returned.
+QString approveSalesOrder(Connection &connection, const QString &nota, const Session &session);
+
+// A grid row's Sub Total, exactly: the quantity (a whole number) times the
+// unit price (at most two decimals); nullopt when either is not such a number.
+std::optional<Hundredths> lineSubtotal(const QString &quantity, const QString &price);
 
 // The product grid's rows: kodeproduk, namaproduk, harga in display order.
 ResultSet salesCatalogue(Connection &connection);

@@ -149,7 +149,7 @@ bool SalesTab::bapprovClick()
     return approveCurrentNota(
         this, nota, !currentText("approval").isEmpty(),
         QStringLiteral(", RS = ") + currentText("msisdnrs") + QStringLiteral(" ?"),
-        [&] { return approvalNeedsSettlement(connection(), nota); },
+        [&] { return salesApprovalRefusal(connection(), nota); },
         [&] { return approveSalesOrder(connection(), nota, m_session); });
 }
 

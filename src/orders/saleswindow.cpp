@@ -68,9 +68,9 @@ QWidget *panel(QLayout *layout)
     return widget;
 }
 
-double numberIn(const QTableWidgetItem *item, bool *ok)
+QString textIn(const QTableWidgetItem *item)
 {
-    return parseNumber(item ? item->text() : QString(), ok);
+    return item ? item->text() : QString();
 }
 
 // Emptying a list empties its text too; filling it chooses nothing.
@@ -292,14 +292,11 @@ void Tfrtambahjual::NextGrid1AfterEdit(int row, int column)
 {
     if (column != ColQty && column != ColPrice)
         return;
-    bool quantityOk = false;
-    bool priceOk = false;
-    const double quantity = numberIn(m_grid->item(row, ColQty), &quantityOk);
-    const double price = numberIn(m_grid->item(row, ColPrice), &priceOk);
     // A cell that does not hold a number leaves the Sub Total as it was.
-    if (quantityOk && priceOk) {
+    if (const std::optional<Hundredths> subtotal
+        = lineSubtotal(textIn(m_grid->item(row, ColQty)), textIn(m_grid->item(row, ColPrice)))) {
         const QSignalBlocker blocker(m_grid);
-        m_grid->item(row, ColSubtotal)->setText(displayText(quantity * price));
+        m_grid->item(row, ColSubtotal)->setText(hundredthsText(*subtotal));
     }
     updateTotals();
 }
@@ -318,14 +315,15 @@ void Tfrtambahjual::Hapus1Click()
 
 void Tfrtambahjual::updateTotals()
 {
-    double quantity = 0;
-    double total = 0;
+    // Exact sums: a cell that does not hold a number counts as 0.
+    Hundredths quantity = 0;
+    Hundredths total = 0;
     for (int row = 0; row < m_grid->rowCount(); ++row) {
-        quantity += numberIn(m_grid->item(row, ColQty), nullptr);
-        total += numberIn(m_grid->item(row, ColSubtotal), nullptr);
+        quantity += readHundredths(textIn(m_grid->item(row, ColQty)), 2).value_or(0);
+        total += readHundredths(textIn(m_grid->item(row, ColSubtotal)), 2).value_or(0);
     }
-    m_quantityTotal->setText(formatNumber(displayText(quantity)));
-    m_total->setText(formatNumber(displayText(total)));
+    m_quantityTotal->setText(formatNumber(hundredthsText(quantity)));
+    m_total->setText(formatNumber(hundredthsText(total)));
     m_total2->setText(m_total->text());
 }
 
@@ -428,8 +426,16 @@ void Tfrtambahjual::JvXPButton4Click()
     if (print) {
         ReceiptService(m_connection, m_session.user, this).printSalesReceipt(saved.nota);
     }
+    // The changed order is done: a second save here would replace it with
+    // whatever is typed next.
+    if (mode == SalesMode::Change) {
+        close();
+        return;
+    }
     // Ready for the next order, on the full catalogue again.
     m_grid->setRowCount(0);
+    if (mode == SalesMode::New)
+        m_note->clear();
     showServerTime(m_connection, m_date, m_time);
     loadLists();
 }

@@ -1,7 +1,9 @@
 #include "db/dberror.h"
 #include "db/sql.h"
+#include "master/commandtext.h"
 #include "master/outlets.h"
 #include "master/partners.h"
+#include "master/products.h"
 #include "support/testdatabase.h"
 
 #include <QtTest>
@@ -163,6 +165,75 @@ private slots:
         deletePartner(c, kind, "CV01");
         QVERIFY(!findPartner(c, kind, "CV01"));
         QCOMPARE(c.select("SELECT COUNT(*) FROM " + transfers).firstText(), QString("1"));
+    }
+
+    // "." and blanks separate a command's fields: a value holding one would
+    // shift every field after it.
+    void commandValues_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("fault");
+        const int digits = int(CommandValue::Msisdn);
+        const int word = int(CommandValue::Id);
+        QTest::newRow("msisdn") << digits << "081234500001"
+                                << "";
+        QTest::newRow("msisdn with letters") << digits << "08abc12"
+                                             << "F hanya boleh angka: \"08abc12\"";
+        QTest::newRow("msisdn with +") << digits << "+6281"
+                                       << "F hanya boleh angka: \"+6281\"";
+        QTest::newRow("msisdn with blank") << digits << "0812 1"
+                                           << "F hanya boleh angka: \"0812 1\"";
+        QTest::newRow("id") << word << "CV01aZ9"
+                            << "";
+        QTest::newRow("id with point") << word << "S.5"
+                                       << "F hanya boleh huruf dan angka: \"S.5\"";
+        QTest::newRow("id with blank") << word << "CV 1"
+                                       << "F hanya boleh huruf dan angka: \"CV 1\"";
+        QTest::newRow("id with comma") << word << "S5,1"
+                                       << "F hanya boleh huruf dan angka: \"S5,1\"";
+        QTest::newRow("id with accent") << word << "CVÉ"
+                                        << "F hanya boleh huruf dan angka: \"CVÉ\"";
+    }
+
+    void commandValues()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, value);
+        QFETCH(QString, fault);
+        QCOMPARE(commandValueFault(CommandValue(kind), value, "F"), fault);
+    }
+
+    // Every entry save refuses such a value, naming the field, and writes nothing.
+    void savesRefuseCommandSeparators()
+    {
+        TestDatabase db;
+        Connection &c = db.connection();
+        const auto refused = [](const std::function<void()> &save) {
+            try {
+                save();
+            } catch (const InputError &e) {
+                return e.message();
+            }
+            return QString();
+        };
+        OutletInput outlet{"08abc12", "Toko Uji", "SD KALAWA", "", "", "", "", ""};
+        QCOMPARE(refused([&] { saveOutlet(c, outlet, false, "kasir1", kNoon); }),
+            QString("MSISDN RS hanya boleh angka: \"08abc12\""));
+        PartnerInput canvaser{"CV 1", "Asep", ""};
+        QCOMPARE(refused([&] { savePartner(c, PartnerKind::Canvaser, canvaser, false, "kasir1", kNoon); }),
+            QString("IDCanvaser hanya boleh huruf dan angka: \"CV 1\""));
+        PartnerInput agent{"AG.1", "Budi", ""};
+        QCOMPARE(refused([&] { savePartner(c, PartnerKind::Agent, agent, false, "kasir1", kNoon); }),
+            QString("ID hanya boleh huruf dan angka: \"AG.1\""));
+        QCOMPARE(refused([&] {
+            saveProduct(c, {"S.5", "Simpati", "SIMPATI", "5500", "1"}, false);
+        }),
+            QString("Kode Produk hanya boleh huruf dan angka: \"S.5\""));
+        QCOMPARE(c.select("SELECT (SELECT COUNT(*) FROM rs)+(SELECT COUNT(*) FROM canvaser)+(SELECT COUNT(*) FROM "
+                          "agenpulsa)+(SELECT COUNT(*) FROM produk)")
+                     .firstText(),
+            QString("0"));
     }
 };
 

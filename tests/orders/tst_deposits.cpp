@@ -1,5 +1,6 @@
 #include "base/session.h"
 #include "db/dberror.h"
+#include "master/partners.h"
 #include "orders/deposits.h"
 #include "orders/notatable.h"
 #include "orders/sales.h"
@@ -46,6 +47,14 @@ QString flowName(PartnerKind kind)
     return kind == PartnerKind::Canvaser ? "canvaser" : "agen";
 }
 
+// One row per flow, named by it.
+void eachFlow()
+{
+    bothFlows();
+    for (PartnerKind kind : {PartnerKind::Canvaser, PartnerKind::Agent})
+        QTest::newRow(qPrintable(flowName(kind))) << kind;
+}
+
 } // namespace
 
 class TestDeposits : public QObject
@@ -81,6 +90,14 @@ private slots:
             *row("amount 000") << kind << id << kDay << "000" << DepositSave::ZeroAmount << "Nominal tidak dapat nol ";
             *row("grouped amount") << kind << id << kDay << "1.500.000" << DepositSave::InvalidAmount
                                    << "Nominal hanya boleh angka: \"1.500.000\"";
+            // The DOUBLE column holds whole numbers exactly up to 2^53.
+            *row("amount 2^53") << kind << id << kDay << "9007199254740992" << DepositSave::Saved << "";
+            *row("amount 2^53 + 1") << kind << id << kDay << "9007199254740993" << DepositSave::InvalidAmount
+                                    << "Nominal terlalu besar: 9007199254740993";
+            *row("amount of 20 digits") << kind << id << kDay << "99999999999999999999" << DepositSave::InvalidAmount
+                                        << "Nominal terlalu besar: 99999999999999999999";
+            *row("decimal amount") << kind << id << kDay << "1500,5" << DepositSave::InvalidAmount
+                                   << "Nominal hanya boleh angka: \"1500,5\"";
             *row("empty id") << kind << "  " << kDay << "1500000" << DepositSave::MissingId << missing;
             *row("unregistered id") << kind << "XX99" << kDay << "1500000" << DepositSave::UnregisteredId
                                     << party + " tidak terdaftar / belum diisi ";
@@ -139,12 +156,72 @@ private slots:
         QCOMPARE(stored(c, agents).size(), 4);
     }
 
-    void identicalTransfersAtOnceAreStoredOnce_data()
+    void largestAmountIsStoredAndSentExactly()
     {
-        bothFlows();
-        QTest::newRow("canvaser") << PartnerKind::Canvaser;
-        QTest::newRow("agen") << PartnerKind::Agent;
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        const DepositFlow &flow = depositFlow(PartnerKind::Agent);
+        saveDeposit(c, flow, transfer(PartnerKind::Agent, "9007199254740992"), false, "kasir");
+        QCOMPARE(approveDeposit(c, flow, "0001", {"boss", "11112222"}), QString());
+        QCOMPARE(c.select("SELECT CAST(nominal AS DECIMAL(20,0)),formatsms FROM depositagen").rows(),
+            (QList<QVariantList>{{"9007199254740992", "DEPAGEN.AG01.9007199254740992.5678"}}));
     }
+
+    // A typed nota that is stored already, or an id that would break the
+    // command, is refused before anything is written.
+    void refusedNotaAndId_data() { eachFlow(); }
+
+    void refusedNotaAndId()
+    {
+        QFETCH(PartnerKind, kind);
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        const DepositFlow &flow = depositFlow(kind);
+        saveDeposit(c, flow, transfer(kind), false, "kasir");
+        const QList<QVariantList> before = stored(c, flow);
+
+        DepositTransfer typed = transfer(kind, "2000");
+        typed.nota = "0001";
+        const DepositSave taken = saveDeposit(c, flow, typed, false, "kasir");
+        QCOMPARE(taken.result, DepositSave::NotaExists);
+        QCOMPARE(taken.message, QString("Nota 0001 sudah ada, gunakan AUTO untuk nota baru"));
+        typed.nota = "0002";
+        QCOMPARE(saveDeposit(c, flow, typed, false, "kasir").nota, QString("0002"));
+        c.exec("DELETE FROM " + flow.table + " WHERE nota=\"0002\"");
+
+        // A stored partner whose id holds a separator of the command.
+        const QString id = demoId(kind) + ".X";
+        const PartnerTable &t = partnerTable(kind);
+        c.exec("INSERT INTO " + t.table + " (" + t.id + "," + t.name + ") VALUES (\"" + id + "\",\"Titik\")");
+        DepositTransfer dotted = transfer(kind, "3000");
+        dotted.id = id;
+        try {
+            saveDeposit(c, flow, dotted, false, "kasir");
+            QFAIL("saved");
+        } catch (const InputError &e) {
+            QCOMPARE(e.message(), "ID " + flow.party + " hanya boleh huruf dan angka: \"" + id + "\"");
+        }
+        QCOMPARE(stored(c, flow), before);
+    }
+
+    // Old data may hold two rows under one nota; approval sends the first
+    // row's command, so rows that disagree are refused and nothing changes.
+    void approvalRefusesMixedNota()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        const DepositFlow &flow = depositFlow(PartnerKind::Canvaser);
+        saveDeposit(c, flow, transfer(PartnerKind::Canvaser), false, "kasir");
+        c.exec("INSERT INTO transferdeposit (nota,tanggal,idcanvaser,nominal,carabayar) "
+               "VALUES (\"0001\",\"2026-03-14\",\"CV02\",1500000,\"TUNAI\")");
+        const QList<QVariantList> before = stored(c, flow);
+        const QString refusal = "Nota 0001 berisi lebih dari satu Canvaser, tidak dapat diapproval";
+        QCOMPARE(depositApprovalRefusal(c, flow, "0001"), refusal);
+        QCOMPARE(approveDeposit(c, flow, "0001", {"boss", "11112222"}), refusal);
+        QCOMPARE(stored(c, flow), before);
+    }
+
+    void identicalTransfersAtOnceAreStoredOnce_data() { eachFlow(); }
 
     void identicalTransfersAtOnceAreStoredOnce()
     {
@@ -200,13 +277,14 @@ private slots:
         saveDeposit(c, flow, transfer(kind, "2000", method), false, "kasir");
         const Session session{"approver", "0A0B0C0D"};
 
-        QCOMPARE(notaNeedsSettlement(c, flow.table, "0001"), needsSettlement);
-        QCOMPARE(approveDeposit(c, flow, "0001", session), !needsSettlement);
+        const QString settleFirst = needsSettlement ? "Mohon lakukan pelunasan dahulu untuk nota : 0001" : "";
+        QCOMPARE(depositApprovalRefusal(c, flow, "0001"), settleFirst);
+        QCOMPARE(approveDeposit(c, flow, "0001", session), settleFirst);
         if (needsSettlement) {
             QCOMPARE(stored(c, flow).first().at(10), QVariant(""));
             settleNota(c, flow.table, "0001", "kasir2");
-            QVERIFY(!notaNeedsSettlement(c, flow.table, "0001"));
-            QVERIFY(approveDeposit(c, flow, "0001", session));
+            QCOMPARE(depositApprovalRefusal(c, flow, "0001"), QString());
+            QCOMPARE(approveDeposit(c, flow, "0001", session), QString());
         }
         QVariantList row = stored(c, flow).first();
         QCOMPARE(row.mid(6),
@@ -215,7 +293,7 @@ private slots:
 
         // Sent, then approved again elsewhere: queued again for that workstation.
         c.exec("UPDATE " + flow.table + " SET flag=1");
-        QVERIFY(approveDeposit(c, flow, "0001", {"boss", "11112222"}));
+        QCOMPARE(approveDeposit(c, flow, "0001", {"boss", "11112222"}), QString());
         QCOMPARE(c.select("SELECT approval,flag,formatsms FROM " + flow.table + " WHERE nota=\"0001\"").rows(),
             (QList<QVariantList>{{"boss|11112222", 0, command}}));
 
@@ -236,12 +314,7 @@ private slots:
         QCOMPARE(stored(c, flow).size(), 1);
     }
 
-    void searchAndTotals_data()
-    {
-        bothFlows();
-        QTest::newRow("canvaser") << PartnerKind::Canvaser;
-        QTest::newRow("agen") << PartnerKind::Agent;
-    }
+    void searchAndTotals_data() { eachFlow(); }
 
     void searchAndTotals()
     {

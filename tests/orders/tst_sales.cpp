@@ -121,10 +121,15 @@ private slots:
         QCOMPARE(empty.result, SalesSave::Saved);
         QCOMPARE(rowCount(c), 2);
 
-        // A typed nota that exists and is not approved gets the lines beside the old ones.
-        QCOMPARE(saveSalesOrder(c, order("0001", {{"AS25", "", "1", "25000", ""}}), SalesMode::New, "kasir").result,
-            SalesSave::Saved);
-        QCOMPARE(lines(c, "0001").size(), 3);
+        // A typed nota that is stored already would join that order: refused, nothing written.
+        const QList<QVariantList> before = lines(c, "0001");
+        const SalesSave taken
+            = saveSalesOrder(c, order("0001", {{"AS25", "", "1", "25000", ""}}), SalesMode::New, "kasir");
+        QCOMPARE(taken.result, SalesSave::NotaExists);
+        QCOMPARE(taken.message, QString("Nota 0001 sudah ada, gunakan AUTO untuk nota baru"));
+        QCOMPARE(lines(c, "0001"), before);
+        QCOMPARE(saveSalesOrder(c, order("0002", {{"AS25", "", "1", "25000", ""}}), SalesMode::New, "kasir").nota,
+            QString("0002"));
     }
 
     void refusedSaves_data()
@@ -151,6 +156,20 @@ private slots:
                                << "CV01"
                                << "1"
                                << "" << int(SalesSave::InvalidNumber) << "Harga Satuan baris 2 (S10) bukan angka: \"\"";
+        // Only what the DOUBLE columns hold exactly: whole quantities, prices
+        // in hundredths, every value and total at most 2^53.
+        const auto exact = [](const char *name, const QString &quantity, const QString &price, const QString &message) {
+            QTest::newRow(name) << "081234500001"
+                                << "CV01" << quantity << price << int(SalesSave::InvalidNumber) << message;
+        };
+        exact("fractional quantity", "1,5", "10500", "Qty baris 2 (S10) harus bilangan bulat: \"1,5\"");
+        exact(
+            "three decimals", "1", "10500,125", "Harga Satuan baris 2 (S10) paling banyak dua desimal: \"10500,125\"");
+        exact("quantity beyond 2^53", "9007199254740993", "1", "Qty baris 2 (S10) terlalu besar: 9007199254740993");
+        exact("price beyond 2^53", "1", "9007199254740992,01",
+            "Harga Satuan baris 2 (S10) terlalu besar: 9007199254740992,01");
+        exact("line total beyond 2^53", "999999999999", "10500", "Total baris 2 (S10) terlalu besar");
+        exact("grand total beyond 2^53", "1", "9007199254740992", "Total Harga terlalu besar");
     }
 
     void refusedSaves()
@@ -169,6 +188,105 @@ private slots:
         QCOMPARE(int(saved.result), result);
         QCOMPARE(saved.message, message);
         QCOMPARE(rowCount(db.connection()), 0);
+    }
+
+    void valuesAreStoredExactly()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        // 857000000000 x 10500 = 8998500000000000, just below 2^53; 3 x 1234,5 in hundredths.
+        saveSalesOrder(c, order(kAutoNota, {{"S10", "", "857000000000", "10500", ""}, {"S5", "", "3", "1234,5", ""}}),
+            SalesMode::New, "kasir");
+        QCOMPARE(c.select("SELECT CAST(qty AS DECIMAL(30,2)),CAST(harga AS DECIMAL(30,2)),CAST(totalharga AS "
+                          "DECIMAL(30,2)),CAST(grandtotal AS DECIMAL(30,2)) FROM penjualan ORDER BY idx")
+                     .rows(),
+            (QList<QVariantList>{{"857000000000.00", "10500.00", "8998500000000000.00", "8998500000003703.50"},
+                {"3.00", "1234.50", "3703.50", "8998500000003703.50"}}));
+        QCOMPARE(hundredthsText(lineSubtotal("999999999999", "10500").value()), QString("10499999999989500"));
+        QCOMPARE(hundredthsText(lineSubtotal("3", "1234,5").value()), QString("3703,5"));
+        QVERIFY(!lineSubtotal("1,5", "10"));
+        QVERIFY(!lineSubtotal("1", "10,001"));
+    }
+
+    // Values that travel in the approval's command must not hold its separators.
+    void commandValuesAreChecked_data()
+    {
+        QTest::addColumn<QString>("insert");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("msisdn");
+        QTest::addColumn<QString>("canvaser");
+        QTest::addColumn<QString>("product");
+        QTest::newRow("outlet") << "INSERT INTO rs (msisdn,namars,alamat) VALUES (\"08abc12\",\"Toko Uji\",\"\")"
+                                << "MSISDN RS hanya boleh angka: \"08abc12\""
+                                << "08abc12"
+                                << "CV01"
+                                << "S5";
+        QTest::newRow("canvaser") << "INSERT INTO canvaser (idcanvaser,namacanvas) VALUES (\"CV 7\",\"Uji\")"
+                                  << "CANVASER hanya boleh huruf dan angka: \"CV 7\""
+                                  << "081234500001"
+                                  << "CV 7"
+                                  << "S5";
+        QTest::newRow("product") << "INSERT INTO produk (kodeproduk,namaproduk,harga) VALUES (\"S.5\",\"Uji\",1)"
+                                 << "Kode Produk hanya boleh huruf dan angka: \"S.5\""
+                                 << "081234500001"
+                                 << "CV01"
+                                 << "S.5";
+    }
+
+    void commandValuesAreChecked()
+    {
+        QFETCH(QString, insert);
+        QFETCH(QString, message);
+        QFETCH(QString, msisdn);
+        QFETCH(QString, canvaser);
+        QFETCH(QString, product);
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        c.exec(insert);
+        SalesOrder o = order(kAutoNota, {{product, "", "1", "5500", ""}});
+        o.msisdn = msisdn;
+        o.canvaser = canvaser;
+        try {
+            saveSalesOrder(c, o, SalesMode::New, "kasir");
+            QFAIL("saved");
+        } catch (const InputError &e) {
+            QCOMPARE(e.message(), message);
+        }
+        QCOMPARE(rowCount(c), 0);
+    }
+
+    // Old data may hold notas whose lines disagree; approval would send every
+    // line to the first line's outlet.
+    void approvalRefusesMixedNota_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("outlet") << "msisdnrs"
+                                << "081234500002"
+                                << "RS";
+        QTest::newRow("canvaser") << "idcanvaser"
+                                  << "CV02"
+                                  << "Canvaser";
+        QTest::newRow("payment method") << "carabayar"
+                                        << "KREDIT"
+                                        << "Cara Bayar";
+    }
+
+    void approvalRefusesMixedNota()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        QFETCH(QString, caption);
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        saveSalesOrder(c, order(kAutoNota, threeAndTwo()), SalesMode::New, "kasir");
+        c.exec("UPDATE penjualan SET " + column + "=\"" + value + "\" WHERE kodeproduk=\"S10\"");
+        const QList<QVariantList> before = lines(c, "0001");
+        const QString refusal = "Nota 0001 berisi lebih dari satu " + caption + ", tidak dapat diapproval";
+        QCOMPARE(salesApprovalRefusal(c, "0001"), refusal);
+        QCOMPARE(approveSalesOrder(c, "0001", {"boss", "11112222"}), refusal);
+        QCOMPARE(lines(c, "0001"), before);
     }
 
     void changeReplacesTheLinesAtomically()
@@ -237,13 +355,14 @@ private slots:
         Connection &c = db.connection();
         saveSalesOrder(c, order(kAutoNota, threeAndTwo(), method), SalesMode::New, "kasir");
         const Session session{"approver", "0A0B0C0D"};
-        QCOMPARE(approvalNeedsSettlement(c, "0001"), needsSettlement);
-        QCOMPARE(approveSalesOrder(c, "0001", session), !needsSettlement);
+        const QString settleFirst = needsSettlement ? "Mohon lakukan pelunasan dahulu untuk nota : 0001" : "";
+        QCOMPARE(salesApprovalRefusal(c, "0001"), settleFirst);
+        QCOMPARE(approveSalesOrder(c, "0001", session), settleFirst);
         if (needsSettlement) {
             QCOMPARE(lines(c, "0001").at(0).at(6), QVariant(""));
             settleSalesOrder(c, "0001", "kasir2");
-            QVERIFY(!approvalNeedsSettlement(c, "0001"));
-            QVERIFY(approveSalesOrder(c, "0001", session));
+            QCOMPARE(salesApprovalRefusal(c, "0001"), QString());
+            QCOMPARE(approveSalesOrder(c, "0001", session), QString());
         }
         const QString status = needsSettlement ? "LUNAS|kasir2" : "BELUM BAYAR";
         const QString command = "ORDER.081234500001.3.S5,2.S10.1234";
@@ -253,7 +372,7 @@ private slots:
 
         // Sent, then approved again elsewhere: queued again for that workstation.
         c.exec("UPDATE penjualan SET flag=1");
-        QVERIFY(approveSalesOrder(c, "0001", {"boss", "11112222"}));
+        QCOMPARE(approveSalesOrder(c, "0001", {"boss", "11112222"}), QString());
         QCOMPARE(c.select("SELECT DISTINCT approval,flag FROM penjualan").rows(),
             (QList<QVariantList>{{"boss|11112222", 0}}));
 

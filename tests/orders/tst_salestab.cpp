@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -64,7 +66,15 @@ private slots:
         auto *grid = child<QTableWidget>(order, "NextGrid1");
         QCOMPARE(grid->rowCount(), 5);
         QCOMPARE(grid->item(1, 2)->text(), QString("Simpati 10.000"));
+        // Totals are exact: 999999999999 x 10500 is 10499999999989500, not a rounded double.
+        grid->item(1, 3)->setText("999999999999");
+        QCOMPARE(grid->item(1, 5)->text(), QString("10499999999989500"));
+        QCOMPARE(text(order, "stotalj"), QString("10.499.999.999.989.500"));
+        grid->item(0, 4)->setText("1234,5");
         grid->item(0, 3)->setText("3");
+        QCOMPARE(grid->item(0, 5)->text(), QString("3703,5"));
+        QCOMPARE(text(order, "stotalj"), QString("10.499.999.999.993.203,5"));
+        grid->item(0, 4)->setText("5500");
         grid->item(1, 3)->setText("2");
         grid->item(4, 3)->setText("1");
         QCOMPARE(grid->item(1, 5)->text(), QString("21000"));
@@ -87,6 +97,7 @@ private slots:
         grid->item(0, 4)->setText("lima");
         click(order, "JvXPButton4");
         grid->item(0, 4)->setText("5500");
+        child<QPlainTextEdit>(order, "mcatatanj")->setPlainText("titip");
         click(order, "JvXPButton4");
         QCOMPARE(Messages::shown(),
             (QStringList{"RS belum diisi ", "Canvaser belum diisi ", "Harga Satuan baris 1 (S5) bukan angka: \"lima\"",
@@ -95,6 +106,8 @@ private slots:
         // Ready for the next order on the full catalogue.
         QCOMPARE(grid->rowCount(), 5);
         QCOMPARE(text(order, "stotalj"), QString("0"));
+        QCOMPARE(child<QPlainTextEdit>(order, "mcatatanj")->toPlainText(), QString());
+        QCOMPARE(c.select("SELECT DISTINCT catatan FROM penjualan").rows(), (QList<QVariantList>{{"titip"}}));
         order->close();
 
         // The save searched the list; the totals went out with it.
@@ -169,10 +182,13 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Delete);
         QCOMPARE(grid->rowCount(), 1);
         grid->item(0, 3)->setText("6");
+        const QPointer<QWidget> changed = order;
         click(order, "JvXPButton4");
         QCOMPARE(c.select("SELECT nota,kodeproduk,qty,grandtotal FROM penjualan").rows(),
             (QList<QVariantList>{{"0007", "S5", 6.0, 33000.0}}));
-        order->close();
+        // The changed order is done: the window closes and the list shows the change.
+        QTRY_VERIFY(!changed);
+        QCOMPARE(text(tab, "ltotj"), QString("1"));
 
         Messages::clearShown();
         click(tab, "bhapusjual");

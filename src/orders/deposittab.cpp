@@ -116,7 +116,7 @@ void DepositTab::setPaymentMethods(const QStringList &items)
 ResultSet DepositTab::searchWithTotals(const ListQuery &query)
 {
     const DepositFilter filter{query, m_paymentMethod->currentText()};
-    emit totalsChanged(depositTotals(connection(), filter, m_flow));
+    setTotals(depositTotals(connection(), filter, m_flow));
     return searchDeposits(connection(), filter, m_flow);
 }
 

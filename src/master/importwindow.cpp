@@ -182,7 +182,10 @@ void ImportWindow::bloadClick()
             Connection connection(QStringLiteral("import-%1").arg(++serial));
             connection.setSettings(settings);
             if (!connection.open()) {
-                m_result = ImportResult{.end = ImportResult::End::Failed, .line = 1, .error = connection.lastError()};
+                m_result = ImportResult();
+                m_result.end = ImportResult::End::Failed;
+                m_result.line = 1;
+                m_result.error = connection.lastError();
                 return;
             }
             m_result = runImport(connection, kind, method, text, user, [this](int handled) {

@@ -18,6 +18,7 @@
 #include "modem/modemport.h"
 #include "modem/modemsettings.h"
 #include "modem/workercontrol.h"
+#include "shop/commands.h"
 #include "shop/shopsettings.h"
 
 #include <QCommandLineParser>

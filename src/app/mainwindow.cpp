@@ -94,14 +94,11 @@ Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
     installPage(PagePenjualan, sales);
     connect(this, &Tfrutama::paymentMethodFilterLoaded, sales, &SalesTab::setPaymentMethods);
     connect(this, &Tfrutama::canvaserFilterLoaded, sales, &SalesTab::setCanvasers);
-    connect(sales, &SalesTab::totalsChanged, this, [this](const QString &text) { setStatusText(PanelCommand, text); });
     for (const auto &[page, kind] :
         {std::pair{PageDepositMkios, PartnerKind::Canvaser}, std::pair{PageDepositAgen, PartnerKind::Agent}}) {
         auto *deposits = new DepositTab(kind, m_connection, m_session);
         installPage(page, deposits);
         connect(this, &Tfrutama::paymentMethodFilterLoaded, deposits, &DepositTab::setPaymentMethods);
-        connect(deposits, &DepositTab::totalsChanged, this,
-            [this](const QString &text) { setStatusText(PanelCommand, text); });
     }
     installPage(PageRsMkios, new OutletTab(m_connection, m_session));
     installPage(PageCanvas, new PartnerTab(PartnerKind::Canvaser, m_connection, m_session));
@@ -137,6 +134,11 @@ Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
         + 2 * m_panels[PanelClock]->fontMetrics().averageCharWidth());
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     setStatusText(PanelVendor, kVendorText);
+    // The totals panel follows the page shown: its own totals, or none.
+    connect(m_pages, &QTabWidget::currentChanged, this, [this] {
+        const auto *list = qobject_cast<const ListTab *>(m_pages->currentWidget());
+        setStatusText(PanelCommand, list ? list->totals() : QString());
+    });
 
     connect(m_databaseTab, &DatabaseTab::saveAndTestRequested, this, &Tfrutama::saveAndTest);
     connect(m_settingTab, &SettingTab::paymentMethodsEdited, this, &Tfrutama::loadPaymentMethodFilter);
@@ -182,12 +184,12 @@ void Tfrutama::installPage(Page page, QWidget *widget)
     m_pages->setTabVisible(page, visible);
     if (auto *list = qobject_cast<ListTab *>(widget)) {
         connect(list, &ListTab::exportRequested, this,
-            [this, list, page](const ResultSet &rows, const QString &titlePrefix, const QDate &from, const QDate &to) {
-                // After the count: the totals line of the status bar, or a blank on the SMS log.
-                const QString summary
-                    = page == PageSmsMasuk ? QStringLiteral(" ") : QStringLiteral(", ") + statusText(PanelCommand);
-                exportcetak(list, rows, titlePrefix, from, to, summary);
-            });
+            [list](const ResultSet &rows, const QString &titlePrefix, const QDate &from, const QDate &to,
+                const QString &summary) { exportcetak(list, rows, titlePrefix, from, to, summary); });
+        connect(list, &ListTab::totalsChanged, this, [this, list](const QString &text) {
+            if (m_pages->currentWidget() == list)
+                setStatusText(PanelCommand, text);
+        });
     }
 }
 

@@ -21,7 +21,7 @@ const ImportDescription kOutlets{
     {QStringLiteral("MSISDN RS = "), QStringLiteral("NAMARS = "), QStringLiteral("Nama SD = "),
         QStringLiteral("IDCanvas/BO = "), QStringLiteral("Keterangan = "), QStringLiteral("Alamat = "),
         QStringLiteral("Kecamatan = "), QStringLiteral("Kabupaten = "), QStringLiteral("NoTelp Lain = ")},
-    QStringLiteral("MSISDN RS "),
+    QStringLiteral("MSISDN RS"), CommandValue::Digits,
     QStringLiteral("msisdn,namars,namasd,keterangan,alamat,kecamatan,kabupaten,notelp,flag,tanggal,waktu,op"),
     {0, 1, 2, 4, 5, 6, 7, 8}, // BO is shown in the sample but not stored
     QStringLiteral("1,"), // loaded outlets need no create command
@@ -32,7 +32,8 @@ const ImportDescription kCanvasers{
     QStringLiteral("canvaser"),
     QStringLiteral("idcanvaser"),
     {QStringLiteral("IDCANVASER = "), QStringLiteral("NAMA CANVAS = "), QStringLiteral("NOMOR HP = ")},
-    QStringLiteral("IDCanvaser "),
+    QStringLiteral("IDCanvaser"),
+    CommandValue::LettersAndDigits,
     QStringLiteral("idcanvaser,namacanvas,hpcanvaser,tanggal,waktu,op"),
     {0, 1, 2},
     QString(),
@@ -43,13 +44,34 @@ const ImportDescription kAgents{
     QStringLiteral("agenpulsa"),
     QStringLiteral("idagen"),
     {QStringLiteral("ID Agen = "), QStringLiteral("NAMA = "), QStringLiteral("NOMOR HP = ")},
-    QStringLiteral("IDAgen "),
+    QStringLiteral("IDAgen"),
+    CommandValue::LettersAndDigits,
     QStringLiteral("idagen,nama,hp,tanggal,waktu,op"),
     {0, 1, 2},
     QString(),
 };
 
 const QString kCrLf = QStringLiteral("\r\n");
+
+// "<label> <id> sudah ada sebelumnya ": the stop message, and a skipped line's reason.
+QString storedAlready(const ImportDescription &d, const QString &id)
+{
+    return d.idLabel + QLatin1Char(' ') + id + QStringLiteral(" sudah ada sebelumnya ");
+}
+
+QString lineText(int line, const QString &text)
+{
+    return QStringLiteral("Baris %1: ").arg(line) + text;
+}
+
+// The listed lines, and "… dan N baris lain" for the ones of total beyond them.
+QStringList listing(const QStringList &listed, qsizetype total)
+{
+    QStringList lines = listed;
+    if (total > listed.size())
+        lines << QStringLiteral("\u2026 dan %1 baris lain").arg(total - listed.size());
+    return lines;
+}
 
 QString withLineFeeds(QString text)
 {
@@ -103,6 +125,7 @@ private:
     QString row(const QStringList &fields) const;
     bool flush();
     void writeOneByOne();
+    void skip(int line, const QString &reason);
 
     Connection &m_connection;
     const ImportDescription &m_d;
@@ -243,6 +266,13 @@ void Loader::writeOneByOne()
     }
 }
 
+void Loader::skip(int line, const QString &reason)
+{
+    if (m_result.skippedLines.size() < kListedLines)
+        m_result.skippedLines << lineText(line, reason);
+    ++m_result.skipped;
+}
+
 ImportResult Loader::run(const QStringList &lines, const std::function<bool(int)> &progress, int batchSize)
 {
     batchSize = std::max(1, batchSize);
@@ -272,7 +302,7 @@ ImportResult Loader::run(const QStringList &lines, const std::function<bool(int)
         for (int i = start; i < end; ++i) {
             const QStringList &f = fields.at(i - start);
             if (f.size() < m_d.fields) {
-                ++m_result.skipped;
+                skip(i + 1, QStringLiteral("%1 kolom, wajib %2").arg(f.size()).arg(m_d.fields));
             } else {
                 ++position;
                 const QString id = ids.at(position);
@@ -290,7 +320,7 @@ ImportResult Loader::run(const QStringList &lines, const std::function<bool(int)
                     }
                     return m_result;
                 } else if (m_method == ImportMethod::Skip) {
-                    ++m_result.skipped;
+                    skip(i + 1, storedAlready(m_d, id).trimmed());
                 } else {
                     m_pending << Pending{i + 1, id, row(f), true};
                 }
@@ -354,8 +384,22 @@ QString importProblem(ImportKind kind, const QString &text)
     const ImportDescription &d = importDescription(kind);
     const QStringList lines = importLines(text);
     const qsizetype count = lines.isEmpty() ? 0 : importFields(lines.first()).size();
-    if (count == d.fields)
-        return QString();
+    if (count == d.fields) {
+        // Only lines that the load would store: a line with too few fields is skipped.
+        QStringList refused;
+        qsizetype total = 0;
+        for (int i = 0; i < lines.size(); ++i) {
+            const QStringList fields = importFields(lines.at(i));
+            if (fields.size() < d.fields)
+                continue;
+            const QString problem = commandValueProblem(d.idLabel, fields.first().trimmed(), d.idValue);
+            if (problem.isEmpty())
+                continue;
+            if (++total <= kListedLines)
+                refused << lineText(i + 1, problem);
+        }
+        return listing(refused, total).join(QLatin1Char('\n'));
+    }
     if (kind == ImportKind::Outlets)
         return QStringLiteral("Data Tidak Valid");
     return QStringLiteral("Data Tidak Valid, Jumlah Kolom wajib ") + QString::number(d.fields)
@@ -375,7 +419,7 @@ QString sampleQuestion(ImportKind kind, const QString &text)
 
 QString stopMessage(ImportKind kind, const QString &id)
 {
-    return importDescription(kind).stopLabel + id + QStringLiteral(" sudah ada sebelumnya ");
+    return storedAlready(importDescription(kind), id);
 }
 
 QString importCounts(const ImportResult &result)
@@ -384,6 +428,27 @@ QString importCounts(const ImportResult &result)
         .arg(result.stored)
         .arg(result.skipped)
         .arg(result.replaced);
+}
+
+QString importMessage(ImportKind kind, const ImportResult &result)
+{
+    QStringList lines;
+    switch (result.end) {
+    case ImportResult::End::Finished:
+        lines << QStringLiteral("Loading Sukses, Data Telah Tersimpan") << importCounts(result);
+        break;
+    case ImportResult::End::Stopped:
+        lines << stopMessage(kind, result.id)
+              << QStringLiteral("Tersimpan %1 baris sebelum berhenti di baris %2").arg(result.stored).arg(result.line);
+        break;
+    case ImportResult::End::Cancelled:
+        lines << QStringLiteral("Loading dibatalkan setelah baris %1").arg(result.line) << importCounts(result);
+        break;
+    case ImportResult::End::Failed:
+        lines << QStringLiteral("Loading berhenti di baris %1; baris sebelumnya sudah tersimpan.").arg(result.line);
+        break;
+    }
+    return (lines + listing(result.skippedLines, result.skipped)).join(QLatin1Char('\n'));
 }
 
 ImportResult runImport(Connection &connection, ImportKind kind, ImportMethod method, const QString &text,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "master/commandvalues.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,7 +24,8 @@ struct ImportDescription
     QString table;
     QString key; // the id column, filled from the first field
     QStringList sampleLabels; // one per field, in file order
-    QString stopLabel; // the stop message is stopLabel + id + " sudah ada sebelumnya "
+    QString idLabel; // the id's caption in messages, e.g. "MSISDN RS"
+    CommandValue idValue; // the id goes into commands: what it may hold
     QString columns; // the insert's column list
     QList<int> storedFields; // the fields (from 0) that fill the columns, in column order
     QString fixedValues; // values after the fields, before date, time and user ("1," for an outlet's flag)
@@ -42,7 +45,8 @@ QStringList importLines(const QString &text);
 QStringList importFields(const QString &line);
 
 // What stops a load before it starts: "Tidak ada data" for an empty box, the
-// list's message for a first line without exactly the fields it needs; empty
+// list's message for a first line without exactly the fields it needs, or the
+// lines whose id cannot go into a command ("Baris 5: MSISDN RS ..."); empty
 // when the load may go on.
 QString importProblem(ImportKind kind, const QString &text);
 
@@ -57,14 +61,22 @@ struct ImportResult
     End end = End::Finished;
     int stored = 0; // new rows
     int skipped = 0; // lines with too few fields, and stored ids under "Skip bila sudah ada"
+    QStringList skippedLines; // "Baris 3: ..." for the first kListedLines skipped lines
     int replaced = 0; // stored ids replaced under "Update Data"
     int line = 0; // Stopped, Failed: the line (from 1) it ended at; Cancelled: the last line handled
     QString id; // Stopped: the id that is stored already
     QString error; // Failed: the server's text; lines before `line` are stored
 };
 
-// "Disimpan: 3 baris, dilewati: 1 baris, diganti: 0 baris".
+// How many lines a message lists by number; "… dan N baris lain" stands for the rest.
+constexpr int kListedLines = 20;
+
+// "Tersimpan 3 baris, dilewati 1 baris, diganti 0 baris".
 QString importCounts(const ImportResult &result);
+
+// The message that ends a load: how it ended and what it stored, then the
+// skipped lines with their reasons. A Failed load's text follows the server's.
+QString importMessage(ImportKind kind, const ImportResult &result);
 
 // Loads the lines of text with the same outcome, line for line, as checking
 // and writing each line in turn (a later line sees the earlier lines'

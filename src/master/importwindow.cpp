@@ -182,7 +182,10 @@ void ImportWindow::bloadClick()
             Connection connection(QStringLiteral("import-%1").arg(++serial));
             connection.setSettings(settings);
             if (!connection.open()) {
-                m_result = ImportResult{ImportResult::End::Failed, 0, 0, 0, 1, QString(), connection.lastError()};
+                m_result = ImportResult();
+                m_result.end = ImportResult::End::Failed;
+                m_result.line = 1;
+                m_result.error = connection.lastError();
                 return;
             }
             m_result = runImport(connection, kind, method, text, user, [this](int handled) {
@@ -203,25 +206,13 @@ void ImportWindow::loadFinished()
     m_thread->deleteLater();
     m_thread = nullptr;
     setLoading(false);
-    const ImportResult &r = m_result;
-    switch (r.end) {
-    case ImportResult::End::Finished:
-        Messages::information(
-            this, QStringLiteral("Loading Sukses, Data Telah Tersimpan") + QLatin1Char('\n') + importCounts(r));
-        break;
-    case ImportResult::End::Stopped: Messages::information(this, stopMessage(m_kind, r.id)); break;
-    case ImportResult::End::Cancelled:
-        Messages::information(this,
-            QStringLiteral("Loading dibatalkan setelah baris %1").arg(r.line) + QLatin1Char('\n') + importCounts(r));
-        break;
-    case ImportResult::End::Failed:
-        // The load ends here and stays ended until the window is closed.
-        m_load->setEnabled(false);
-        Messages::databaseError(this,
-            DbError(r.error + QLatin1Char('\n')
-                + QStringLiteral("Loading berhenti di baris %1; baris sebelumnya sudah tersimpan.").arg(r.line)));
-        break;
+    if (m_result.end != ImportResult::End::Failed) {
+        Messages::information(this, importMessage(m_kind, m_result));
+        return;
     }
+    // The load ends here and stays ended until the window is closed.
+    m_load->setEnabled(false);
+    Messages::databaseError(this, DbError(m_result.error + QLatin1Char('\n') + importMessage(m_kind, m_result)));
 }
 
 void ImportWindow::setLoading(bool loading)

@@ -61,10 +61,14 @@ MasterSave saveOutlet(Connection &connection, OutletInput &outlet, bool edit, co
             {QStringLiteral("notelp"), outlet.phone, QStringLiteral("No Telp Lain")}});
     const QString msisdn = sql::text(outlet.msisdn);
     if (edit) {
-        connection.exec("UPDATE rs SET namars=" + sql::text(outlet.name) + ",namasd=" + sql::text(outlet.sdName)
-            + ",keterangan=" + sql::text(outlet.remark) + ",alamat=" + sql::text(outlet.address)
-            + ",kecamatan=" + sql::text(outlet.district) + ",kabupaten=" + sql::text(outlet.regency)
-            + ",notelp=" + sql::text(outlet.phone) + ",op=" + sql::text(user) + ",flag=-1 WHERE msisdn=" + msisdn);
+        const int changed
+            = connection.exec("UPDATE rs SET namars=" + sql::text(outlet.name) + ",namasd=" + sql::text(outlet.sdName)
+                + ",keterangan=" + sql::text(outlet.remark) + ",alamat=" + sql::text(outlet.address)
+                + ",kecamatan=" + sql::text(outlet.district) + ",kabupaten=" + sql::text(outlet.regency)
+                + ",notelp=" + sql::text(outlet.phone) + ",op=" + sql::text(user) + ",flag=-1 WHERE msisdn=" + msisdn);
+        // No row changed: the same values again, or no outlet with the MSISDN.
+        if (changed == 0 && !findOutlet(connection, outlet.msisdn))
+            return {MasterSave::NotFound, {}};
         return {};
     }
     const ResultSet stored = connection.select("SELECT namars FROM rs WHERE msisdn=" + msisdn, Retry::Yes);

@@ -32,14 +32,15 @@ ResultSet searchOutlets(Connection &connection, const ListQuery &query);
 
 std::optional<OutletInput> findOutlet(Connection &connection, const QString &msisdn);
 
-// Address, district, regency and phone are trimmed first (in outlet, so the
-// window shows them trimmed). A new outlet is queued for its create-outlet
-// command (flag 0, stamped with now and user); an edited one for its address
-// command (flag -1, date, time and reply kept). A MissingName result means
-// the SD name is missing: an outlet's own name may be empty.
 // The first outlet whose MSISDN ends with the digits.
 std::optional<OutletInput> findOutletEndingWith(Connection &connection, const QString &digits);
 
+// Address, district, regency and phone are trimmed first (in outlet, so the
+// window shows them trimmed). A new outlet is queued for its create-outlet
+// command (flag 0, stamped with now and user); an edited one for its address
+// command (flag -1, date, time and reply kept); an edit of a MSISDN not
+// stored is NotFound. A MissingName result means the SD name is missing: an
+// outlet's own name may be empty.
 MasterSave saveOutlet(
     Connection &connection, OutletInput &outlet, bool edit, const QString &user, const QDateTime &now);
 

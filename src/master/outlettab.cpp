@@ -55,6 +55,7 @@ void OutletTab::BitBtn15Click()
 bool OutletTab::bubahbeliClick()
 {
     auto *outlet = new Tfrtambahbeli(connection(), m_session, window());
+    connect(outlet, &Tfrtambahbeli::edited, this, &ListTab::search);
     outlet->show();
     outlet->editOutlet(currentMsisdn(*this));
     return false;

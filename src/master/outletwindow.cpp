@@ -138,9 +138,19 @@ void Tfrtambahbeli::JvXPButton1Click()
     case MasterSave::Duplicate:
         Messages::information(this, QStringLiteral("RS sudah ada sebelumnya dengan nama ") + result.storedName);
         return;
+    case MasterSave::NotFound:
+        Messages::information(
+            this, QStringLiteral("RS ") + outlet.msisdn + QStringLiteral(" tidak ditemukan, tidak ada yang diubah"));
+        return;
     case MasterSave::Saved: break;
     }
     Messages::information(this, QStringLiteral("Data Tersimpan !"));
+    if (m_editMode) {
+        // Saving again would write this form over the row once more.
+        emit edited();
+        close();
+        return;
+    }
     resetForm();
 }
 

@@ -12,7 +12,8 @@ struct Session;
 
 // "Tambah RS Baru": registers outlets one after the other, each queued for
 // its create-outlet command; in edit mode ("Ubah Data RS") it loads the
-// outlet of each MSISDN put into "MSISDN RS" and queues its address again.
+// outlet of the MSISDN put into "MSISDN RS", queues its address again and
+// closes once it is saved.
 class Tfrtambahbeli : public EntryWindow
 {
     Q_OBJECT
@@ -21,6 +22,10 @@ public:
 
     // Edit mode, with the outlet of this MSISDN loaded.
     void editOutlet(const QString &msisdn);
+
+signals:
+    // An edit was saved; the window closes after it.
+    void edited();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -59,8 +59,11 @@ MasterSave savePartner(Connection &connection, PartnerKind kind, PartnerInput &p
         {{t.id, partner.id, idCaption}, {t.name, partner.name, QStringLiteral("Nama")},
             {t.phone, partner.phone, QStringLiteral("Nomor HP")}});
     if (edit) {
-        connection.exec("UPDATE " + t.table + " SET " + t.name + "=" + sql::text(partner.name) + "," + t.phone + "="
-            + sql::text(partner.phone) + ",op=" + sql::text(user) + whereId(t, partner.id));
+        const int changed = connection.exec("UPDATE " + t.table + " SET " + t.name + "=" + sql::text(partner.name) + ","
+            + t.phone + "=" + sql::text(partner.phone) + ",op=" + sql::text(user) + whereId(t, partner.id));
+        // No row changed: the same values again, or no row with the id.
+        if (changed == 0 && !findPartner(connection, kind, partner.id))
+            return {MasterSave::NotFound, {}};
         return {};
     }
     const ResultSet stored

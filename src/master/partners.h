@@ -42,7 +42,8 @@ std::optional<PartnerInput> findPartner(Connection &connection, PartnerKind kind
 
 // Id and name are trimmed first (in partner, so the window shows them
 // trimmed); the phone is kept as typed. A new row is stamped with now and
-// user; an edit changes name, phone and user.
+// user; an edit changes name, phone and user, and is NotFound when no row
+// has the id.
 MasterSave savePartner(Connection &connection, PartnerKind kind, PartnerInput &partner, bool edit, const QString &user,
     const QDateTime &now);
 

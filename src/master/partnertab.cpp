@@ -29,6 +29,7 @@ void PartnerTab::addClick()
 bool PartnerTab::editClick()
 {
     auto *partner = new PartnerWindow(m_kind, connection(), m_session, window());
+    connect(partner, &PartnerWindow::edited, this, &ListTab::search);
     partner->show();
     partner->editPartner(currentValue(partnerScreens(m_kind).idColumn).toString());
     return false;

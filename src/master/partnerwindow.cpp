@@ -36,6 +36,7 @@ const PartnerScreens &partnerScreens(PartnerKind kind)
             .exportButton = QStringLiteral("jcetakcanvas"),
             .exportCaption = QStringLiteral("Export / Cetak"),
             .exportTitle = QStringLiteral("Data Canvaser "),
+            .exportSummary = QString(),
             .search = &searchList<PartnerKind::Canvaser>,
             .columnWidths = {}},
         .add = QStringLiteral("BitBtn16"),
@@ -51,7 +52,8 @@ const PartnerScreens &partnerScreens(PartnerKind kind)
         .idLabel = QStringLiteral("IDCanvaser"),
         .missingId = QStringLiteral("IDCanvaser belum diisi "),
         .missingName = QStringLiteral("NAMA Canvaser belum diisi "),
-        .duplicate = QStringLiteral("Canvaser sudah ada sebelumnya dengan nama ")};
+        .duplicate = QStringLiteral("Canvaser sudah ada sebelumnya dengan nama "),
+        .party = QStringLiteral("Canvaser")};
     static const PartnerScreens agents{// The list tab and its buttons
         .list = {.fromDate = QStringLiteral("dtpickagen1"),
             .toDate = QStringLiteral("dtpickagen2"),
@@ -65,6 +67,7 @@ const PartnerScreens &partnerScreens(PartnerKind kind)
             .exportButton = QStringLiteral("bexportagen"),
             .exportCaption = QStringLiteral("Export / Cetak"),
             .exportTitle = QStringLiteral("Data Agen "),
+            .exportSummary = QString(),
             .search = &searchList<PartnerKind::Agent>,
             .columnWidths = {}},
         .add = QStringLiteral("btambahagen"),
@@ -80,7 +83,8 @@ const PartnerScreens &partnerScreens(PartnerKind kind)
         .idLabel = QStringLiteral("ID"),
         .missingId = QStringLiteral("IDAgen belum diisi "),
         .missingName = QStringLiteral("NAMA  belum diisi "),
-        .duplicate = QStringLiteral("Agen sudah ada sebelumnya dengan nama ")};
+        .duplicate = QStringLiteral("Agen sudah ada sebelumnya dengan nama "),
+        .party = QStringLiteral("Agen")};
     return kind == PartnerKind::Canvaser ? canvasers : agents;
 }
 
@@ -167,9 +171,19 @@ void PartnerWindow::JvXPButton1Click()
     case MasterSave::MissingId: Messages::information(this, screen.missingId); return;
     case MasterSave::MissingName: Messages::information(this, screen.missingName); return;
     case MasterSave::Duplicate: Messages::information(this, screen.duplicate + result.storedName); return;
+    case MasterSave::NotFound:
+        Messages::information(this,
+            screen.party + QLatin1Char(' ') + partner.id + QStringLiteral(" tidak ditemukan, tidak ada yang diubah"));
+        return;
     case MasterSave::Saved: break;
     }
     Messages::information(this, QStringLiteral("Data Tersimpan !"));
+    if (m_editMode) {
+        // Saving again would write this form over the row once more.
+        emit edited();
+        close();
+        return;
+    }
     m_name->clear();
     m_phone->clear();
 }

@@ -29,12 +29,14 @@ struct PartnerScreens
     QString missingId;
     QString missingName;
     QString duplicate; // followed by the stored name
+    QString party; // "Canvaser", "Agen": "<party> <id> tidak ditemukan, tidak ada yang diubah"
 };
 const PartnerScreens &partnerScreens(PartnerKind kind);
 
 // "Tambah Canvaser" (Tfrtambahcanvas) and "Tambah Agen Pulsa"
 // (Tfrtambahagen): one window for both lists. It adds rows one after the
-// other; in edit mode it loads the row of each id put into the id box.
+// other; in edit mode it loads the row of the id put into the id box and
+// closes once it is saved.
 class PartnerWindow : public EntryWindow
 {
     Q_OBJECT
@@ -43,6 +45,10 @@ public:
 
     // Edit mode, with the row of this id loaded.
     void editPartner(const QString &id);
+
+signals:
+    // An edit was saved; the window closes after it.
+    void edited();
 
 protected:
     void showEvent(QShowEvent *event) override;

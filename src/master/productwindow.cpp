@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
 namespace kalawa {
 
@@ -47,15 +46,14 @@ Tfrtambahimei::Tfrtambahimei(Connection &connection, QWidget *parent)
     form->addRow(QStringLiteral("Kategori"), m_category);
     form->addRow(QStringLiteral("Harga Jual"), m_price);
     form->addRow(QStringLiteral("no.urut"), m_order);
-    auto *save = new QPushButton(QStringLiteral("Simpan"));
-    save->setObjectName(QStringLiteral("JvXPButton4"));
+    auto *save = button(QStringLiteral("JvXPButton4"), QStringLiteral("Simpan"));
     save->setDefault(true);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(save, 0, Qt::AlignRight);
+    auto *done = button(QStringLiteral("speedbutton4"), QStringLiteral("Tutup"));
+    setForm(form, {save, done});
 
     connect(m_code, &QLineEdit::textChanged, this, &Tfrtambahimei::eidChange);
     connect(save, &QPushButton::clicked, this, &Tfrtambahimei::JvXPButton4Click);
+    connect(done, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void Tfrtambahimei::setCode(const QString &code)

@@ -18,6 +18,7 @@ ListTabDescription smsLogList()
     list.exportButton = QStringLiteral("JvXPButton10");
     list.exportCaption = QStringLiteral("Excel / Print");
     list.exportTitle = QStringLiteral("SMS Masuk ");
+    list.exportSummary = QStringLiteral(" ");
     list.search = &searchSmsLog;
     return list;
 }

@@ -120,12 +120,13 @@ std::optional<DepositTransfer> loadDeposit(Connection &connection, const Deposit
 
 ResultSet searchDeposits(Connection &connection, const DepositFilter &filter, const DepositFlow &flow)
 {
-    return connection.select("select idx,tanggal,waktu,nota," + flow.idColumn
+    const ResultSet rows = connection.select("select idx,tanggal,waktu,nota," + flow.idColumn
             + ",nominal,catatan,carabayar,statusbayar,approval,IF(flag=0,\"BELUM SMS\",IF(flag=1,\"TERKIRIM\","
               "\"GAGAL KIRIM\")) as flag,formatsms,respond,op from "
             + flow.table + " WHERE " + where(filter, flow) + " ORDER BY idx desc limit "
             + sql::limit(filter.query.limit),
         Retry::Yes);
+    return withMaskedCommands(rows, QStringLiteral("formatsms"), loadShopSettings(connection).*flow.pin);
 }
 
 QString depositTotals(Connection &connection, const DepositFilter &filter, const DepositFlow &flow)

@@ -77,6 +77,7 @@ struct DepositFilter
     QString paymentMethod; // kAllPaymentMethods for all
 };
 
+// The transfers of the list, newest first; formatsms with the flow's PIN masked.
 ResultSet searchDeposits(Connection &connection, const DepositFilter &filter, const DepositFlow &flow);
 // " Total = <sum>" over every matching transfer.
 QString depositTotals(Connection &connection, const DepositFilter &filter, const DepositFlow &flow);

@@ -43,6 +43,7 @@ const DepositTabNames &tabNames(PartnerKind kind)
             .exportButton = QStringLiteral("JvXPButton1"),
             .exportCaption = QStringLiteral("Export / Cetak"),
             .exportTitle = QStringLiteral("Data Deposit Canvaser "),
+            .exportSummary = QString(),
             .search = {}, // the tab's own, with its payment method
             .columnWidths = widths},
         // The tab's own controls
@@ -64,6 +65,7 @@ const DepositTabNames &tabNames(PartnerKind kind)
             .exportButton = QStringLiteral("JvXPButton7"),
             .exportCaption = QStringLiteral("Export / Cetak"),
             .exportTitle = QStringLiteral("Data Deposit Agen "),
+            .exportSummary = QString(),
             .search = {}, // the tab's own, with its payment method
             .columnWidths = widths},
         // The tab's own controls
@@ -116,7 +118,7 @@ void DepositTab::setPaymentMethods(const QStringList &items)
 ResultSet DepositTab::searchWithTotals(const ListQuery &query)
 {
     const DepositFilter filter{query, m_paymentMethod->currentText()};
-    emit totalsChanged(depositTotals(connection(), filter, m_flow));
+    setTotals(depositTotals(connection(), filter, m_flow));
     return searchDeposits(connection(), filter, m_flow);
 }
 

@@ -25,10 +25,6 @@ public:
     // Refilled by the main window at activation and after the payment methods change.
     void setPaymentMethods(const QStringList &items);
 
-signals:
-    // " Total = ..." of every transfer that the last search matched.
-    void totalsChanged(const QString &text);
-
 private:
     ResultSet searchWithTotals(const ListQuery &query);
     DepositWindow *openTransfer();

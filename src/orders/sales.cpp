@@ -211,12 +211,13 @@ std::optional<SalesOrder> loadSalesOrder(Connection &connection, const QString &
 
 ResultSet searchSales(Connection &connection, const SalesFilter &filter)
 {
-    return connection.select(
+    const ResultSet rows = connection.select(
         "select idx,tanggal,waktu,nota,msisdnrs,kodeproduk,qty,harga,totalharga,idcanvaser,catatan,grandtotal,"
         "carabayar,statusbayar,approval,IF(flag=0,\"BELUM SMS\",IF(flag=1,\"TERKIRIM\",\"GAGAL KIRIM\")) as flag,"
         "formatsms,respond,userid from penjualan WHERE "
             + where(filter) + " ORDER BY idx desc limit " + sql::limit(filter.query.limit),
         Retry::Yes);
+    return withMaskedCommands(rows, QStringLiteral("formatsms"), loadShopSettings(connection).pin);
 }
 
 QString salesTotals(Connection &connection, const SalesFilter &filter)

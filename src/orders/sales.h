@@ -88,6 +88,7 @@ struct SalesFilter
     QString canvaser; // a part of an id
 };
 
+// The order lines of the list, newest first; formatsms with the PIN masked.
 ResultSet searchSales(Connection &connection, const SalesFilter &filter);
 // " Qty = <sum>, SubTotal = <sum>" over every matching line.
 QString salesTotals(Connection &connection, const SalesFilter &filter);

@@ -78,7 +78,7 @@ void SalesTab::setCanvasers(const QStringList &items)
 ResultSet SalesTab::searchWithTotals(const ListQuery &query)
 {
     const SalesFilter filter{query, m_paymentMethod->currentText(), m_canvaser->currentText()};
-    emit totalsChanged(salesTotals(connection(), filter));
+    setTotals(salesTotals(connection(), filter));
     return searchSales(connection(), filter);
 }
 

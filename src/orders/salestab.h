@@ -23,10 +23,6 @@ public:
     void setPaymentMethods(const QStringList &items);
     void setCanvasers(const QStringList &items);
 
-signals:
-    // " Qty = ..., SubTotal = ..." of every line that the last search matched.
-    void totalsChanged(const QString &text);
-
 private:
     ResultSet searchWithTotals(const ListQuery &query);
     Tfrtambahjual *openOrder();

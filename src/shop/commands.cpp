@@ -34,4 +34,29 @@ QString outletAddressCommand(
     return QStringList{QStringLiteral("PROFILERS"), msisdn, name, address, district, regency}.join(QLatin1Char('.'));
 }
 
+QString maskPins(const QString &command, const QStringList &pins)
+{
+    const qsizetype dot = command.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return command;
+    const QString last = command.mid(dot + 1);
+    if (last.isEmpty() || !pins.contains(last))
+        return command;
+    return command.left(dot + 1) + QStringLiteral("****");
+}
+
+ResultSet withMaskedCommands(const ResultSet &rows, const QString &column, const QString &pin)
+{
+    const qsizetype at = rows.columns().indexOf(column);
+    if (at < 0)
+        return rows;
+    QList<QVariantList> masked = rows.rows();
+    for (QVariantList &row : masked)
+        row[at] = maskPins(row.at(at).toString(), {pin});
+    QList<QMetaType> types;
+    for (int i = 0; i < rows.columnCount(); ++i)
+        types << rows.columnType(i);
+    return ResultSet(rows.columns(), masked, types);
+}
+
 } // namespace kalawa

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "db/resultset.h"
+
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The SMS commands sent to the MKIOS service and to the credit server: fields
 // joined by "." with nothing added, every value inserted as stored. Approval,
@@ -31,5 +34,15 @@ QString createOutletCommand(const QString &formatcreaters, const QString &msisdn
 // PROFILERS.msisdn.namars.alamat.kecamatan.kabupaten
 QString outletAddressCommand(const QString &msisdn, const QString &name, const QString &address,
     const QString &district, const QString &regency);
+
+// The command as a person may see it: its last field, where every command
+// carries the transaction PIN, becomes "****" when it equals one of the
+// PINs. Only that field: a quantity or amount equal to the PIN stays, so the
+// mask tells nothing about the PIN.
+QString maskPins(const QString &command, const QStringList &pins);
+
+// The rows with the command in the column masked with the PIN, for lists,
+// their exports and printouts; the stored command keeps the PIN for the worker.
+ResultSet withMaskedCommands(const ResultSet &rows, const QString &column, const QString &pin);
 
 } // namespace kalawa

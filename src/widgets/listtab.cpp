@@ -93,6 +93,7 @@ void ListTab::search()
         showResult(m_description.search(m_connection, query()));
     } catch (const DbError &error) {
         showResult({});
+        setTotals(QString());
         Messages::databaseError(this, error);
         return;
     }
@@ -187,7 +188,14 @@ void ListTab::exportList()
         return;
     }
     const ListQuery shown = query();
-    emit exportRequested(result(), m_description.exportTitle, shown.from, shown.to);
+    emit exportRequested(result(), m_description.exportTitle, shown.from, shown.to,
+        m_totals.isEmpty() ? m_description.exportSummary : QStringLiteral(", ") + m_totals);
+}
+
+void ListTab::setTotals(const QString &text)
+{
+    m_totals = text;
+    emit totalsChanged(text);
 }
 
 } // namespace kalawa

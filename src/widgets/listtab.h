@@ -36,6 +36,7 @@ struct ListTabDescription
     QString exportButton;
     QString exportCaption; // "Export / Cetak" on most tabs
     QString exportTitle; // the page title's start, e.g. "Data RS "
+    QString exportSummary; // after the row count of a tab without totals (" " on the SMS log)
     std::function<ResultSet(Connection &, const ListQuery &)> search;
     QList<std::pair<int, int>> columnWidths; // (column, pixels) set after each search
 };
@@ -70,15 +71,24 @@ public:
     // A filter of the tab's own, with its caption, after the date range.
     void addFilter(const QString &caption, QWidget *filter);
 
+    // The totals line of the last search (" Total = 5.000"); empty on a tab
+    // without totals, and after a failed search.
+    QString totals() const { return m_totals; }
+
 signals:
     // The export button with rows in the list, with the description's title
     // prefix; the dates are the pickers' at this moment, even when they
-    // changed after the search.
-    void exportRequested(const ResultSet &rows, const QString &titlePrefix, const QDate &from, const QDate &to);
+    // changed after the search. The summary follows the row count: ", " and
+    // this tab's totals, or the description's summary on a tab without.
+    void exportRequested(
+        const ResultSet &rows, const QString &titlePrefix, const QDate &from, const QDate &to, const QString &summary);
+    void totalsChanged(const QString &text);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     Connection &connection() const { return m_connection; }
+    // Called by a tab's search with the totals of what it found.
+    void setTotals(const QString &text);
 
 private:
     void run(const std::function<void()> &action);
@@ -95,6 +105,7 @@ private:
     ListGrid *m_grid;
     QHBoxLayout *m_buttons;
     QHBoxLayout *m_filters;
+    QString m_totals;
 };
 
 } // namespace kalawa

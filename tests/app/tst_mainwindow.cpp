@@ -5,6 +5,7 @@
 #include "base/connectionfile.h"
 #include "base/helpers.h"
 #include "support/testdatabase.h"
+#include "widgets/listtab.h"
 #include "widgets/messages.h"
 
 #include <QElapsedTimer>
@@ -223,6 +224,36 @@ private slots:
         QTRY_VERIFY(main.isActiveWindow());
         QVERIFY(main.isPageVisible(Tfrutama::PageDatabase));
         QCOMPARE(refilled.count(), 1);
+    }
+
+    // The totals panel shows the totals of the tab on show, never another tab's.
+    void totalsPanelFollowsTheShownTab()
+    {
+        TestDatabase db(true, true);
+        QTemporaryDir folder;
+        QVERIFY(writeConnectionFile(folder.filePath("init.ini"), db.settings()));
+        Tfrutama main(folder.path());
+        main.start();
+        QVERIFY(main.connection().isOpen());
+        auto *pages = main.findChild<QTabWidget *>("PageControl1");
+        for (auto page : {Tfrutama::PagePenjualan, Tfrutama::PageDepositMkios, Tfrutama::PageRsMkios})
+            main.setPageVisible(page, true);
+        auto *sales = qobject_cast<ListTab *>(main.page(Tfrutama::PagePenjualan));
+        auto *deposits = qobject_cast<ListTab *>(main.page(Tfrutama::PageDepositMkios));
+        pages->setCurrentWidget(sales);
+        sales->search();
+        const QString salesTotals = main.statusText(Tfrutama::PanelCommand);
+        QVERIFY2(salesTotals.startsWith(" Qty = "), qPrintable(salesTotals));
+        // A search on a tab not shown leaves the panel alone.
+        deposits->search();
+        QVERIFY2(deposits->totals().startsWith(" Total = "), qPrintable(deposits->totals()));
+        QCOMPARE(main.statusText(Tfrutama::PanelCommand), salesTotals);
+        pages->setCurrentWidget(deposits);
+        QCOMPARE(main.statusText(Tfrutama::PanelCommand), deposits->totals());
+        pages->setCurrentWidget(main.page(Tfrutama::PageRsMkios));
+        QCOMPARE(main.statusText(Tfrutama::PanelCommand), QString());
+        pages->setCurrentWidget(sales);
+        QCOMPARE(main.statusText(Tfrutama::PanelCommand), salesTotals);
     }
 };
 

@@ -116,6 +116,59 @@ private slots:
         QCOMPARE(stopMessage(ImportKind::Agents, "A1"), QString("IDAgen A1 sudah ada sebelumnya "));
     }
 
+    // An id goes into commands: a file with ids that cannot is refused whole, naming each line.
+    void idsThatCannotGoIntoACommand_data()
+    {
+        QTest::addColumn<ImportKind>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("MSISDN with letters")
+            << ImportKind::Outlets
+            << line(ImportKind::Outlets, "0811", "a") + "\n" + line(ImportKind::Outlets, "08abc12", "b")
+            << "Baris 2: MSISDN RS \"08abc12\" hanya boleh berisi angka";
+        QTest::newRow("canvaser id with a blank, a short line passed over")
+            << ImportKind::Canvasers
+            << line(ImportKind::Canvasers, "CV1", "a") + "\nC.2\n" + line(ImportKind::Canvasers, " CV 3 ", "a")
+            << "Baris 3: IDCanvaser \"CV 3\" hanya boleh berisi huruf dan angka";
+        QTest::newRow("agent ids with a dot and empty")
+            << ImportKind::Agents << line(ImportKind::Agents, "AG.3", "a") + "\n" + line(ImportKind::Agents, "", "b")
+            << "Baris 1: IDAgen \"AG.3\" hanya boleh berisi huruf dan angka\n"
+               "Baris 2: IDAgen \"\" hanya boleh berisi huruf dan angka";
+        QStringList lines;
+        QStringList listed;
+        for (int i = 1; i <= 23; ++i) {
+            lines << line(ImportKind::Agents, QString("A-%1").arg(i), "x");
+            if (i <= 20)
+                listed << QString("Baris %1: IDAgen \"A-%1\" hanya boleh berisi huruf dan angka").arg(i);
+        }
+        QTest::newRow("the first 20, then the rest counted")
+            << ImportKind::Agents << lines.join("\n") << (listed + QStringList{"\u2026 dan 3 baris lain"}).join('\n');
+    }
+    void idsThatCannotGoIntoACommand()
+    {
+        QFETCH(ImportKind, kind);
+        QFETCH(QString, text);
+        QFETCH(QString, problem);
+        QCOMPARE(importProblem(kind, text), problem);
+    }
+
+    // Lines passed over are listed with their reasons: the first 20, then how many more.
+    void skippedLinesAreListed()
+    {
+        TestDatabase db;
+        Connection &c = db.connection();
+        runImport(c, ImportKind::Agents, ImportMethod::Stop, line(ImportKind::Agents, "S", "lama"), kUser);
+        QStringList lines(22, line(ImportKind::Agents, "S", "baru"));
+        lines << "S\tbaru" << line(ImportKind::Agents, "N1", "baru");
+        const ImportResult r = runImport(c, ImportKind::Agents, ImportMethod::Skip, lines.join('\n'), kUser, {}, 5);
+        QStringList expected{
+            "Loading Sukses, Data Telah Tersimpan", "Tersimpan 1 baris, dilewati 23 baris, diganti 0 baris"};
+        for (int i = 1; i <= 20; ++i)
+            expected << QString("Baris %1: IDAgen S sudah ada sebelumnya").arg(i);
+        expected << "\u2026 dan 3 baris lain";
+        QCOMPARE(importMessage(ImportKind::Agents, r), expected.join('\n'));
+    }
+
     // The sample files of the repository load whole.
     void sampleFiles_data()
     {
@@ -147,18 +200,22 @@ private slots:
         TestDatabase db;
         Connection &c = db.connection();
         const int n = importDescription(kind).fields;
-        const QString heading = line(kind, "ID", "NAMA");
-        const QString text = heading + "\r\n" + line(kind, "  X1 ", "  Nama Satu  ") + "\r\n" // blanks trimmed
+        const QString text = line(kind, "0800", "NAMA") + "\r\n" + line(kind, "  0801 ", "  Nama Satu  ")
+            + "\r\n" // blanks trimmed
             + QStringList(n - 1, "v").join('\t') + "\t\r\n" // last field empty: one field short
-            + line(kind, "X2", "Dua") + "\textra\textra\r\n" // extra fields ignored
+            + line(kind, "0802", "Dua") + "\textra\textra\r\n" // extra fields ignored
             + "\r\n" // an empty line has too few fields
-            + line(kind, "X3", "Tiga") + "\r\n";
+            + line(kind, "0803", "Tiga") + "\r\n";
         QVERIFY(importProblem(kind, text).isEmpty());
         const ImportResult r = runImport(c, kind, ImportMethod::Stop, text, kUser, {}, batch);
         QCOMPARE(r.end, ImportResult::End::Finished);
-        QCOMPARE(importCounts(r), QString("Tersimpan 4 baris, dilewati 2 baris, diganti 0 baris"));
+        QCOMPARE(importMessage(kind, r),
+            QString("Loading Sukses, Data Telah Tersimpan\nTersimpan 4 baris, dilewati 2 baris, diganti 0 baris\n"
+                    "Baris 3: %1 kolom, wajib %2\nBaris 5: 0 kolom, wajib %2")
+                .arg(n - 1)
+                .arg(n));
         QCOMPARE(stored(c, kind),
-            (QMap<QString, QString>{{"ID", "NAMA"}, {"X1", "Nama Satu"}, {"X2", "Dua"}, {"X3", "Tiga"}}));
+            (QMap<QString, QString>{{"0800", "NAMA"}, {"0801", "Nama Satu"}, {"0802", "Dua"}, {"0803", "Tiga"}}));
     }
 
     void stopAtTheFifthLineKeepsFour_data() { addKindColumn(); }
@@ -179,6 +236,7 @@ private slots:
         QCOMPARE(r.stored, 4);
         QCOMPARE(stored(c, kind).keys(), (QStringList{"E5", "N1", "N2", "N3", "N4"}));
         QCOMPARE(stored(c, kind).value("E5"), QString("Lama"));
+        QCOMPARE(importMessage(kind, r), stopMessage(kind, "e5") + "\nTersimpan 4 baris sebelum berhenti di baris 5");
     }
 
     // Each line sees the rows that earlier lines of the same file wrote.

@@ -128,19 +128,21 @@ private slots:
         click(&w, "bload");
         QTRY_COMPARE_WITH_TIMEOUT(Messages::shown().size(), 2, 60000);
         QCOMPARE(Messages::shown().at(1),
-            QString("Loading Sukses, Data Telah Tersimpan\nTersimpan 2 baris, dilewati 1 baris, diganti 0 baris"));
+            QString("Loading Sukses, Data Telah Tersimpan\nTersimpan 2 baris, dilewati 1 baris, diganti 0 baris\n"
+                    "Baris 2: 2 kolom, wajib 3"));
         QVERIFY(control(&w, "bload")->isEnabled());
         QVERIFY(!control(&w, "bbatal")->isEnabled());
         QCOMPARE(control<QProgressBar>(&w, "pbload")->value(), 3);
         QCOMPARE(c.select("SELECT idagen, nama, hp, op FROM agenpulsa ORDER BY idagen").rows(),
             (QList<QVariantList>{{"A1", "Agen Satu", "0811", "kasir"}, {"A3", "Agen Tiga Baru", "0813", "kasir"}}));
 
-        // Again with "Stop bila sudah ada": only the stop message.
+        // Again with "Stop bila sudah ada": the stop message and what was stored before it.
         Messages::clearShown();
         Messages::setNextAnswer(true);
         click(&w, "bload");
         QTRY_COMPARE_WITH_TIMEOUT(Messages::shown().size(), 2, 60000);
-        QCOMPARE(Messages::shown().at(1), QString("IDAgen A1 sudah ada sebelumnya "));
+        QCOMPARE(Messages::shown().at(1),
+            QString("IDAgen A1 sudah ada sebelumnya \nTersimpan 0 baris sebelum berhenti di baris 1"));
         QVERIFY(control(&w, "bload")->isEnabled());
     }
 
@@ -155,7 +157,12 @@ private slots:
         QTemporaryDir dir;
         QFile(dir.filePath("kosong.txt")).open(QIODevice::WriteOnly);
         browse(&w, dir.filePath("kosong.txt"));
-        QCOMPARE(Messages::shown(), (QStringList{"Tidak ada data", "Data Tidak Valid", "Gagal Membuka File"}));
+        control<QPlainTextEdit>(&w, "Memo1")->setPlainText("08abc12\t2\t3\t4\t5\t6\t7\t8\t9\n");
+        click(&w, "bload");
+        QCOMPARE(Messages::shown(),
+            (QStringList{"Tidak ada data", "Data Tidak Valid", "Gagal Membuka File",
+                "Baris 1: MSISDN RS \"08abc12\" hanya boleh berisi angka"}));
+        QCOMPARE(db.connection().select("SELECT COUNT(*) FROM rs").firstText(), QString("0"));
     }
 
     void cancelInTheMiddle()

@@ -55,6 +55,12 @@ private slots:
         QCOMPARE(outletRow(c, "0812001"),
             (QVariantList{-1, "OK", QDate(2026, 12, 1), "08:30:00", "kasir2", "Jl. Braga 5", "SD KALAWA"}));
         QCOMPARE(findOutlet(c, "0812001")->regency, QString("Kota Bandung"));
+        // The same values again still count as saved; an MSISDN not stored is NotFound.
+        QCOMPARE(saveOutlet(c, outlet, true, "kasir2", kNoon).status, MasterSave::Saved);
+        OutletInput missing = outlet;
+        missing.msisdn = "081299933333";
+        QCOMPARE(saveOutlet(c, missing, true, "kasir2", kNoon).status, MasterSave::NotFound);
+        QVERIFY(!findOutlet(c, "081299933333"));
 
         // "Ulang SMS Buat RS" queues the create command again.
         requeueOutlet(c, "0812001");
@@ -151,6 +157,10 @@ private slots:
         QCOMPARE(savePartner(c, kind, edited, true, "kasir2", kNoon).status, MasterSave::Saved);
         QCOMPARE(c.select("SELECT * FROM " + table).rows(),
             (QList<QVariantList>{{QDate(2026, 12, 1), "08:30:00", "CV01", "Asep S", "0813", "kasir2"}}));
+        QCOMPARE(savePartner(c, kind, edited, true, "kasir2", kNoon).status, MasterSave::Saved);
+        PartnerInput missing{"CV09", "Asep S", "0813"};
+        QCOMPARE(savePartner(c, kind, missing, true, "kasir2", kNoon).status, MasterSave::NotFound);
+        QCOMPARE(c.select("SELECT COUNT(*) FROM " + table).firstText(), QString("1"));
 
         // Search by name, id or phone within the dates.
         const QDate d(2026, 12, 1);

@@ -1,4 +1,5 @@
 #include "base/session.h"
+#include "db/sql.h"
 #include "master/outlettab.h"
 #include "master/partnertab.h"
 #include "support/testdatabase.h"
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -87,16 +89,21 @@ private slots:
         QCOMPARE(tab->currentValue("alamat"), QVariant("Jl. Dago 1\nBlok A"));
         QCOMPARE(tab->currentValue("flag"), QVariant(0));
 
-        // Edit: loaded by its MSISDN, saved with flag -1.
+        // Edit: an MSISDN not stored changes nothing and says so; the window stays.
         click(tab, "bubahbeli");
-        QWidget *change = visibleWindow(main, "Tfrtambahbeli");
+        QPointer<QWidget> change = visibleWindow(main, "Tfrtambahbeli");
         QVERIFY(change);
         QCOMPARE(change->windowTitle(), QString("Ubah Data RS"));
         QCOMPARE(edit(change, "enama")->text(), QString("Toko Baru"));
+        edit(change, "eid")->setText("081299933333");
+        click(change, "JvXPButton1");
+        QCOMPARE(Messages::shown().last(), QString("RS 081299933333 tidak ditemukan, tidak ada yang diubah"));
+        QVERIFY(change->isVisible());
+        // Loaded by its MSISDN, saved with flag -1; the window closes and the list is searched again.
+        edit(change, "eid")->setText("0899001");
         edit(change, "ekec")->setText("Coblong");
         click(change, "JvXPButton1");
-        change->close();
-        click(tab, "BitBtn14");
+        QTRY_VERIFY(change.isNull());
         QCOMPARE(tab->currentValue("kecamatan"), QVariant("Coblong"));
         QCOMPARE(tab->currentValue("flag"), QVariant(-1));
 
@@ -113,7 +120,8 @@ private slots:
         click(tab, "bhapusbeli");
         QCOMPARE(tab->findChild<QLabel *>("ltotbeli")->text(), QString("0"));
         QCOMPARE(Messages::shown(),
-            (QStringList{"Data Tersimpan !", "Ulang SMS Create RS 0899001 ?", "Ulang SMS Create RS 0899001 ?",
+            (QStringList{"Data Tersimpan !", "RS 081299933333 tidak ditemukan, tidak ada yang diubah",
+                "Data Tersimpan !", "Ulang SMS Create RS 0899001 ?", "Ulang SMS Create RS 0899001 ?",
                 "Yakin Menghapus RS0899001 ?", "Data Terhapus"}));
     }
 
@@ -136,9 +144,26 @@ private slots:
         click(tab, "bcariagen");
         QCOMPARE(tab->findChild<QLabel *>("ltotagen")->text(), QString("2"));
         click(tab, "bubahagen");
-        QWidget *change = visibleWindow(main, "Tfrtambahagen");
+        QPointer<QWidget> change = visibleWindow(main, "Tfrtambahagen");
         QCOMPARE(change->windowTitle(), QString("Ubah Data Agen"));
         QVERIFY(!edit(change, "enama")->text().isEmpty());
+        const QString id = edit(change, "eid")->text();
+        // A row deleted meanwhile is not reported as saved.
+        c.exec("UPDATE agenpulsa SET idagen=\"GONE\" WHERE idagen=" + sql::text(id));
+        Messages::clearShown();
+        edit(change, "enama")->setText("Agen Baru");
+        click(change, "JvXPButton1");
+        QCOMPARE(Messages::shown(), QStringList{"Agen " + id + " tidak ditemukan, tidak ada yang diubah"});
+        QVERIFY(change->isVisible());
+        // A saved edit closes the window and searches the list again.
+        c.exec("UPDATE agenpulsa SET idagen=" + sql::text(id) + " WHERE idagen=\"GONE\"");
+        click(change, "JvXPButton1");
+        QTRY_VERIFY(change.isNull());
+        const ResultSet &listed = tab->result();
+        QStringList names;
+        for (int row = 0; row < listed.rowCount(); ++row)
+            names << listed.value(row, "nama").toString();
+        QVERIFY2(names.contains("Agen Baru"), qPrintable(names.join(',')));
 
         // Import opens the agents' import window.
         click(tab, "bimportagen");

@@ -84,7 +84,12 @@ private slots:
         click(add, "JvXPButton4");
         QCOMPARE(
             Messages::shown(), (QStringList{"Produk sudah ada sebelumnya !", "Berat Min / Max wajib diisi angka"}));
-        add->close();
+        // "Tutup" closes the window, as Esc does below.
+        auto *done = add->findChild<QPushButton *>("speedbutton4");
+        QVERIFY(done);
+        QCOMPARE(done->text(), QString("Tutup"));
+        QTest::mouseClick(done, Qt::LeftButton);
+        QVERIFY(!add->isVisible());
 
         // Search: every product up to the limit, the count, the column widths.
         tab->findChild<QLineEdit *>("ecari")->setText("xl");
@@ -107,7 +112,8 @@ private slots:
         QCOMPARE(Messages::shown(), QStringList{"Data Tersimpan"});
         QCOMPARE(c.select("SELECT harga FROM produk WHERE kodeproduk=\"XL10\"").value(0, 0), QVariant(11000.0));
         QVERIFY(edit->isVisible());
-        edit->close();
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QVERIFY(!edit->isVisible());
 
         // Delete at once, and the list is searched again with the same key.
         Messages::clearShown();

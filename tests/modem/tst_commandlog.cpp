@@ -35,13 +35,6 @@ private slots:
         QFETCH(QString, line);
         QCOMPARE(kalawa::oneLine(text), line);
     }
-
-    void maskPinsHidesWholeFieldsOnly()
-    {
-        QCOMPARE(maskPins("ORDER.0812.10.S5.1234", {"1234", "5678"}), QString("ORDER.0812.10.S5.****"));
-        QCOMPARE(maskPins("DEP.A1234.5678", {"1234", "5678"}), QString("DEP.A1234.****"));
-        QCOMPARE(maskPins("ORDER..x", {"", "1"}), QString("ORDER..x"));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestCommandLog)

@@ -296,6 +296,10 @@ private slots:
         QCOMPARE(approveDeposit(c, flow, "0001", {"boss", "11112222"}), QString());
         QCOMPARE(c.select("SELECT approval,flag,formatsms FROM " + flow.table + " WHERE nota=\"0001\"").rows(),
             (QList<QVariantList>{{"boss|11112222", 0, command}}));
+        // The list shows the command with the flow's PIN masked; the stored one keeps it for the modem.
+        const ResultSet listed = searchDeposits(c, {{"", "500", kDay, kDay}, "SEMUA"}, flow);
+        QCOMPARE(listed.value(1, "nota"), QVariant("0001"));
+        QCOMPARE(listed.value(1, "formatsms").toString(), command.chopped(4) + "****");
 
         // Approved: delete is refused, a reprint still loads and passes its checks.
         QVERIFY(!deleteUnapprovedNota(c, flow.table, "0001"));

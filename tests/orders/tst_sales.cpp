@@ -375,6 +375,11 @@ private slots:
         QCOMPARE(approveSalesOrder(c, "0001", {"boss", "11112222"}), QString());
         QCOMPARE(c.select("SELECT DISTINCT approval,flag FROM penjualan").rows(),
             (QList<QVariantList>{{"boss|11112222", 0}}));
+        // The list shows the command with the PIN masked; the stored one keeps it for the modem.
+        const ResultSet listed = searchSales(c, {{"", "500", QDate(2026, 3, 14), QDate(2026, 3, 14)}, "SEMUA", ""});
+        QCOMPARE(listed.rowCount(), 2);
+        QCOMPARE(listed.value(0, "formatsms"), QVariant("ORDER.081234500001.3.S5,2.S10.****"));
+        QCOMPARE(c.select("SELECT DISTINCT formatsms FROM penjualan").firstText(), command);
 
         // Approved: change and delete are refused, typed lines too; nothing changes.
         const QList<QVariantList> approvedLines = lines(c, "0001");

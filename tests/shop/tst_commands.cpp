@@ -81,6 +81,49 @@ private slots:
         QCOMPARE(
             outletAddressCommand("0812002", "Cell B", "Jl. B", "", ""), QString("PROFILERS.0812002.Cell B.Jl. B.."));
     }
+
+    void maskPins_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("order") << "ORDER.081234500011.1.AS50.1234"
+                               << "ORDER.081234500011.1.AS50.****";
+        QTest::newRow("agent deposit, the other PIN") << "DEPAGEN.AG03.50000.5678"
+                                                      << "DEPAGEN.AG03.50000.****";
+        QTest::newRow("quantity and amount equal to the PIN stay") << "ORDER.0812.1234.S5,1234.S10.1234"
+                                                                   << "ORDER.0812.1234.S5,1234.S10.****";
+        QTest::newRow("an id containing the PIN stays") << "DEP.A1234.700.9999"
+                                                        << "DEP.A1234.700.9999";
+        QTest::newRow("no PIN field") << "PROFILERS.0812.Toko.Jl 1.Kec.Kab"
+                                      << "PROFILERS.0812.Toko.Jl 1.Kec.Kab";
+        QTest::newRow("empty last field") << "ORDER.0812.1.S5."
+                                          << "ORDER.0812.1.S5.";
+        QTest::newRow("no field at all") << "1234"
+                                         << "1234";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void maskPins()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, masked);
+        QCOMPARE(kalawa::maskPins(command, {"1234", "5678", ""}), masked);
+    }
+
+    // The list's rows keep every other value and each column's type.
+    void maskedCommandColumn()
+    {
+        const ResultSet rows({"nota", "qty", "formatsms"},
+            {{"0001", 1234.0, "ORDER.0812.1234.S5.1234"}, {"0002", 1.0, ""}, {"0003", 2.0, "ORDER.0812.2.S5.9999"}},
+            {QMetaType(QMetaType::QString), QMetaType(QMetaType::Double), QMetaType(QMetaType::QString)});
+        const ResultSet masked = withMaskedCommands(rows, "formatsms", "1234");
+        QCOMPARE(masked.columns(), rows.columns());
+        QCOMPARE(masked.rows(),
+            (QList<QVariantList>{{"0001", 1234.0, "ORDER.0812.1234.S5.****"}, {"0002", 1.0, ""},
+                {"0003", 2.0, "ORDER.0812.2.S5.9999"}}));
+        QCOMPARE(masked.columnType(1), QMetaType(QMetaType::Double));
+        QCOMPARE(withMaskedCommands(rows, "respond", "1234").rows(), rows.rows());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCommands)

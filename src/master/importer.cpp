@@ -21,7 +21,7 @@ const ImportDescription kOutlets{
     {QStringLiteral("MSISDN RS = "), QStringLiteral("NAMARS = "), QStringLiteral("Nama SD = "),
         QStringLiteral("IDCanvas/BO = "), QStringLiteral("Keterangan = "), QStringLiteral("Alamat = "),
         QStringLiteral("Kecamatan = "), QStringLiteral("Kabupaten = "), QStringLiteral("NoTelp Lain = ")},
-    QStringLiteral("MSISDN RS"), CommandValue::Digits,
+    QStringLiteral("MSISDN RS"), CommandValue::Msisdn,
     QStringLiteral("msisdn,namars,namasd,keterangan,alamat,kecamatan,kabupaten,notelp,flag,tanggal,waktu,op"),
     {0, 1, 2, 4, 5, 6, 7, 8}, // BO is shown in the sample but not stored
     QStringLiteral("1,"), // loaded outlets need no create command
@@ -33,7 +33,7 @@ const ImportDescription kCanvasers{
     QStringLiteral("idcanvaser"),
     {QStringLiteral("IDCANVASER = "), QStringLiteral("NAMA CANVAS = "), QStringLiteral("NOMOR HP = ")},
     QStringLiteral("IDCanvaser"),
-    CommandValue::LettersAndDigits,
+    CommandValue::Id,
     QStringLiteral("idcanvaser,namacanvas,hpcanvaser,tanggal,waktu,op"),
     {0, 1, 2},
     QString(),
@@ -45,7 +45,7 @@ const ImportDescription kAgents{
     QStringLiteral("idagen"),
     {QStringLiteral("ID Agen = "), QStringLiteral("NAMA = "), QStringLiteral("NOMOR HP = ")},
     QStringLiteral("IDAgen"),
-    CommandValue::LettersAndDigits,
+    CommandValue::Id,
     QStringLiteral("idagen,nama,hp,tanggal,waktu,op"),
     {0, 1, 2},
     QString(),
@@ -392,7 +392,9 @@ QString importProblem(ImportKind kind, const QString &text)
             const QStringList fields = importFields(lines.at(i));
             if (fields.size() < d.fields)
                 continue;
-            const QString problem = commandValueProblem(d.idLabel, fields.first().trimmed(), d.idValue);
+            const QString id = fields.first().trimmed();
+            const QString problem = id.isEmpty() ? d.idLabel + QStringLiteral(" belum diisi")
+                                                 : commandValueFault(d.idValue, id, d.idLabel);
             if (problem.isEmpty())
                 continue;
             if (++total <= kListedLines)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "master/commandvalues.h"
+#include "master/commandtext.h"
 
 #include <QString>
 #include <QStringList>

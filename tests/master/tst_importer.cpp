@@ -125,21 +125,21 @@ private slots:
         QTest::newRow("MSISDN with letters")
             << ImportKind::Outlets
             << line(ImportKind::Outlets, "0811", "a") + "\n" + line(ImportKind::Outlets, "08abc12", "b")
-            << "Baris 2: MSISDN RS \"08abc12\" hanya boleh berisi angka";
+            << "Baris 2: MSISDN RS hanya boleh angka: \"08abc12\"";
         QTest::newRow("canvaser id with a blank, a short line passed over")
             << ImportKind::Canvasers
             << line(ImportKind::Canvasers, "CV1", "a") + "\nC.2\n" + line(ImportKind::Canvasers, " CV 3 ", "a")
-            << "Baris 3: IDCanvaser \"CV 3\" hanya boleh berisi huruf dan angka";
+            << "Baris 3: IDCanvaser hanya boleh huruf dan angka: \"CV 3\"";
         QTest::newRow("agent ids with a dot and empty")
             << ImportKind::Agents << line(ImportKind::Agents, "AG.3", "a") + "\n" + line(ImportKind::Agents, "", "b")
-            << "Baris 1: IDAgen \"AG.3\" hanya boleh berisi huruf dan angka\n"
-               "Baris 2: IDAgen \"\" hanya boleh berisi huruf dan angka";
+            << "Baris 1: IDAgen hanya boleh huruf dan angka: \"AG.3\"\n"
+               "Baris 2: IDAgen belum diisi";
         QStringList lines;
         QStringList listed;
         for (int i = 1; i <= 23; ++i) {
             lines << line(ImportKind::Agents, QString("A-%1").arg(i), "x");
             if (i <= 20)
-                listed << QString("Baris %1: IDAgen \"A-%1\" hanya boleh berisi huruf dan angka").arg(i);
+                listed << QString("Baris %1: IDAgen hanya boleh huruf dan angka: \"A-%1\"").arg(i);
         }
         QTest::newRow("the first 20, then the rest counted")
             << ImportKind::Agents << lines.join("\n") << (listed + QStringList{"\u2026 dan 3 baris lain"}).join('\n');

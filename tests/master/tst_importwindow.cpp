@@ -161,7 +161,7 @@ private slots:
         click(&w, "bload");
         QCOMPARE(Messages::shown(),
             (QStringList{"Tidak ada data", "Data Tidak Valid", "Gagal Membuka File",
-                "Baris 1: MSISDN RS \"08abc12\" hanya boleh berisi angka"}));
+                "Baris 1: MSISDN RS hanya boleh angka: \"08abc12\""}));
         QCOMPARE(db.connection().select("SELECT COUNT(*) FROM rs").firstText(), QString("0"));
     }
 

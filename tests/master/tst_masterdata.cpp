@@ -194,6 +194,8 @@ private slots:
                                        << "F hanya boleh angka: \"+6281\"";
         QTest::newRow("msisdn with blank") << digits << "0812 1"
                                            << "F hanya boleh angka: \"0812 1\"";
+        QTest::newRow("msisdn with other digits") << digits << "\u0660\u0661"
+                                                  << "F hanya boleh angka: \"\u0660\u0661\"";
         QTest::newRow("id") << word << "CV01aZ9"
                             << "";
         QTest::newRow("id with point") << word << "S.5"
@@ -202,6 +204,8 @@ private slots:
                                        << "F hanya boleh huruf dan angka: \"CV 1\"";
         QTest::newRow("id with comma") << word << "S5,1"
                                        << "F hanya boleh huruf dan angka: \"S5,1\"";
+        QTest::newRow("id with dash") << word << "AG-3"
+                                      << "F hanya boleh huruf dan angka: \"AG-3\"";
         QTest::newRow("id with accent") << word << "CVÉ"
                                         << "F hanya boleh huruf dan angka: \"CVÉ\"";
     }

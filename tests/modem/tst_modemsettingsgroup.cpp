@@ -88,6 +88,21 @@ private slots:
         QCOMPARE(group.portSettings().port, QString("/dev/ttyUSB0"));
     }
 
+    void devicePathShowsWhole()
+    {
+        TestDatabase db;
+        const QString path = "/home/kasir/kalawa-2.1a/var/modem";
+        db.connection().exec("UPDATE setting SET comport=\"" + path + "\"");
+        ModemSettingsGroup group(db.connection(), "0A1B2C3D");
+        group.fillChoices();
+        group.load();
+        group.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&group));
+        QLineEdit *port = group.findChild<QComboBox *>("cport2")->lineEdit();
+        QVERIFY2(port->width() > port->fontMetrics().horizontalAdvance(path) + 2 * port->textMargins().left(),
+            qPrintable(QString::number(port->width())));
+    }
+
     void longDevicePathShowsItsEnd()
     {
         TestDatabase db;

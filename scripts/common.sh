@@ -4,7 +4,7 @@
 KALAWA_PACKAGES=(build-essential cmake ninja-build qt6-base-dev qt6-serialport-dev libqt6sql6-mysql
                  libgtest-dev libcups2-dev libssl-dev mariadb-server mariadb-client cups socat xvfb xauth
                  python3-gammu clang libclang-rt-14-dev libxlsxwriter-dev python3-openpyxl
-                 poppler-utils dpkg-dev lintian)
+                 poppler-utils dpkg-dev lintian libreoffice-calc-nogui)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

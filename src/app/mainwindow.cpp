@@ -117,6 +117,10 @@ Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
         [this](const QString &text) { setStatusText(PanelCommand, text); });
     connect(m_modemController, &ModemController::modemText, this,
         [this](const QString &text) { setStatusText(PanelModem, text); });
+    connect(m_modemController, &ModemController::workerStopped, this, [this] {
+        if (m_closeWhenModemStops)
+            close();
+    });
 
     for (int i = 0; i < PanelCount; ++i) {
         auto *label = new QLabel;
@@ -247,6 +251,19 @@ void Tfrutama::showDatabaseSetup()
 
 void Tfrutama::closeEvent(QCloseEvent *event)
 {
+    // While the modem runs, the program ends only when the worker has finished
+    // the command in hand, so that its reply is stored; the window answers meanwhile.
+    if (m_modemController->workerRunning()) {
+        event->ignore();
+        if (m_closeWhenModemStops || !Messages::question(this, QStringLiteral("Modem masih berjalan. Tutup Kalawa?")))
+            return;
+        m_closeWhenModemStops = true;
+        m_modemController->disable();
+        // workerStopped closes the window again, unless the worker ended during the question.
+        if (m_modemController->workerRunning())
+            return;
+        event->accept();
+    }
     // Closing the main window ends the program, also while only the
     // "Database" page is offered and the login window waits behind it.
     QMainWindow::closeEvent(event);

@@ -118,6 +118,7 @@ private:
     Connection m_connection;
     Session m_session;
     bool m_loginDone = false;
+    bool m_closeWhenModemStops = false; // closing waits for the worker's command in hand
     QString m_lastActivationError;
 
     QTabWidget *m_pages;

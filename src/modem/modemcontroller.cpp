@@ -100,6 +100,7 @@ void ModemController::onWorkerFinished()
     m_group->setWorkerButtons(true, false);
     if (std::exchange(m_stopping, false))
         emit modemText(QStringLiteral("Modem berhenti"));
+    emit workerStopped();
 }
 
 void ModemController::showModemText(const QString &text)

@@ -27,6 +27,9 @@ public:
     ~ModemController() override;
 
     bool workerRunning() const;
+    // "DISABLE MODEM": the worker stops after the command in hand (a reply wait
+    // may last a minute); workerStopped follows.
+    void disable();
     // The worker of the last "RUN MODEM" (null before the first), whose
     // signals tell how its reply waits end.
     TMyThread *worker() const { return m_worker.get(); }
@@ -38,10 +41,11 @@ signals:
     // the state of the worker's database connection.
     void commandText(const QString &text);
     void modemText(const QString &text);
+    // The worker has ended.
+    void workerStopped();
 
 private:
     void run();
-    void disable();
     void copyFields();
     void onWorkerFinished();
     // The modem's own text, unless a note about the worker (a stop on its

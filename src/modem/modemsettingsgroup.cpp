@@ -55,6 +55,9 @@ ModemSettingsGroup::ModemSettingsGroup(Connection &db, const QString &workstatio
     setObjectName(QStringLiteral("modemSettingsGroup"));
     m_type->setEditText(QStringLiteral("WAVECOM"));
     m_dial->setObjectName(QStringLiteral("edial"));
+    // Wide enough for a device path such as "/home/kasir/kalawa/var/modem", not just "COM1".
+    m_port->setMinimumContentsLength(40);
+    m_port->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_sms->setObjectName(QStringLiteral("esms"));
 
     auto *fields = new QGridLayout;

@@ -150,6 +150,9 @@ Tfrtambahjual::Tfrtambahjual(Connection &connection, const Session &session, QWi
     top->addWidget(m_canvaser, 2, 1);
     top->addWidget(m_canvaserName, 2, 2, 1, 2);
     top->setColumnStretch(7, 1);
+    // A large total widens the window rather than squeezing these fields ("UTO" for "AUTO").
+    for (QLineEdit *keep : {m_time, m_nota, m_lastDigits})
+        keep->setMinimumWidth(keep->sizeHint().width());
 
     auto *bottom = new QGridLayout;
     bottom->addWidget(new QLabel(QStringLiteral("Cara Bayar")), 0, 0);
@@ -233,6 +236,7 @@ void Tfrtambahjual::FormShow()
     m_modecetak = false;
     // Activation sets them again; a window never activated still saves a valid time.
     showServerTime(m_connection, m_date, m_time);
+    m_selfService = hakok(m_connection, m_session.user, kSelfServiceRight);
     loadLists();
 }
 
@@ -257,7 +261,8 @@ void Tfrtambahjual::loadLists()
             displayText(catalogue.value(row, 2)), QStringLiteral("0")});
     }
     updateTotals();
-    refill(m_outlet, outletNumbers(m_connection));
+    // A customer's terminal lists no outlet's number: the customer types their own.
+    refill(m_outlet, m_selfService ? QStringList() : outletNumbers(m_connection));
     m_paymentMethod->clear();
     m_paymentMethod->addItems(paymentMethodNames(m_connection));
     refill(m_canvaser, partnerIds(m_connection, PartnerKind::Canvaser));

@@ -108,7 +108,7 @@ QByteArrayView numberDigits(const QVariant &value, std::array<char, 512> &buffer
 }
 
 // A number cell, grouped or plain, not yet escaped.
-void appendNumber(QByteArray &out, const QVariant &value, NumberStyle numbers)
+void appendNumber(QByteArray &out, const QVariant &value, bool grouped)
 {
     std::array<char, 512> buffer;
     QByteArrayView digits = numberDigits(value, buffer);
@@ -117,7 +117,7 @@ void appendNumber(QByteArray &out, const QVariant &value, NumberStyle numbers)
         slow = numberText(value).toUtf8();
         digits = slow;
     }
-    if (numbers == NumberStyle::Grouped)
+    if (grouped)
         appendFormattedNumber(out, digits);
     else
         out += digits;
@@ -141,11 +141,11 @@ bool appendDate(QByteArray &out, const QVariant &value)
     return true;
 }
 
-void appendCell(QByteArray &out, const QVariant &value, bool numeric, NumberStyle numbers)
+void appendCell(QByteArray &out, const QVariant &value, bool numeric, bool grouped)
 {
     if (numeric) {
         const qsizetype start = out.size();
-        appendNumber(out, value, numbers);
+        appendNumber(out, value, grouped);
         // Only a value that is no number can bring markup characters.
         if (std::any_of(out.cbegin() + start, out.cend(),
                 [](char c) { return c == '&' || c == '<' || c == '>' || c == '"'; })) {
@@ -247,13 +247,14 @@ QString pageCellText(const QVariant &value, bool numeric)
     if (!numeric)
         return displayText(value);
     QByteArray text;
-    appendNumber(text, value, NumberStyle::Grouped);
+    appendNumber(text, value, true);
     return QString::fromUtf8(text);
 }
 
-QByteArray gettabelhtml(const QString &title, const QString &subtitle, const ResultSet &rows, NumberStyle numbers)
+QByteArray gettabelhtml(const QString &title, const QString &subtitle, const ResultSet &rows, PageStyle style)
 {
     const QByteArray titleBytes = title.toUtf8();
+    const bool spreadsheet = style == PageStyle::Spreadsheet;
     QByteArray page;
     // Most of a page is markup of a known size: about 60 bytes a cell.
     page.reserve(2048 + qsizetype(rows.rowCount() + 1) * (rows.columnCount() * 64 + 16));
@@ -264,8 +265,14 @@ QByteArray gettabelhtml(const QString &title, const QString &subtitle, const Res
     page += "<style type=\"text/css\"><!--"
             ".style1 {font-family: Verdana, Arial, Helvetica, sans-serif; color: #333333;}"
             ".style2 {color: #3333}"
-            ".normal {color: #333333; font-family: Verdana, Arial, Helvetica, sans-serif; font-size: 11px}"
-            "--></style></head>";
+            ".normal {color: #333333; font-family: Verdana, Arial, Helvetica, sans-serif; font-size: 11px}";
+    // Spreadsheet programs read a cell of this class as text as it stands (LibreOffice
+    // takes the number format from a cell's one class, not from an inline style).
+    if (spreadsheet) {
+        page += ".text {color: #333333; font-family: Verdana, Arial, Helvetica, sans-serif; font-size: 11px; "
+                "mso-number-format:\"\\@\"}";
+    }
+    page += "--></style></head>";
     page += "<body bgcolor=#eeeeee><font color=#000000 face=\"verdana\" size=-1><center><b>" + titleBytes
         + "</b></center></font>";
     page += "<br><div align=left><table border=1 cellspacing=0 cellpadding=0 bordercolor=#6699ff><tr height=\"25\">";
@@ -275,15 +282,20 @@ QByteArray gettabelhtml(const QString &title, const QString &subtitle, const Res
         page += " &nbsp;</b></td>";
     }
 
+    enum CellKind { Number, Text, Other };
     QList<bool> numeric;
-    for (int column = 0; column < rows.columnCount(); ++column)
-        numeric << isNumericColumn(rows.columnType(column));
-    QByteArray cellStart[2][2];
+    QList<CellKind> kinds;
+    for (int column = 0; column < rows.columnCount(); ++column) {
+        const QMetaType type = rows.columnType(column);
+        numeric << isNumericColumn(type);
+        kinds << (numeric.last() ? Number : spreadsheet && !isDateColumn(type) ? Text : Other);
+    }
+    QByteArray cellStart[2][3];
     for (int row = 0; row < 2; ++row) {
-        for (const bool right : {false, true}) {
-            QByteArray &start = cellStart[row][right];
-            start = right ? "<td align=right bgcolor=" : "<td align=left bgcolor=";
-            start.append(rowColour(row)).append(" class=\"normal\">");
+        for (const CellKind kind : {Number, Text, Other}) {
+            QByteArray &start = cellStart[row][kind];
+            start = kind == Number ? "<td align=right bgcolor=" : "<td align=left bgcolor=";
+            start.append(rowColour(row)).append(kind == Text ? " class=\"text\">" : " class=\"normal\">");
         }
     }
     const QVariant empty;
@@ -291,9 +303,8 @@ QByteArray gettabelhtml(const QString &title, const QString &subtitle, const Res
         const QVariantList &values = rows.rows().at(row);
         page += "<tr>";
         for (int column = 0; column < rows.columnCount(); ++column) {
-            const bool isNumber = numeric.at(column);
-            page += cellStart[row % 2][isNumber];
-            appendCell(page, column < values.size() ? values.at(column) : empty, isNumber, numbers);
+            page += cellStart[row % 2][kinds.at(column)];
+            appendCell(page, column < values.size() ? values.at(column) : empty, numeric.at(column), !spreadsheet);
             page += "</td>";
         }
         page += "</tr>";
@@ -303,9 +314,9 @@ QByteArray gettabelhtml(const QString &title, const QString &subtitle, const Res
     return page;
 }
 
-QByteArray listPage(const ListExport &list, NumberStyle numbers)
+QByteArray listPage(const ListExport &list, PageStyle style)
 {
-    return gettabelhtml(list.htmlTitle(), list.subtitle().toHtmlEscaped(), list.rows, numbers);
+    return gettabelhtml(list.htmlTitle(), list.subtitle().toHtmlEscaped(), list.rows, style);
 }
 
 QString reportPath()
@@ -320,7 +331,7 @@ bool writePage(QIODevice *out, const QByteArray &page)
 
 bool writeXls(QIODevice *out, const ListExport &list)
 {
-    return writePage(out, listPage(list, NumberStyle::Plain));
+    return writePage(out, listPage(list, PageStyle::Spreadsheet));
 }
 
 bool writeCsv(QIODevice *out, const ListExport &list)

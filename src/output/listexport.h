@@ -33,9 +33,11 @@ struct ListExport
 // right-aligned and grouped in the page, numbers in a workbook.
 bool isNumericColumn(QMetaType type);
 
-// Grouped: numbers as formatNumber shows them (the page). Plain: without
-// grouping, so that a spreadsheet reads them as numbers (the saved .xls).
-enum class NumberStyle { Grouped, Plain };
+// Preview: the page as rpt.html holds it, numbers grouped as formatNumber shows
+// them. Spreadsheet: the saved .xls, which a spreadsheet program reads: numbers
+// without grouping, so that they are read as numbers, and text cells marked as
+// text, so that "081299900001" and "0003" keep their leading zeros.
+enum class PageStyle { Preview, Spreadsheet };
 
 // The background of a list row in the page and its preview: rows alternate from 0.
 QByteArrayView rowColour(int row);
@@ -45,17 +47,17 @@ QString pageCellText(const QVariant &value, bool numeric);
 // The HTML page of a list, in UTF-8. title and subtitle are HTML as they
 // stand (the title carries its own <br>); column names and cells are escaped.
 QByteArray gettabelhtml(
-    const QString &title, const QString &subtitle, const ResultSet &rows, NumberStyle numbers = NumberStyle::Grouped);
+    const QString &title, const QString &subtitle, const ResultSet &rows, PageStyle style = PageStyle::Preview);
 
 // The page of an exported list.
-QByteArray listPage(const ListExport &list, NumberStyle numbers = NumberStyle::Grouped);
+QByteArray listPage(const ListExport &list, PageStyle style = PageStyle::Preview);
 
 // "rpt.html" in Kalawa's data folder: the page of the latest export or receipt.
 QString reportPath();
 
 // The page followed by CR LF. False when the device did not take it all.
 bool writePage(QIODevice *out, const QByteArray &page);
-// The page with plain numbers and a spreadsheet ending.
+// The page in its spreadsheet style.
 bool writeXls(QIODevice *out, const ListExport &list);
 // A real workbook: title, period and summary above a bold, frozen heading row;
 // numbers as numbers, dates as dates, text as text.

@@ -4,6 +4,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QProgressDialog>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +15,90 @@ namespace kalawa {
 namespace {
 
 // Widths are measured on the first rows only: a long list prints at once.
+// A later, wider value wraps in its column.
 constexpr int kMeasuredRows = 200;
+// No column is wider than this share of the page; longer values wrap.
+constexpr int kWidestShare = 3;
+// Values up to this many digits wide (dates, notas, MSISDNs, amounts) are
+// never broken while the page can hold them; longer texts wrap.
+constexpr int kKeyDigits = 20;
+// What a wrapping column keeps at least.
+constexpr int kWrapDigits = 6;
 const QColor kHeadingColour(0xcc, 0xcc, 0xff);
 const QColor kBorderColour(0x66, 0x99, 0xff);
+
+// Hands out room to the wishes, smallest first: a wish that fits its equal
+// share is met whole, the larger ones share what is left alike.
+QList<int> shareOut(QList<int> wishes, int room)
+{
+    QList<qsizetype> smallFirst(wishes.size());
+    std::iota(smallFirst.begin(), smallFirst.end(), 0);
+    std::stable_sort(smallFirst.begin(), smallFirst.end(),
+        [&wishes](qsizetype a, qsizetype b) { return wishes.at(a) < wishes.at(b); });
+    for (qsizetype i = 0; i < smallFirst.size(); ++i) {
+        const int share = std::max(0, room / int(smallFirst.size() - i));
+        if (wishes.at(smallFirst.at(i)) > share) {
+            for (qsizetype j = i; j < smallFirst.size(); ++j)
+                wishes[smallFirst.at(j)] = share;
+            break;
+        }
+        room -= wishes.at(smallFirst.at(i));
+    }
+    return wishes;
+}
+
+struct ColumnNeed
+{
+    int whole; // heading and widest value on one line each
+    int least; // a short value whole; a long one wraps in a narrow column
+};
+
+// Column widths that fit the page: every column whole while the page allows;
+// then the short values (dates, notas, numbers) stay whole and the headings
+// and long texts wrap in what is left; on a page too narrow even for that,
+// every column shrinks alike and wraps.
+QList<int> fitColumns(const QList<ColumnNeed> &needs, int page)
+{
+    QList<int> whole;
+    QList<int> least;
+    for (const ColumnNeed &need : needs) {
+        whole << std::min(need.whole, std::max(1, page / kWidestShare));
+        least << std::min(need.least, whole.last());
+    }
+    const int leastSum = std::accumulate(least.cbegin(), least.cend(), 0);
+    if (leastSum > page)
+        return shareOut(least, page);
+    QList<int> extra;
+    for (qsizetype i = 0; i < whole.size(); ++i)
+        extra << whole.at(i) - least.at(i);
+    extra = shareOut(extra, page - leastSum);
+    for (qsizetype i = 0; i < least.size(); ++i)
+        least[i] += extra.at(i);
+    return least;
+}
+
+// A cell's text in the lines its column holds: broken at blanks and line
+// ends, and inside a word longer than the column, so nothing is cut off.
+QStringList cellLines(QString text, const QFont &font, QPaintDevice *device, qreal width)
+{
+    text.remove(QLatin1Char('\r'));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        QString piece = text.mid(line.textStart(), line.textLength());
+        while (!piece.isEmpty() && (piece.back().isSpace() || piece.back() == QChar::LineSeparator))
+            piece.chop(1);
+        lines << piece;
+    }
+    layout.endLayout();
+    return lines.isEmpty() ? QStringList{QString()} : lines;
+}
 
 } // namespace
 
@@ -35,50 +117,73 @@ void printList(QPagedPaintDevice *printer, const ListExport &list, QWidget *pare
     painter.setFont(font);
     const QFontMetrics metrics = painter.fontMetrics();
     const int pad = metrics.height() / 4;
-    const int rowHeight = metrics.height() + 2 * pad;
-    // Fractional widths: a text measured a pixel short would be cut.
+    const int lineHeight = std::max(metrics.height(), boldMetrics.height());
+    // Fractional widths: a text measured a pixel short would wrap.
     const QFontMetricsF headingWidths(boldMetrics);
     const QFontMetricsF textWidths(metrics);
     const QRect area(QPoint(0, 0), printer->pageLayout().paintRectPixels(printer->logicalDpiX()).size());
 
+    const int digit = int(std::ceil(textWidths.horizontalAdvance(QLatin1Char('0'))));
+    const auto cellWidth = [pad](qreal text) { return int(std::ceil(text)) + 1 + 2 * pad; };
     QList<bool> numeric;
-    QList<int> widths;
+    QList<ColumnNeed> needs;
     for (int column = 0; column < rows.columnCount(); ++column) {
         numeric << isNumericColumn(rows.columnType(column));
-        qreal width = headingWidths.horizontalAdvance(rows.columns().at(column));
+        qreal widest = 0;
         for (int row = 0; row < std::min(rows.rowCount(), kMeasuredRows); ++row) {
-            width
-                = std::max(width, textWidths.horizontalAdvance(pageCellText(rows.value(row, column), numeric.last())));
+            widest
+                = std::max(widest, textWidths.horizontalAdvance(pageCellText(rows.value(row, column), numeric.last())));
         }
-        widths << int(std::ceil(width)) + 1 + 2 * pad;
+        const qreal heading = headingWidths.horizontalAdvance(rows.columns().at(column));
+        needs << ColumnNeed{cellWidth(std::max(widest, heading)),
+            cellWidth(widest <= kKeyDigits * digit ? widest : kWrapDigits * digit)};
     }
-    // A list wider than the page shrinks every column alike; long texts are cut.
-    const qint64 total = std::max<qint64>(1, std::accumulate(widths.cbegin(), widths.cend(), qint64(0)));
-    if (total > area.width()) {
-        for (int &width : widths)
-            width = int(width * qint64(area.width()) / total);
-    }
+    const QList<int> widths = fitColumns(needs, area.width());
 
-    const auto drawCell
-        = [&](int x, int y, int column, const QString &text, const QColor &colour, Qt::Alignment align) {
-              const QRect cell(x, y, widths.at(column), rowHeight);
-              painter.fillRect(cell, colour);
-              painter.setPen(kBorderColour);
-              painter.drawRect(cell);
-              painter.setPen(Qt::black);
-              const QRect inner = cell.adjusted(pad, 0, -pad, 0);
-              painter.drawText(inner, int(align | Qt::AlignVCenter),
-                  painter.fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));
-          };
-    const auto drawHeading = [&](int y) {
-        painter.setFont(bold);
+    // The cells of one row in lines; the row is as high as its tallest cell.
+    const auto layOut = [&](const QStringList &texts, const QFont &f, const QFontMetricsF &measure) {
+        QList<QStringList> cells;
+        for (int column = 0; column < texts.size(); ++column) {
+            const qreal inner = widths.at(column) - 2 * pad;
+            cells << (measure.horizontalAdvance(texts.at(column)) <= inner && !texts.at(column).contains(u'\n')
+                    ? QStringList{texts.at(column)}
+                    : cellLines(texts.at(column), f, printer, inner));
+        }
+        return cells;
+    };
+    const auto heightOf = [&](const QList<QStringList> &cells) {
+        qsizetype lines = 1;
+        for (const QStringList &cell : cells)
+            lines = std::max(lines, cell.size());
+        return int(lines) * lineHeight + 2 * pad;
+    };
+    const auto drawRow = [&](int y, const QList<QStringList> &cells, const QColor &colour, bool byColumn) {
+        const int height = heightOf(cells);
         int x = 0;
-        for (int column = 0; column < rows.columnCount(); ++column) {
-            drawCell(x, y, column, rows.columns().at(column), kHeadingColour, Qt::AlignLeft);
+        for (int column = 0; column < cells.size(); ++column) {
+            const QRect cell(x, y, widths.at(column), height);
+            painter.fillRect(cell, colour);
+            painter.setPen(kBorderColour);
+            painter.drawRect(cell);
+            painter.setPen(Qt::black);
+            const Qt::Alignment align = byColumn && numeric.at(column) ? Qt::AlignRight : Qt::AlignLeft;
+            const QStringList &lines = cells.at(column);
+            int top = y + (height - int(lines.size()) * lineHeight) / 2;
+            for (const QString &line : lines) {
+                painter.drawText(
+                    QRect(x + pad, top, widths.at(column) - 2 * pad, lineHeight), int(align | Qt::AlignVCenter), line);
+                top += lineHeight;
+            }
             x += widths.at(column);
         }
+        return y + height;
+    };
+    const QList<QStringList> heading = layOut(rows.columns(), bold, headingWidths);
+    const auto drawHeading = [&](int y) {
+        painter.setFont(bold);
+        y = drawRow(y, heading, kHeadingColour, false);
         painter.setFont(font);
-        return y + rowHeight;
+        return y;
     };
 
     QProgressDialog progress(QStringLiteral("Menyiapkan cetakan ..."), QString(), 0, rows.rowCount(), parent);
@@ -91,30 +196,32 @@ void printList(QPagedPaintDevice *printer, const ListExport &list, QWidget *pare
     painter.setFont(bold);
     const QRect titleBox(area.left(), 0, area.width(), 2 * boldMetrics.height());
     painter.drawText(titleBox, Qt::AlignHCenter | Qt::AlignTop, list.title + QLatin1Char('\n') + list.period());
-    int y = drawHeading(titleBox.bottom() + boldMetrics.height());
+    const int firstTop = titleBox.bottom() + boldMetrics.height();
+    int y = drawHeading(firstTop);
+    int pageTop = y; // where the page's first row goes
+    QStringList texts;
     for (int row = 0; row < rows.rowCount(); ++row) {
-        if (y + rowHeight > area.bottom()) {
+        texts.clear();
+        for (int column = 0; column < rows.columnCount(); ++column)
+            texts << pageCellText(rows.value(row, column), numeric.at(column));
+        const QList<QStringList> cells = layOut(texts, font, textWidths);
+        // A row taller than a whole page is printed where it starts.
+        if (y + heightOf(cells) > area.bottom() && y > pageTop) {
             printer->newPage();
-            y = drawHeading(0);
+            y = pageTop = drawHeading(0);
             progress.setValue(row);
             // Until the dialog shows (and answers events itself), timers such as the clock still run.
             if (!progress.isVisible())
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
-        int x = 0;
-        for (int column = 0; column < rows.columnCount(); ++column) {
-            drawCell(x, y, column, pageCellText(rows.value(row, column), numeric.at(column)), colours[row % 2],
-                numeric.at(column) ? Qt::AlignRight : Qt::AlignLeft);
-            x += widths.at(column);
-        }
-        y += rowHeight;
+        y = drawRow(y, cells, colours[row % 2], true);
     }
-    if (y + 2 * rowHeight > area.bottom()) {
+    if (y + 2 * lineHeight + 2 * pad > area.bottom()) {
         printer->newPage();
         y = 0;
     }
-    painter.drawText(
-        QRect(area.left(), y + pad, area.width(), 2 * rowHeight), Qt::AlignHCenter | Qt::AlignTop, list.subtitle());
+    painter.drawText(QRect(area.left(), y + pad, area.width(), 2 * (lineHeight + 2 * pad)),
+        Qt::AlignHCenter | Qt::AlignTop, list.subtitle());
 }
 
 } // namespace kalawa

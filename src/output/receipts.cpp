@@ -40,11 +40,15 @@ QString withoutNbsp(QString text)
     return text.replace(kNbsp, QStringLiteral(" "));
 }
 
-// Header and footer of the deposit page: blanks kept as "&nbsp;", lines as "<br>".
+// Header and footer of the deposit page. Shops write "&nbsp;" for a blank (the LX
+// receipt reads it so): it is a blank here too, and every blank is kept as "&nbsp;".
 QString depositBlock(const QString &text)
 {
-    return htmlText(text).replace(QLatin1Char(' '), kNbsp).replace(kCrLf, kBr);
+    return htmlText(withoutNbsp(text)).replace(QLatin1Char(' '), kNbsp).replace(kCrLf, kBr);
 }
+
+// A label of the deposit page stays on one line however narrow the page ("Tangg / al").
+const QString kNoWrap = QStringLiteral(" style=\"white-space:nowrap\"");
 
 } // namespace
 
@@ -141,20 +145,20 @@ QString layoutNotaDeposit(const HtmlDepositReceipt &r)
     out += "    <td colspan=5 align=\"left\">" + h + " </td>";
     out += "  </tr>";
     out += "<tr>";
-    out += "<td width=\"8%\">Tanggal</td>";
+    out += "<td width=\"8%\"" + kNoWrap + ">Tanggal</td>";
     out += "    <td>:</td>";
     out += "    <td width=\"42%\">&nbsp;" + r.date.toString(QStringLiteral("dd/MM/yyyy")) + "  </td>";
     out += "  </tr>";
     out += "  <tr>";
-    out += r.agent ? QStringLiteral("    <td >IDAgen :</td>") : QStringLiteral("    <td >IDCanvaser :</td>");
+    out += "    <td" + kNoWrap + (r.agent ? QStringLiteral(">IDAgen :</td>") : QStringLiteral(">IDCanvaser :</td>"));
     out += "    <td>:</td>";
     out += "    <td>&nbsp;" + htmlText(r.id) + " </td>";
-    out += "</tr><tr>    <td>Nama </td>";
+    out += "</tr><tr>    <td" + kNoWrap + ">Nama </td>";
     out += "    <td>:</td>";
     out += "    <td>&nbsp; " + htmlText(r.name) + " </td>";
     out += "  </tr>";
     out += "  <tr>";
-    out += "    <td >No.Nota </td>";
+    out += "    <td" + kNoWrap + ">No.Nota </td>";
     out += "    <td>:</td>";
     out += "    <td>&nbsp;" + htmlText(r.nota) + " </td>";
     out += "  </tr>";
@@ -176,7 +180,7 @@ QString layoutNotaDeposit(const HtmlDepositReceipt &r)
     out += "      </table>";
     out += "    </td></tr>";
     out += "  <tr>";
-    out += "    <td>Op</td>";
+    out += "    <td" + kNoWrap + ">Op</td>";
     out += "    <td>:</td>";
     out += "    <td>&nbsp;" + htmlText(r.cashier) + " (" + htmlText(r.time) + ") </td>";
     out += "    <td>&nbsp;</td> ";

@@ -140,6 +140,13 @@ private slots:
         QVERIFY(!(grid->item(0, 4)->flags() & Qt::ItemIsEditable));
         QVERIFY(grid->item(0, 3)->flags() & Qt::ItemIsEditable);
 
+        // No list of the other outlets' numbers: the customer types the number or its end.
+        auto *outlet = p.find<QComboBox>("crs");
+        QCOMPARE(outlet->count(), 0);
+        outlet->setEditText("081234500002");
+        QCOMPARE(p.find<QLabel>("lnama")->text(), QString("Pulsa Murah"));
+        outlet->setEditText(QString());
+
         // The customer's save is told where to pay; no question is asked.
         grid->item(0, 3)->setText("2");
         // Names are unique within the order window, not within the whole program.

@@ -62,26 +62,21 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         const int height = main.statusBar()->height();
         main.setStatusText(Tfrutama::PanelCommand, "baris satu\nbaris dua\nbaris tiga");
-        QTest::qWait(50);
+        // The new text asks the layouts for room: once they have answered, the height is settled.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCOMPARE(main.statusBar()->height(), height);
         QVERIFY(main.findChild<QPushButton *>("bconect"));
         QCOMPARE(main.findChild<QPushButton *>("bconect")->text(), QString("Save && Test"));
     }
 
-    void everyRightsButtonExistsOnItsBuiltPage()
+    void everyRightsButtonExistsOnItsPage()
     {
         QTemporaryDir folder;
         Tfrutama main(folder.path());
-        int checked = 0;
         for (const ControlRight &right : controlRights()) {
             QWidget *page = main.page(Tfrutama::Page(right.page));
-            // A page still empty belongs to a tab that is not built yet.
-            if (page->findChildren<QWidget *>().isEmpty())
-                continue;
-            QCOMPARE(page->findChildren<QWidget *>(right.control).size(), 1);
-            ++checked;
+            QVERIFY2(page->findChildren<QWidget *>(right.control).size() == 1, qPrintable(right.control));
         }
-        QVERIFY(checked > 0);
     }
 
     void closingTheMainWindowEndsTheProgram()
@@ -150,8 +145,8 @@ private slots:
         auto *pages = main.findChild<QTabWidget *>("PageControl1");
         QCOMPARE(pages->currentIndex(), int(Tfrutama::PageDatabase));
         QVERIFY(main.isPageVisible(Tfrutama::PageDatabase));
-        for (int page = Tfrutama::PagePenjualan; page <= Tfrutama::PageCanvas; ++page)
-            QVERIFY(!main.isPageVisible(Tfrutama::Page(page)));
+        for (int page = Tfrutama::PagePenjualan; page < Tfrutama::PageCount; ++page)
+            QVERIFY2(!main.isPageVisible(Tfrutama::Page(page)), qPrintable(QString::number(page)));
     }
 
     void saveAndTest()

@@ -1,5 +1,6 @@
 #include "db/connection.h"
 #include "master/importwindow.h"
+#include "support/controls.h"
 #include "support/testdatabase.h"
 #include "widgets/messages.h"
 
@@ -20,19 +21,6 @@ using namespace kalawa::test;
 namespace {
 
 const Session kSession{QStringLiteral("kasir"), QStringLiteral("0A1B2C3D")};
-
-template <typename T = QPushButton> T *control(QWidget *window, const char *name)
-{
-    T *found = window->findChild<T *>(name);
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
-
-void click(QWidget *window, const char *name)
-{
-    QTest::mouseClick(control(window, name), Qt::LeftButton);
-}
 
 // Picks the file in the open dialog that "Browse" shows.
 void browse(QWidget *window, const QString &path)
@@ -74,17 +62,17 @@ private slots:
             QCOMPARE(w->objectName(), name);
             QCOMPARE(w->windowTitle(), caption);
             QVERIFY(w->testAttribute(Qt::WA_DeleteOnClose));
-            QVERIFY(control<QRadioButton>(w, "rstop")->isChecked());
-            QCOMPARE(control<QRadioButton>(w, "rupdate")->text(), QString("Update Data"));
-            QCOMPARE(control<QRadioButton>(w, "rskip")->text(), QString("Skip bila sudah ada"));
-            QCOMPARE(control<QRadioButton>(w, "rstop")->text(), QString("Stop bila sudah ada"));
-            QCOMPARE(control(w, "JvXPButton1")->text(), QString("Browse"));
-            QCOMPARE(control(w, "bload")->text(), QString("Load to Database"));
-            QCOMPARE(control(w, "JvXPButton3")->text(), QString("Tutup"));
-            QCOMPARE(control(w, "bbatal")->text(), QString("Batal"));
-            QVERIFY(!control(w, "bbatal")->isEnabled());
-            QVERIFY(control<QLineEdit>(w, "enmfile")->text().isEmpty());
-            QVERIFY(control<QPlainTextEdit>(w, "Memo1")->toPlainText().isEmpty());
+            QVERIFY(child<QRadioButton>(w, "rstop")->isChecked());
+            QCOMPARE(child<QRadioButton>(w, "rupdate")->text(), QString("Update Data"));
+            QCOMPARE(child<QRadioButton>(w, "rskip")->text(), QString("Skip bila sudah ada"));
+            QCOMPARE(child<QRadioButton>(w, "rstop")->text(), QString("Stop bila sudah ada"));
+            QCOMPARE(child<QPushButton>(w, "JvXPButton1")->text(), QString("Browse"));
+            QCOMPARE(child<QPushButton>(w, "bload")->text(), QString("Load to Database"));
+            QCOMPARE(child<QPushButton>(w, "JvXPButton3")->text(), QString("Tutup"));
+            QCOMPARE(child<QPushButton>(w, "bbatal")->text(), QString("Batal"));
+            QVERIFY(!child<QPushButton>(w, "bbatal")->isEnabled());
+            QVERIFY(child<QLineEdit>(w, "enmfile")->text().isEmpty());
+            QVERIFY(child<QPlainTextEdit>(w, "Memo1")->toPlainText().isEmpty());
             bool hint = false;
             for (QLabel *label : w->findChildren<QLabel *>())
                 hint = hint || label->text() == hintText;
@@ -109,8 +97,8 @@ private slots:
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.show();
         browse(&w, path);
-        QCOMPARE(control<QLineEdit>(&w, "enmfile")->text(), path);
-        auto *memo = control<QPlainTextEdit>(&w, "Memo1");
+        QCOMPARE(child<QLineEdit>(&w, "enmfile")->text(), path);
+        auto *memo = child<QPlainTextEdit>(&w, "Memo1");
         QCOMPARE(memo->toPlainText(), QString("A1\tAgen Satu\t0811\nA2\tAgen Dua\nA3\tAgen Tiga\t0813\n"));
         QVERIFY(Messages::shown().isEmpty());
 
@@ -130,9 +118,9 @@ private slots:
         QCOMPARE(Messages::shown().at(1),
             QString("Loading Sukses, Data Telah Tersimpan\nTersimpan 2 baris, dilewati 1 baris, diganti 0 baris\n"
                     "Baris 2: 2 kolom, wajib 3"));
-        QVERIFY(control(&w, "bload")->isEnabled());
-        QVERIFY(!control(&w, "bbatal")->isEnabled());
-        QCOMPARE(control<QProgressBar>(&w, "pbload")->value(), 3);
+        QVERIFY(child<QPushButton>(&w, "bload")->isEnabled());
+        QVERIFY(!child<QPushButton>(&w, "bbatal")->isEnabled());
+        QCOMPARE(child<QProgressBar>(&w, "pbload")->value(), 3);
         QCOMPARE(c.select("SELECT idagen, nama, hp, op FROM agenpulsa ORDER BY idagen").rows(),
             (QList<QVariantList>{{"A1", "Agen Satu", "0811", "kasir"}, {"A3", "Agen Tiga Baru", "0813", "kasir"}}));
 
@@ -143,7 +131,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Messages::shown().size(), 2, 60000);
         QCOMPARE(Messages::shown().at(1),
             QString("IDAgen A1 sudah ada sebelumnya \nTersimpan 0 baris sebelum berhenti di baris 1"));
-        QVERIFY(control(&w, "bload")->isEnabled());
+        QVERIFY(child<QPushButton>(&w, "bload")->isEnabled());
     }
 
     void refusedBeforeTheLoad()
@@ -152,12 +140,12 @@ private slots:
         ImportWindow w(ImportKind::Outlets, db.connection(), kSession, nullptr);
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         click(&w, "bload");
-        control<QPlainTextEdit>(&w, "Memo1")->setPlainText("0811\tNama\tSD\n");
+        child<QPlainTextEdit>(&w, "Memo1")->setPlainText("0811\tNama\tSD\n");
         click(&w, "bload");
         QTemporaryDir dir;
         QFile(dir.filePath("kosong.txt")).open(QIODevice::WriteOnly);
         browse(&w, dir.filePath("kosong.txt"));
-        control<QPlainTextEdit>(&w, "Memo1")->setPlainText("08abc12\t2\t3\t4\t5\t6\t7\t8\t9\n");
+        child<QPlainTextEdit>(&w, "Memo1")->setPlainText("08abc12\t2\t3\t4\t5\t6\t7\t8\t9\n");
         click(&w, "bload");
         QCOMPARE(Messages::shown(),
             (QStringList{"Tidak ada data", "Data Tidak Valid", "Gagal Membuka File",
@@ -175,11 +163,11 @@ private slots:
         ImportWindow w(ImportKind::Canvasers, c, kSession, nullptr);
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.show();
-        control<QPlainTextEdit>(&w, "Memo1")->setPlainText(lines.join('\n'));
+        child<QPlainTextEdit>(&w, "Memo1")->setPlainText(lines.join('\n'));
         Messages::setNextAnswer(true);
         click(&w, "bload");
-        QVERIFY(!control(&w, "bload")->isEnabled());
-        QVERIFY(control(&w, "bbatal")->isEnabled());
+        QVERIFY(!child<QPushButton>(&w, "bload")->isEnabled());
+        QVERIFY(child<QPushButton>(&w, "bbatal")->isEnabled());
         click(&w, "bbatal");
         QTRY_COMPARE_WITH_TIMEOUT(Messages::shown().size(), 2, 60000);
         const QString message = Messages::shown().at(1);
@@ -193,7 +181,7 @@ private slots:
         QCOMPARE(c.select("SELECT COUNT(*), MAX(idcanvaser) FROM canvaser").rows().first(),
             (QVariantList{
                 m.captured(1).toLongLong(), QString("C%1").arg(m.captured(1).toInt() - 1, 6, 10, QChar('0'))}));
-        QVERIFY(control(&w, "bload")->isEnabled());
+        QVERIFY(child<QPushButton>(&w, "bload")->isEnabled());
     }
 
     void closingDuringALoadStopsIt()
@@ -204,7 +192,7 @@ private slots:
             lines << QString("A%1\tNama\t08").arg(i);
         QPointer<ImportWindow> w = new ImportWindow(ImportKind::Agents, db.connection(), kSession, nullptr);
         w->show();
-        control<QPlainTextEdit>(w, "Memo1")->setPlainText(lines.join('\n'));
+        child<QPlainTextEdit>(w, "Memo1")->setPlainText(lines.join('\n'));
         Messages::setNextAnswer(true);
         click(w, "bload");
         w->close();
@@ -220,14 +208,14 @@ private slots:
         c.exec("DROP TABLE rs");
         ImportWindow w(ImportKind::Outlets, c, kSession, nullptr);
         w.setAttribute(Qt::WA_DeleteOnClose, false);
-        control<QPlainTextEdit>(&w, "Memo1")->setPlainText("1\t2\t3\t4\t5\t6\t7\t8\t9");
+        child<QPlainTextEdit>(&w, "Memo1")->setPlainText("1\t2\t3\t4\t5\t6\t7\t8\t9");
         Messages::setNextAnswer(true);
         click(&w, "bload");
         QTRY_COMPARE_WITH_TIMEOUT(Messages::shown().size(), 2, 60000);
         QVERIFY2(Messages::shown().at(1).startsWith("Perintah database gagal: "), qPrintable(Messages::shown().at(1)));
         QVERIFY(Messages::shown().at(1).contains("rs' doesn't exist"));
         QVERIFY(Messages::shown().at(1).endsWith("\nLoading berhenti di baris 1; baris sebelumnya sudah tersimpan."));
-        QVERIFY(!control(&w, "bload")->isEnabled());
+        QVERIFY(!child<QPushButton>(&w, "bload")->isEnabled());
     }
 };
 

@@ -2,6 +2,7 @@
 #include "db/sql.h"
 #include "master/outlettab.h"
 #include "master/partnertab.h"
+#include "support/controls.h"
 #include "support/testdatabase.h"
 #include "widgets/listgrid.h"
 #include "widgets/messages.h"
@@ -17,22 +18,6 @@ using namespace kalawa;
 using namespace kalawa::test;
 
 namespace {
-
-QWidget *visibleWindow(QWidget &main, const QString &name)
-{
-    QWidget *found = nullptr;
-    for (QWidget *w : main.findChildren<QWidget *>(name))
-        if (w->isVisible())
-            found = w;
-    return found;
-}
-
-void click(QWidget *in, const QString &button)
-{
-    auto *b = in->findChild<QPushButton *>(button);
-    QVERIFY2(b, qPrintable(button));
-    QTest::mouseClick(b, Qt::LeftButton);
-}
 
 QLineEdit *edit(QWidget *in, const QString &name)
 {

@@ -1,4 +1,5 @@
 #include "master/producttab.h"
+#include "support/controls.h"
 #include "support/testdatabase.h"
 #include "widgets/listgrid.h"
 #include "widgets/messages.h"
@@ -11,24 +12,6 @@
 
 using namespace kalawa;
 using namespace kalawa::test;
-
-namespace {
-
-QWidget *visibleWindow(QWidget &main, const QString &name)
-{
-    QWidget *found = nullptr;
-    for (QWidget *w : main.findChildren<QWidget *>(name))
-        if (w->isVisible())
-            found = w;
-    return found;
-}
-
-void click(QWidget *in, const QString &button)
-{
-    QTest::mouseClick(in->findChild<QPushButton *>(button), Qt::LeftButton);
-}
-
-} // namespace
 
 class TestProductTab : public QObject
 {

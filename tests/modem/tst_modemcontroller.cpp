@@ -195,6 +195,49 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!main.modemController()->workerRunning(), 30000);
     }
 
+    void closingWhileRunningAsksAndEndsAfterTheCommandInHand()
+    {
+        TestDatabase db(true, true);
+        queueOrder(db.connection());
+        ModemSimulator sim; // accepts the order, replies when the test says so
+        QTemporaryDir folder;
+        Tfrutama main(folder.path());
+        main.connection().setSettings(db.settings());
+        QVERIFY(main.connection().open());
+        main.show();
+        QVERIFY(runUntilSent(main, sim, std::chrono::minutes(1)));
+        QVERIFY(waitForReplyWait(sim));
+
+        // No: the program and the worker run on.
+        Messages::clearShown();
+        Messages::setNextAnswer(false);
+        QVERIFY(!main.close());
+        QCOMPARE(Messages::shown(), QStringList{"Modem masih berjalan. Tutup Kalawa?"});
+        QVERIFY(main.isVisible());
+        QVERIFY(main.modemController()->workerRunning());
+        QVERIFY(!main.findChild<QPushButton *>("JvXPButton6")->isEnabled());
+
+        // Yes: the window does not wait for the worker; a second close asks nothing more.
+        Messages::setNextAnswer(true);
+        QVERIFY(!main.close());
+        QVERIFY2(main.modemController()->workerRunning(), "the close does not wait for the worker");
+        QVERIFY(!main.close());
+        QCOMPARE(Messages::shown().size(), 2);
+
+        // The reply of the command in hand is stored, then the program ends.
+        sim.control("store {\"sender\": \"+6281100000\", \"text\": \"Trx sukses\"}");
+        // A program that did not end would be ended by this guard with another code.
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(60000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!main.isVisible());
+        QVERIFY(!main.modemController()->workerRunning());
+        QCOMPARE(db.connection().select("SELECT flag, respond FROM penjualan").rows().value(0),
+            (QVariantList{1, "Trx sukses"}));
+    }
+
     void closingCutsTheReplyWaitShort()
     {
         TestDatabase db(true, true);

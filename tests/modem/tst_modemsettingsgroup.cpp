@@ -88,9 +88,10 @@ private slots:
         QCOMPARE(group.portSettings().port, QString("/dev/ttyUSB0"));
     }
 
-    void longDevicePathShowsItsEnd()
+    void devicePathShowsWholeOrItsEnd()
     {
         TestDatabase db;
+        const QString usual = "/home/kasir/kalawa-2.1a/var/modem";
         const QString path = "/dev/serial/by-id/usb-Wavecom_Fastrack_Supreme_USB_Modem_0123456789-if00-port0";
         db.connection().exec("UPDATE setting SET comport=\"" + path + "\"");
         // Loaded at login while the window is hidden, then shown.
@@ -100,6 +101,9 @@ private slots:
         group.show();
         QVERIFY(QTest::qWaitForWindowExposed(&group));
         QLineEdit *port = group.findChild<QComboBox *>("cport2")->lineEdit();
+        // A usual path fits whole; a longer one than the field holds shows its end.
+        QVERIFY2(port->width() > port->fontMetrics().horizontalAdvance(usual) + 2 * port->textMargins().left(),
+            qPrintable(QString::number(port->width())));
         QVERIFY(port->fontMetrics().horizontalAdvance(path) > port->width());
         port->repaint();
         // The end of the path, where two ports' paths differ, is in view.

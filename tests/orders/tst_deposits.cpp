@@ -327,7 +327,10 @@ private slots:
         Connection &c = db.connection();
         const DepositFlow &flow = depositFlow(kind);
         saveDeposit(c, flow, transfer(kind, "1500000"), false, "kasir");
-        saveDeposit(c, flow, transfer(kind, "250000", "KREDIT"), false, "kasir");
+        // The demo's second canvaser or agent: the key of the first matches one row of the day.
+        DepositTransfer second = transfer(kind, "250000", "KREDIT");
+        second.id = kind == PartnerKind::Canvaser ? "CV02" : "AG02";
+        saveDeposit(c, flow, second, false, "kasir");
         DepositTransfer later = transfer(kind, "99");
         later.date = kDay.addDays(1);
         saveDeposit(c, flow, later, false, "kasir");
@@ -344,7 +347,9 @@ private slots:
         QCOMPARE(searchDeposits(c, filter, flow).rowCount(), 1);
         filter.paymentMethod = "SEMUA";
         filter.query.key = demoId(kind).right(2);
-        QCOMPARE(searchDeposits(c, filter, flow).rowCount(), 2);
+        const ResultSet found = searchDeposits(c, filter, flow);
+        QCOMPARE(found.rowCount(), 1);
+        QCOMPARE(found.value(0, flow.idColumn), QVariant(demoId(kind)));
         filter.query.key = "tidak ada";
         QCOMPARE(depositTotals(c, filter, flow), QString(" Total = 0"));
         filter.query.limit = "5 OR 1";

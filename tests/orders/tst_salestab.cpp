@@ -203,6 +203,28 @@ private slots:
             (QStringList{"Yakin Menghapus nota 0007 ?", "Yakin Menghapus nota 0007 ?", "Data Terhapus"}));
         QCOMPARE(text(tab, "ltotj"), QString("0"));
     }
+
+    void largeTotalLeavesTheFieldsTheirRoom()
+    {
+        TestDatabase db(true, true);
+        Session session{"kasir1", "0A0B0C0D"};
+        QWidget main;
+        auto *tab = new SalesTab(db.connection(), session, &main);
+        click(tab, "BitBtn10");
+        QWidget *order = visibleWindow(main, "Tfrtambahjual");
+        QVERIFY(order);
+        child<QTableWidget>(order, "NextGrid1")->item(1, 3)->setText("999999999999");
+        QVERIFY(text(order, "stotalj").size() > 20);
+        QVERIFY(QTest::qWaitForWindowExposed(order));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (const char *name : {"ewaktujual", "enota", "e4digitrs"}) {
+            auto *field = child<QLineEdit>(order, name);
+            QVERIFY2(field->width() >= field->sizeHint().width(), name);
+        }
+        auto *total = child<QLabel>(order, "stotalj");
+        QVERIFY(total->width() >= total->fontMetrics().horizontalAdvance(total->text()));
+        order->close();
+    }
 };
 
 QTEST_MAIN(TestSalesTab)

@@ -160,12 +160,11 @@ private slots:
         const QString grouped = numeric ? formatNumber(plain) : plain;
         QCOMPARE(pageCellText(value, numeric), grouped);
         const auto cellOf = [](const QByteArray &page) {
-            const QByteArray cellStart = "class=\"normal\">";
-            const qsizetype from = page.indexOf(cellStart, page.indexOf("<tr>")) + cellStart.size();
+            const qsizetype from = page.indexOf(">", page.indexOf("<td align=", page.indexOf("<tr>"))) + 1;
             return QString::fromUtf8(page.mid(from, page.indexOf("</td>", from) - from));
         };
         QCOMPARE(cellOf(gettabelhtml("t", "s", rows)), grouped.toHtmlEscaped());
-        QCOMPARE(cellOf(gettabelhtml("t", "s", rows, NumberStyle::Plain)), plain.toHtmlEscaped());
+        QCOMPARE(cellOf(gettabelhtml("t", "s", rows, PageStyle::Spreadsheet)), plain.toHtmlEscaped());
     }
 
     void xlsKeepsTextAndPlainNumbers()
@@ -177,7 +176,7 @@ private slots:
         QVERIFY(xls.endsWith("</center><font>\r\n"));
         QVERIFY(xls.contains("class=\"normal\">15000</td>"));
         QVERIFY(xls.contains("class=\"normal\">1234567,5</td>"));
-        QVERIFY(xls.contains("class=\"normal\">kirim ke a.b@toko.id, Rp 1.500,50.</td>"));
+        QVERIFY(xls.contains("class=\"text\">kirim ke a.b@toko.id, Rp 1.500,50.</td>"));
         QVERIFY(xls.contains("charset=utf-8"));
     }
 

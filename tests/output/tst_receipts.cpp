@@ -52,7 +52,8 @@ private slots:
     void htmlDepositFragments()
     {
         HtmlDepositReceipt r;
-        r.header = "TOKO A & B\r\nJl. C";
+        // Shops write "&nbsp;" for a blank; any other markup shows as text.
+        r.header = "TOKO&nbsp;A & <b>B</b>\r\nJl. C";
         r.footer = "Terima kasih";
         r.date = QDate(2024, 2, 29);
         r.id = "C01";
@@ -65,23 +66,23 @@ private slots:
         const QStringList fragments{
             "<table width=\"80%\"  border=\"0\" cellspacing=\"0\" cellpadding=\"0\">",
             "  <tr>",
-            "    <td colspan=5 align=\"left\">TOKO&nbsp;A&nbsp;&amp;&nbsp;B<br>Jl.&nbsp;C </td>",
+            "    <td colspan=5 align=\"left\">TOKO&nbsp;A&nbsp;&amp;&nbsp;&lt;b&gt;B&lt;/b&gt;<br>Jl.&nbsp;C </td>",
             "  </tr>",
             "<tr>",
-            "<td width=\"8%\">Tanggal</td>",
+            "<td width=\"8%\" style=\"white-space:nowrap\">Tanggal</td>",
             "    <td>:</td>",
             "    <td width=\"42%\">&nbsp;29/02/2024  </td>",
             "  </tr>",
             "  <tr>",
-            "    <td >IDCanvaser :</td>",
+            "    <td style=\"white-space:nowrap\">IDCanvaser :</td>",
             "    <td>:</td>",
             "    <td>&nbsp;C01 </td>",
-            "</tr><tr>    <td>Nama </td>",
+            "</tr><tr>    <td style=\"white-space:nowrap\">Nama </td>",
             "    <td>:</td>",
             "    <td>&nbsp; Budi &lt;C&gt; </td>",
             "  </tr>",
             "  <tr>",
-            "    <td >No.Nota </td>",
+            "    <td style=\"white-space:nowrap\">No.Nota </td>",
             "    <td>:</td>",
             "    <td>&nbsp;0012 </td>",
             "  </tr>",
@@ -103,7 +104,7 @@ private slots:
             "      </table>",
             "    </td></tr>",
             "  <tr>",
-            "    <td>Op</td>",
+            "    <td style=\"white-space:nowrap\">Op</td>",
             "    <td>:</td>",
             "    <td>&nbsp;op (10:11:12) </td>",
             "    <td>&nbsp;</td> ",

@@ -1,4 +1,5 @@
 #include "base/workstation.h"
+#include "output/receipts.h"
 #include "output/webonly.h"
 #include "support/previews.h"
 #include "support/testprinter.h"
@@ -9,9 +10,14 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryFile>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QtTest>
 
@@ -27,6 +33,28 @@ ResultSet listOf(int count)
         rows << QVariantList{row, 15000.0, QString("r%1").arg(row)};
     return ResultSet({"idx", "harga", "catatan"}, rows,
         {QMetaType::fromType<int>(), QMetaType::fromType<double>(), QMetaType::fromType<QString>()});
+}
+
+// A sales list as the "Penjualan" tab exports it: every column of the table and two names.
+ResultSet salesList()
+{
+    const QMetaType text = QMetaType::fromType<QString>();
+    const QMetaType number = QMetaType::fromType<double>();
+    const QStringList columns{"idx", "tanggal", "waktu", "nota", "msisdnrs", "kodeproduk", "qty", "harga", "totalharga",
+        "idcanvaser", "grandtotal", "userid", "catatan", "flag", "carabayar", "statusbayar", "approval", "formatsms",
+        "respond", "namaproduk", "namars"};
+    const QList<QMetaType> types{QMetaType::fromType<uint>(), QMetaType::fromType<QDate>(), text, text, text, text,
+        number, number, number, text, number, text, text, text, text, text, text, text, text, text, text};
+    QList<QVariantList> rows;
+    for (int row = 1; row <= 3; ++row) {
+        const QString msisdn = QString("08123450000%1").arg(row);
+        rows << QVariantList{row, QDate(2026, 1, 13), "10:11:12", QString("000%1").arg(row), msisdn, "S10", 2.0,
+            10500.0, 21000.0, "CV01", 21000.0, "kasir1", "kirim sebelum jam dua siang ke toko", "TERKIRIM", "TUNAI",
+            "LUNAS|kasir1", "spv|0A1B2C3D", "ORDER." + msisdn + ".2.S10.****",
+            "Transaksi " + msisdn + " berhasil diproses pada 13/01/2026 10:12, sisa saldo Rp 1.250.000. Terima kasih.",
+            "Simpati 10.000", "Cell Jaya"};
+    }
+    return ResultSet(columns, rows, types);
 }
 
 // Answers the print preview and then the print dialog it opens, as a user would.
@@ -71,9 +99,11 @@ private slots:
 
     void emptyListShowsNoDataAndOpensNoWindow()
     {
-        exportcetak(nullptr, ResultSet({"idx"}, {}), "Data RS ", QDate(2026, 3, 1), QDate(2026, 3, 2), ", x");
+        QWidget main;
+        exportcetak(&main, ResultSet({"idx"}, {}), "Data RS ", QDate(2026, 3, 1), QDate(2026, 3, 2), ", x");
         QCOMPARE(Messages::shown(), QStringList{"Tidak ada data"});
-        QTest::qWait(50);
+        // A preview comes only from a page being built, which its progress dialog marks from the start.
+        QVERIFY(main.findChildren<QProgressDialog *>().isEmpty());
         QVERIFY(previews().isEmpty());
     }
 
@@ -124,8 +154,8 @@ private slots:
         QFile::remove(path);
         QVERIFY(QDir().mkpath(path));
         exportcetak(nullptr, listOf(2), "Data RS ", QDate(2026, 3, 1), QDate(2026, 3, 2), "");
+        // The message takes the place of the preview, at the same moment.
         QTRY_COMPARE(Messages::shown(), QStringList{"Gagal menulis file " + path});
-        QTest::qWait(50);
         QVERIFY(previews().isEmpty());
         QVERIFY(QDir(path).removeRecursively());
     }
@@ -153,22 +183,66 @@ private slots:
         QVERIFY(preview->findChild<QPushButton *>("JvXPButton2")->isEnabled());
     }
 
-    void printDeliversTheTitleToTheDefaultQueue()
+    void printDeliversEveryColumnWholeToTheDefaultQueue()
     {
         test::TestPrinter printer("tst_webonly");
         printer.makeDefault();
         QWidget main;
         main.setWindowTitle("Kalawa 2.1a Toko Uji");
-        exportcetak(&main, listOf(3), "Data Penjualan ", QDate(2026, 3, 1), QDate(2026, 3, 31), ", Total");
+        exportcetak(&main, salesList(), "Data Penjualan ", QDate(2026, 1, 1), QDate(2026, 1, 31), ", Total");
         QTRY_COMPARE(previews().size(), 1);
         pressPrintInDialogs();
         QTest::mouseClick(previews().at(0)->findChild<QPushButton *>("JvXPButton2"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(
             printer.jobs().size() == 1 && !printer.output(printer.jobs().at(0).id).isEmpty(), 60000);
-        const QString text = test::pdfText(printer.output(printer.jobs().at(0).id)).simplified();
-        QVERIFY2(text.contains("Data Penjualan Kalawa 2.1a Toko Uji") && text.contains("Periode 01/03/2026")
-                && text.contains("15.000") && text.contains("r2") && text.contains("Jumlah Data = 3, Total"),
+        const QString text = test::pdfText(printer.output(printer.jobs().at(0).id));
+        const QStringList words = text.split(QRegularExpression("\\s+"));
+        QVERIFY2(text.simplified().contains("Data Penjualan Kalawa 2.1a Toko Uji")
+                && text.contains("Periode 01/01/2026") && text.simplified().contains("Jumlah Data = 3, Total"),
             qPrintable(text));
+        // The key columns show their values whole; the long texts wrap and keep their beginning.
+        QVERIFY2(!text.contains(QChar(0x2026)), qPrintable(text));
+        for (const QString &whole :
+            QStringList{"13/01/2026", "0001", "0003", "081234500001", "10:11:12", "21.000", "CV01"})
+            QVERIFY2(words.contains(whole), qPrintable(whole + " in\n" + text));
+        QVERIFY2(text.contains("ORDER."), qPrintable(text));
+        QVERIFY2(words.contains("Transaksi"), qPrintable(text));
+    }
+
+    void depositReceiptKeepsItsHeaderAndLabelsWhole()
+    {
+        HtmlDepositReceipt r;
+        r.header = "TOKO&nbsp;PULSA\r\nJl. Merdeka&nbsp;&nbsp;1";
+        r.date = QDate(2026, 1, 13);
+        r.id = "CV01";
+        r.name = "Asep Sunandar";
+        r.nota = "0012";
+        r.cashier = "kasir1";
+        r.time = "10:11:12";
+        r.nominal = 1500000;
+        auto *preview = new TFRwebonly((getheadhtml() + layoutNotaDeposit(r)).toUtf8(), "rpt.html");
+        preview->show();
+        QVERIFY(QTest::qWaitForWindowExposed(preview));
+        const QTextDocument *shown = preview->findChild<QTextBrowser *>("WebBrowser2")->document();
+        const QString plain = shown->toRawText();
+        QVERIFY2(plain.contains(u"TOKO\u00a0PULSA") && plain.contains(u"Merdeka\u00a0\u00a01"), qPrintable(plain));
+        QVERIFY(!plain.contains("nbsp"));
+        // On a narrow page (receipt paper) no label breaks inside, as on screen.
+        std::unique_ptr<QTextDocument> paper(shown->clone());
+        for (const qreal width : {220.0, qreal(shown->textWidth())}) {
+            paper->setTextWidth(width);
+            paper->size();
+            QStringList labels;
+            for (QTextBlock block = paper->begin(); block.isValid(); block = block.next()) {
+                // A label that may not wrap holds its blanks as no-break spaces.
+                const QString label = block.text().replace(QChar::Nbsp, ' ').trimmed();
+                if (QStringList{"Tanggal", "IDCanvaser :", "Nama", "No.Nota", "Op"}.contains(label)) {
+                    QVERIFY2(block.layout()->lineCount() == 1, qPrintable(label));
+                    labels << label;
+                }
+            }
+            QVERIFY2(labels.size() == 5, qPrintable(labels.join('|')));
+        }
     }
 };
 

@@ -1,4 +1,5 @@
 #include "db/sql.h"
+#include "support/controls.h"
 #include "support/testdatabase.h"
 #include "widgets/entrywindow.h"
 #include "widgets/listgrid.h"
@@ -44,14 +45,6 @@ void logSms(Connection &c, const QDate &day, const QString &text)
 {
     c.exec("INSERT INTO logtrxsms VALUES (\"\"," + sql::date(day) + ",\"10:00:00\",\"1\",\"62811\"," + sql::text(text)
         + ",1)");
-}
-
-template <typename T> T *child(QWidget *in, const QString &name)
-{
-    auto *found = in->findChild<T *>(name);
-    if (!found)
-        qFatal("no %s", qPrintable(name));
-    return found;
 }
 
 } // namespace

@@ -137,6 +137,8 @@ Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
         + 2 * m_panels[PanelClock]->fontMetrics().averageCharWidth());
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     setStatusText(PanelVendor, kVendorText);
+    m_connection.onServerMoved(
+        [this](const QString &server) { setStatusText(PanelCommand, QStringLiteral("Database pindah ke ") + server); });
 
     connect(m_databaseTab, &DatabaseTab::saveAndTestRequested, this, &Tfrutama::saveAndTest);
     connect(m_settingTab, &SettingTab::paymentMethodsEdited, this, &Tfrutama::loadPaymentMethodFilter);

@@ -73,9 +73,11 @@ DepositSave saveDeposit(Connection &connection, const DepositFlow &flow, const D
     checkFields(connection, flow.table, fields);
 
     const QString value = sql::number(amount.toDouble());
-    DepositSave result{DepositSave::Saved, nota, {}};
+    DepositSave result;
     NotaLock lock(connection, flow.table);
     connection.transaction([&] {
+        guardTable(connection, flow.table);
+        result = {DepositSave::Saved, nota, {}};
         if (!connection
                  .select("SELECT idx FROM " + flow.table + " WHERE " + flow.idColumn + "=" + sql::text(id)
                      + " AND tanggal=" + sql::date(transfer.date) + " AND nominal=" + value + " LIMIT 1")

@@ -194,18 +194,8 @@ int main(int argc, char *argv[])
     c.setSettings(third);
     if (!c.open())
         return std::fputs("cannot connect\n", stderr), 1;
-    const QDate day = QDate::currentDate().addDays(-180);
-    const SalesFilter filter{{QString(), QStringLiteral("500"), day, day}, QStringLiteral("SEMUA"), QString()};
-    QList<double> searches;
-    int rows = 0;
-    for (int i = 0; i < 7; ++i) {
-        QElapsedTimer t;
-        t.start();
-        salesTotals(c, filter);
-        rows = searchSales(c, filter).rowCount();
-        searches << t.nsecsElapsed() / 1e6;
-    }
-    std::printf("one-day search on node 3, totals and list (%d rows): median %.1f ms\n", rows, median(searches));
+    const auto [search, rows] = oneDaySearch(c, QDate::currentDate().addDays(-180));
+    std::printf("one-day search on node 3, totals and list (%d rows): median %.1f ms\n", rows, search);
     first.exec("DROP DATABASE " + onCluster.database);
     return 0;
 }

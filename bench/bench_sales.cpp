@@ -99,18 +99,8 @@ int main(int argc, char *argv[])
     std::printf("upgrade at login, converting penjualan to InnoDB and adding the numbering index: %.1f s\n",
         timer.elapsed() / 1000.0);
 
-    const QDate day = QDate::currentDate().addDays(-180);
-    SalesFilter filter{{QString(), QStringLiteral("500"), day, day}, QStringLiteral("SEMUA"), QString()};
-    QList<double> searches;
-    int rows = 0;
-    for (int i = 0; i < 7; ++i) {
-        QElapsedTimer t;
-        t.start();
-        salesTotals(c, filter);
-        rows = searchSales(c, filter).rowCount();
-        searches << t.nsecsElapsed() / 1e6;
-    }
-    std::printf("one-day search, totals and list (%d rows): median %.1f ms\n", rows, median(searches));
+    const auto [search, rows] = oneDaySearch(c, QDate::currentDate().addDays(-180));
+    std::printf("one-day search, totals and list (%d rows): median %.1f ms\n", rows, search);
 
     QList<double> saves;
     for (int i = 0; i < 51; ++i) {

@@ -3,9 +3,11 @@
 #include "orders/sales.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QList>
 
 #include <algorithm>
+#include <utility>
 
 // What the sales benchmarks share: the order they save and how they sum up times.
 namespace kalawa::bench {
@@ -27,6 +29,23 @@ inline SalesOrder threeLines()
     order.paymentMethod = QStringLiteral("TUNAI");
     order.lines = {{"S5", "", "3", "5500", ""}, {"S10", "", "2", "10500", ""}, {"S20", "", "1", "20250", ""}};
     return order;
+}
+
+// The "Penjualan" tab's one-day search, totals and list, seven times: the
+// median time in milliseconds, and the rows listed.
+inline std::pair<double, int> oneDaySearch(Connection &c, const QDate &day)
+{
+    const SalesFilter filter{{QString(), QStringLiteral("500"), day, day}, QStringLiteral("SEMUA"), QString()};
+    QList<double> searches;
+    int rows = 0;
+    for (int i = 0; i < 7; ++i) {
+        QElapsedTimer t;
+        t.start();
+        salesTotals(c, filter);
+        rows = searchSales(c, filter).rowCount();
+        searches << t.nsecsElapsed() / 1e6;
+    }
+    return {median(searches), rows};
 }
 
 } // namespace kalawa::bench

@@ -221,9 +221,9 @@ void Connection::transaction(const std::function<void()> &work)
             rollback();
             if (error.code() == kErrorTransactionRejected && attempt < kTransactionAttempts) {
                 ++m_transactionRetries;
-                // At once: the save that won is still on its way to its next one.
-                // Only an uneven moment apart, so two that met do not meet again in step.
-                QThread::msleep(QRandomGenerator::global()->bounded(0, 3));
+                // Soon: the save that won is still on its way to its next one. An
+                // uneven pause, longer after each loss, so those that met do not meet again in step.
+                QThread::msleep(QRandomGenerator::global()->bounded(0, 3 * attempt));
                 continue;
             }
             if (!isServerLost(error) || committing || reconnected)

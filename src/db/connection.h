@@ -93,7 +93,7 @@ public:
     // COMMIT is sent, it runs once more after a reconnect; a lost answer to
     // COMMIT (stored or not, nobody knows) is never run again.
     void transaction(const std::function<void()> &work);
-    static constexpr int kTransactionAttempts = 5;
+    static constexpr int kTransactionAttempts = 10;
     // How many rejected transactions ran again since the connection was made.
     int transactionRetries() const { return m_transactionRetries; }
 

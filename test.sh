@@ -12,6 +12,23 @@ install_packages
 
 build=build-test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKALAWA_SANITIZE=ON >/dev/null
+
+tmp=$(mktemp -d /tmp/kalawa-test.XXXXXX)
+galera_pid=
+cleanup() {
+    [ -z "$galera_pid" ] || wait "$galera_pid" 2>/dev/null || true
+    stop_galera "$tmp/galera"; stop_cups "$tmp/cups"; stop_mariadb "$tmp/db"; rm -rf --one-file-system "$tmp"
+}
+trap cleanup EXIT
+
+# The tests labelled cluster need the three-node Galera cluster; it takes about
+# a minute to form, so it starts now, beside the build, and only when one of them runs.
+test_names() { ctest --test-dir "$build" -N "$@" | sed -n 's/^ *Test *#[0-9]*: //p' | sort; }
+if [ -n "$(comm -12 <(test_names "$@") <(test_names -L cluster))" ]; then
+    (start_galera "$tmp/galera" >"$tmp/galera.log" 2>&1) &
+    galera_pid=$!
+fi
+
 cmake --build "$build"
 
 fuzz=build-fuzz
@@ -21,9 +38,6 @@ if [ $# -eq 0 ]; then
     cmake --build "$fuzz" --target fuzz_decodesmslist
 fi
 
-tmp=$(mktemp -d /tmp/kalawa-test.XXXXXX)
-cleanup() { stop_cups "$tmp/cups"; stop_mariadb "$tmp/db"; rm -rf "$tmp"; }
-trap cleanup EXIT
 # The printing tests print through this scheduler (CUPS_SERVER), never the system's.
 start_cups "$tmp/cups"
 port=$(free_port)
@@ -38,6 +52,15 @@ export KALAWA_DATA_DIR=$tmp/data XDG_RUNTIME_DIR=$tmp/xdg
 mkdir -p "$tmp/xdg" && chmod 700 "$tmp/xdg"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+
+if [ -n "$galera_pid" ]; then
+    wait "$galera_pid" || { cat "$tmp/galera.log"; echo "The Galera cluster did not form" >&2; exit 1; }
+    galera_pid=
+    mariadb --no-defaults --socket="$tmp/galera/node1/mysqld.sock" -uroot -e \
+        "CREATE USER 'kalawa_test'@'127.0.0.1' IDENTIFIED BY '$password'; GRANT ALL ON *.* TO 'kalawa_test'@'127.0.0.1';"
+    # Node ports in order; the tests kill and restart nodes through scripts/galera.sh.
+    export KALAWA_TEST_GALERA_PORTS=$(scripts/galera.sh ports "$tmp/galera") KALAWA_TEST_GALERA_DIR=$tmp/galera
+fi
 
 status=0
 ctest --test-dir "$build" --output-on-failure -j2 "$@" || status=$?

@@ -7,6 +7,7 @@
 //   three-line order with its numbering, and 2 x 500 saves from two
 //   connections at once, which must give 1,000 distinct consecutive notas.
 
+#include "benchorders.h"
 #include "db/schema.h"
 #include "orders/sales.h"
 #include "support/privateserver.h"
@@ -20,27 +21,9 @@
 
 using namespace kalawa;
 using namespace kalawa::test;
+using namespace kalawa::bench;
 
 namespace {
-
-double median(QList<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
-}
-
-SalesOrder threeLines()
-{
-    SalesOrder order;
-    order.date = QDate::currentDate();
-    order.time = QStringLiteral("10:00:00");
-    order.nota = kAutoNota;
-    order.msisdn = QStringLiteral("081234500001");
-    order.canvaser = QStringLiteral("CV01");
-    order.paymentMethod = QStringLiteral("TUNAI");
-    order.lines = {{"S5", "", "3", "5500", ""}, {"S10", "", "2", "10500", ""}, {"S20", "", "1", "20250", ""}};
-    return order;
-}
 
 void fill(Connection &c, int lines)
 {
@@ -116,18 +99,8 @@ int main(int argc, char *argv[])
     std::printf("upgrade at login, converting penjualan to InnoDB and adding the numbering index: %.1f s\n",
         timer.elapsed() / 1000.0);
 
-    const QDate day = QDate::currentDate().addDays(-180);
-    SalesFilter filter{{QString(), QStringLiteral("500"), day, day}, QStringLiteral("SEMUA"), QString()};
-    QList<double> searches;
-    int rows = 0;
-    for (int i = 0; i < 7; ++i) {
-        QElapsedTimer t;
-        t.start();
-        salesTotals(c, filter);
-        rows = searchSales(c, filter).rowCount();
-        searches << t.nsecsElapsed() / 1e6;
-    }
-    std::printf("one-day search, totals and list (%d rows): median %.1f ms\n", rows, median(searches));
+    const auto [search, rows] = oneDaySearch(c, QDate::currentDate().addDays(-180));
+    std::printf("one-day search, totals and list (%d rows): median %.1f ms\n", rows, search);
 
     QList<double> saves;
     for (int i = 0; i < 51; ++i) {

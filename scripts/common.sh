@@ -119,3 +119,94 @@ stop_cups() {
     kill "$pid" 2>/dev/null || return 0
     while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
 }
+
+# A Galera cluster of three MariaDB nodes on loopback, for tests and trials.
+# DIR/nodeN holds node N's data, socket, pid and log; DIR/ports the ports,
+# one line per node: client gcomm ist sst.
+galera_node_args() {
+    local dir=$1 n=$2 client gcomm ist sst
+    read -r client gcomm ist sst < <(sed -n "${n}p" "$dir/ports")
+    local peers
+    peers=$(awk '{printf "%s127.0.0.1:%s", (NR > 1 ? "," : ""), $2}' "$dir/ports")
+    local node=$dir/node$n
+    echo --no-defaults --user="$(id -un)" --datadir="$node/data" --socket="$node/mysqld.sock" \
+        --pid-file="$node/mysqld.pid" --port="$client" --bind-address=127.0.0.1 --skip-name-resolve \
+        --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci --log-error="$node/error.log" \
+        --binlog-format=ROW --default-storage-engine=InnoDB --innodb-autoinc-lock-mode=2 \
+        --innodb-buffer-pool-size=64M --innodb-log-file-size=32M --performance-schema=OFF \
+        --wsrep-on=ON --wsrep-provider=/usr/lib/galera/libgalera_smm.so --wsrep-cluster-name=kalawa \
+        --wsrep-node-name=node$n --wsrep-node-address=127.0.0.1:$gcomm --wsrep-sst-method=rsync \
+        --wsrep-sst-receive-address=127.0.0.1:$sst \
+        "--wsrep-provider-options=gmcast.listen_addr=tcp://127.0.0.1:$gcomm;ist.recv_addr=127.0.0.1:$ist;gcache.size=32M" \
+        --wsrep-cluster-address=gcomm://"$peers"
+}
+
+# galera_node_synced DIR N: node N has joined and applies the cluster's writes.
+galera_node_synced() {
+    local node=$1/node$2
+    [ "$(mariadb --no-defaults --socket="$node/mysqld.sock" -uroot -N -e \
+        "SELECT GROUP_CONCAT(VARIABLE_VALUE ORDER BY VARIABLE_NAME) FROM information_schema.GLOBAL_STATUS
+         WHERE VARIABLE_NAME IN ('wsrep_local_state_comment','wsrep_ready')" 2>/dev/null)" = "Synced,ON" ]
+}
+
+# start_galera_node DIR N [--wsrep-new-cluster]: starts node N (again) and waits until it is synced.
+# Without an option the node joins the running cluster: a joiner starts with an empty data folder and receives a full copy by rsync
+# (rsync into a folder that already holds data fails), whose daemon does not
+# run as root: the folders are open to everyone.
+start_galera_node() {
+    local dir=$1 n=$2; shift 2
+    local node=$dir/node$n i pid
+    [ $# -gt 0 ] || rm -rf --one-file-system "$node/data"
+    mkdir -p "$node/data"
+    chmod a+rwx "$node" "$node/data"
+    # shellcheck disable=SC2046
+    mariadbd $(galera_node_args "$dir" "$n") "$@" </dev/null >/dev/null 2>&1 &
+    pid=$!
+    for i in $(seq 1 1200); do
+        galera_node_synced "$dir" "$n" && return 0
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "Galera node $n did not join; see $node/error.log" >&2
+    tail -n 20 "$node/error.log" >&2
+    return 1
+}
+
+# start_galera DIR: initialises node 1, bootstraps the cluster with it and lets
+# nodes 2 and 3 join. Prints nothing; the client ports are in DIR/ports.
+start_galera() {
+    local dir=$1 n
+    case $dir in /?*) ;; *) echo "start_galera needs an absolute folder" >&2; return 1 ;; esac
+    mkdir -p "$dir/node1"
+    if [ ! -f "$dir/ports" ]; then
+        for n in 1 2 3; do echo "$(free_port) $(free_port) $(free_port) $(free_port)"; done >"$dir/ports"
+    fi
+    if [ ! -d "$dir/node1/data/mysql" ]; then
+        mariadb-install-db --no-defaults --user="$(id -un)" --datadir="$dir/node1/data" \
+            --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve >"$dir/install.log" 2>&1 \
+            || { cat "$dir/install.log"; return 1; }
+    fi
+    start_galera_node "$dir" 1 --wsrep-new-cluster || return 1
+    # Both joiners at once: the one that finds node 1 busy as a donor retries
+    # until a donor is free, which still overlaps most of the two starts.
+    local pids=() status=0
+    for n in 2 3; do start_galera_node "$dir" "$n" & pids+=($!); done
+    for n in "${pids[@]}"; do wait "$n" || status=1; done
+    return $status
+}
+
+# galera_port DIR N: the client port of node N.
+galera_port() {
+    sed -n "${2}p" "$1/ports" | cut -d' ' -f1
+}
+
+# stop_galera_node DIR N: shuts node N down and waits for it to end.
+stop_galera_node() {
+    stop_mariadb "$1/node$2"
+}
+
+# stop_galera DIR: stops every node, the last one to bootstrap from last.
+stop_galera() {
+    local dir=$1 n
+    for n in 3 2 1; do stop_galera_node "$dir" "$n"; done
+}

@@ -26,7 +26,9 @@ CREATE TABLE `setting` (
   `namatoko` char(40) NOT NULL DEFAULT '',
   `flag` int NOT NULL DEFAULT 0,
   `jumlahprint` int NOT NULL DEFAULT 1,
-  `ukuranfont` int NOT NULL DEFAULT 10
+  `ukuranfont` int NOT NULL DEFAULT 10,
+  `idsetting` int unsigned NOT NULL AUTO_INCREMENT INVISIBLE,
+  PRIMARY KEY (`idsetting`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 INSERT INTO `setting` (`headernota`, `footernota`, `baudrate`, `handshake`, `tipemodem`, `comport`)
@@ -184,3 +186,4 @@ CREATE TABLE `carabayar` (
   `perlupelunasan` char(10) NOT NULL DEFAULT 'YA',
   PRIMARY KEY (`idx`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+

@@ -94,6 +94,7 @@ StaffSave saveStaff(Connection &connection, const StaffAccount &account, StaffMo
     // No reconnect-and-retry in here: a reconnect would end the transaction
     // and run the rest of the save outside it.
     connection.transaction([&] {
+        result = StaffSave::Saved;
         QString pass = typedHash;
         if (mode == StaffMode::Edit) {
             if (keepStored) {

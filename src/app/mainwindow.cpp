@@ -143,6 +143,8 @@ Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
         const auto *list = qobject_cast<const ListTab *>(m_pages->currentWidget());
         setStatusText(PanelCommand, list ? list->totals() : QString());
     });
+    m_connection.onServerMoved(
+        [this](const QString &server) { setStatusText(PanelCommand, QStringLiteral("Database pindah ke ") + server); });
 
     connect(m_databaseTab, &DatabaseTab::saveAndTestRequested, this, &Tfrutama::saveAndTest);
     connect(m_settingTab, &SettingTab::paymentMethodsEdited, this, &Tfrutama::loadPaymentMethodFilter);

@@ -4,6 +4,7 @@
 #include "sql.h"
 
 #include <QDate>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
@@ -21,6 +22,9 @@ const char *const kSessionStatements[] = {
     "SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'",
     "SET NAMES utf8mb4",
 };
+
+// The client's own number for a server that has gone away.
+constexpr int kErrorNotConnected = 2006;
 
 QString errorText(const QSqlError &error)
 {
@@ -55,24 +59,72 @@ Connection::~Connection()
     QSqlDatabase::removeDatabase(m_name);
 }
 
+std::optional<QList<ServerAddress>> serverAddresses(const ConnectionSettings &settings)
+{
+    bool ok = false;
+    const int defaultPort = settings.port.trimmed().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    QList<ServerAddress> servers;
+    for (const QString &item : settings.host.split(QLatin1Char(','))) {
+        const QString entry = item.trimmed();
+        // One colon separates a port; an IPv6 address has several.
+        const qsizetype colon = entry.indexOf(QLatin1Char(':'));
+        if (colon < 0 || colon != entry.lastIndexOf(QLatin1Char(':'))) {
+            servers.append({entry, defaultPort});
+            continue;
+        }
+        const int port = entry.mid(colon + 1).trimmed().toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+        servers.append({entry.left(colon).trimmed(), port});
+    }
+    return servers;
+}
+
 bool Connection::open()
+{
+    return openFrom(0);
+}
+
+bool Connection::openFrom(int first)
 {
     close();
     // Another server or database may be behind the settings now.
     m_textColumns.clear();
+    const std::optional<QList<ServerAddress>> servers = serverAddresses(m_settings);
+    if (!servers) {
+        m_lastError = QStringLiteral("Port bukan angka: ") + m_settings.port;
+        return false;
+    }
+    if (*servers != m_servers) {
+        m_servers = *servers;
+        m_server = -1;
+        first = 0;
+    }
+    for (int i = 0; i < m_servers.size(); ++i) {
+        const int index = (first + i) % m_servers.size();
+        if (!openServer(m_servers.at(index)))
+            continue;
+        const bool moved = m_server >= 0 && m_server != index;
+        m_server = index;
+        if (moved && m_serverMoved)
+            m_serverMoved(server());
+        return true;
+    }
+    return false;
+}
+
+bool Connection::openServer(const ServerAddress &server)
+{
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     if (!db.isValid()) {
         m_lastError = QStringLiteral("Driver database QMYSQL tidak tersedia");
         return false;
     }
-    bool portOk = false;
-    const int port = m_settings.port.trimmed().toInt(&portOk);
-    if (!portOk) {
-        m_lastError = QStringLiteral("Port bukan angka: ") + m_settings.port;
-        return false;
-    }
-    db.setHostName(m_settings.host);
-    db.setPort(port);
+    db.close();
+    db.setHostName(server.host);
+    db.setPort(server.port);
     db.setUserName(m_settings.user);
     db.setPassword(m_settings.password);
     db.setDatabaseName(m_settings.database);
@@ -89,8 +141,24 @@ bool Connection::open()
             return false;
         }
     }
+    // On a Galera cluster a read first waits until this node has applied what
+    // the others committed before it: a save that lost to another node's
+    // numbers afresh from the winner's rows. A server without Galera has no
+    // such setting, and needs none.
+    query.exec(QStringLiteral("SET SESSION wsrep_sync_wait=1"));
+    // A cluster node cut off from the others accepts the login but no statement.
+    if (!query.exec(QStringLiteral("SELECT 1"))) {
+        m_lastError = errorText(query.lastError());
+        db.close();
+        return false;
+    }
     m_lastError.clear();
     return true;
+}
+
+QString Connection::server() const
+{
+    return m_server < 0 ? QString() : m_servers.at(m_server).text();
 }
 
 void Connection::close()
@@ -107,10 +175,11 @@ bool Connection::isOpen() const
 
 void Connection::reconnect()
 {
-    if (open())
+    const int first = std::max(m_server, 0);
+    if (openFrom(first))
         return;
     QThread::msleep(static_cast<unsigned long>(m_reconnectPause.count()));
-    open();
+    openFrom(first);
 }
 
 ResultSet Connection::select(const QString &statement, Retry retry)
@@ -137,18 +206,47 @@ bool Connection::probe(const QString &statement)
 
 void Connection::transaction(const std::function<void()> &work)
 {
-    exec(QStringLiteral("START TRANSACTION"));
-    try {
-        work();
-    } catch (...) {
+    bool reconnected = false;
+    for (int attempt = 1;; ++attempt) {
+        bool committing = false;
         try {
-            exec(QStringLiteral("ROLLBACK"));
-        } catch (const DbError &) {
-            // The connection is gone; the server rolls back on its own.
+            exec(QStringLiteral("START TRANSACTION"));
+            m_inTransaction = true;
+            work();
+            committing = true;
+            exec(QStringLiteral("COMMIT"));
+            m_inTransaction = false;
+            return;
+        } catch (const DbError &error) {
+            rollback();
+            if (error.code() == kErrorTransactionRejected && attempt < kTransactionAttempts) {
+                ++m_transactionRetries;
+                // Soon: the save that won is still on its way to its next one. An
+                // uneven pause, longer after each loss, so those that met do not meet again in step.
+                QThread::msleep(QRandomGenerator::global()->bounded(0, 3 * attempt));
+                continue;
+            }
+            if (!isServerLost(error) || committing || reconnected)
+                throw;
+            reconnected = true;
+            reconnect();
+            if (!isOpen())
+                throw;
+        } catch (...) {
+            rollback();
+            throw;
         }
-        throw;
     }
-    exec(QStringLiteral("COMMIT"));
+}
+
+void Connection::rollback()
+{
+    m_inTransaction = false;
+    try {
+        exec(QStringLiteral("ROLLBACK"));
+    } catch (const DbError &) {
+        // The connection is gone; the server rolls back on its own.
+    }
 }
 
 TextColumns Connection::textColumns(const QString &table)
@@ -175,11 +273,14 @@ TextColumns Connection::textColumns(const QString &table)
 
 ResultSet Connection::runWithRetry(const QString &statement, bool wantRows, Retry retry, int *affected)
 {
-    if (retry == Retry::No)
-        return run(statement, wantRows, affected);
     try {
         return run(statement, wantRows, affected);
-    } catch (const DbError &) {
+    } catch (const DbError &error) {
+        // A read outside a transaction may always run again, on the server
+        // that answers now; a transaction runs again as a whole or not at all.
+        const bool lostRead = wantRows && !m_inTransaction && isServerLost(error);
+        if (retry == Retry::No && !lostRead)
+            throw;
         reconnect();
         return run(statement, wantRows, affected);
     }
@@ -189,11 +290,12 @@ ResultSet Connection::run(const QString &statement, bool wantRows, int *affected
 {
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     if (!db.isOpen())
-        throw DbError(m_lastError.isEmpty() ? QStringLiteral("Database tidak terhubung") : m_lastError);
+        throw DbError(
+            m_lastError.isEmpty() ? QStringLiteral("Database tidak terhubung") : m_lastError, kErrorNotConnected);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.exec(statement))
-        throw DbError(errorText(query.lastError()));
+        throw DbError(errorText(query.lastError()), query.lastError().nativeErrorCode().toInt());
     if (affected)
         *affected = query.numRowsAffected();
     if (!wantRows || !query.isSelect())

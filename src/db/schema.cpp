@@ -100,6 +100,8 @@ QList<Step> upgradeSteps()
         column("transferdeposit", "carabayar", "CHAR(20) NOT NULL DEFAULT \"\" AFTER flag"),
         column("depositagen", "carabayar", "CHAR(20) NOT NULL DEFAULT \"\" AFTER flag"),
         column("penjualan", "idcanvaser", "CHAR(20) NOT NULL DEFAULT \"\" AFTER totalharga"),
+        // A cluster replicates rows by their key; the one row gets a key that no list shows.
+        column("setting", "idsetting", "INT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE PRIMARY KEY"),
     };
 }
 
@@ -149,6 +151,17 @@ void addSearchIndexes(Connection &connection)
     }
 }
 
+// One row per numbered table, written first in every save of it: two saves
+// through two nodes of a cluster write the same row, so one of them is
+// rejected and runs again after the other; on one server the second waits
+// for the first, and only then reads.
+void createNotaGuard(Connection &connection)
+{
+    connection.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS `notaguard` (`tabel` varchar(20) NOT NULL, "
+                                   "`dipakai` bigint unsigned NOT NULL DEFAULT 1, PRIMARY KEY (`tabel`)) "
+                                   "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"));
+}
+
 QString resourceText(const QString &path)
 {
     QFile file(path);
@@ -178,6 +191,7 @@ void upgradeAtLogin(Connection &connection)
                     .arg(name)}});
     }
     addSearchIndexes(connection);
+    createNotaGuard(connection);
 }
 
 void checkAtActivation(Connection &connection)
@@ -212,6 +226,7 @@ void runScript(Connection &connection, const QString &script)
 void installSchema(Connection &connection, bool demo)
 {
     runScript(connection, resourceText(QStringLiteral(":/sql/schema.sql")));
+    createNotaGuard(connection);
     if (demo)
         runScript(connection, resourceText(QStringLiteral(":/sql/demo.sql")));
 }

@@ -43,9 +43,16 @@ QList<QueuedCommand> DispatchStore::pendingCommands(CommandQueue queue, const QD
     return commands;
 }
 
+int DispatchStore::write(const QString &statement)
+{
+    int changed = 0;
+    m_connection.transaction([&] { changed = m_connection.exec(statement); });
+    return changed;
+}
+
 bool DispatchStore::claim(CommandQueue queue, const QueuedCommand &command, const QDate &today)
 {
-    return m_connection.exec("UPDATE " + tableName(queue) + " SET flag=" + sql::integer(kFlagInFlight)
+    return write("UPDATE " + tableName(queue) + " SET flag=" + sql::integer(kFlagInFlight)
                + notaOfDay(command.nota, today) + " AND flag=0 AND approval like " + sql::like("%|" + m_workstationId)
                + " AND formatsms=" + sql::text(command.command))
         > 0;
@@ -54,8 +61,8 @@ bool DispatchStore::claim(CommandQueue queue, const QueuedCommand &command, cons
 void DispatchStore::storeResult(
     CommandQueue queue, const QString &nota, const QDate &today, bool sent, const QString &reply)
 {
-    m_connection.exec("UPDATE " + tableName(queue) + " SET respond=" + sql::text(reply)
-        + ",flag=" + sql::integer(sent ? 1 : -1) + notaOfDay(nota, today) + " AND flag=" + sql::integer(kFlagInFlight));
+    write("UPDATE " + tableName(queue) + " SET respond=" + sql::text(reply) + ",flag=" + sql::integer(sent ? 1 : -1)
+        + notaOfDay(nota, today) + " AND flag=" + sql::integer(kFlagInFlight));
 }
 
 QList<QueuedOutlet> DispatchStore::pendingOutlets(const QDate &today)
@@ -77,14 +84,14 @@ QList<QueuedOutlet> DispatchStore::pendingOutlets(const QDate &today)
 
 bool DispatchStore::claimOutlet(const QueuedOutlet &outlet)
 {
-    return m_connection.exec("UPDATE rs SET flag=" + sql::integer(kFlagInFlight)
-               + " WHERE msisdn=" + sql::text(outlet.msisdn) + " AND flag=" + sql::integer(outlet.flag))
+    return write("UPDATE rs SET flag=" + sql::integer(kFlagInFlight) + " WHERE msisdn=" + sql::text(outlet.msisdn)
+               + " AND flag=" + sql::integer(outlet.flag))
         > 0;
 }
 
 void DispatchStore::storeOutletResult(const QString &msisdn, const std::optional<QString> &reply)
 {
-    m_connection.exec("UPDATE rs SET " + (reply ? "respond=" + sql::text(*reply) + "," : QString())
+    write("UPDATE rs SET " + (reply ? "respond=" + sql::text(*reply) + "," : QString())
         + "flag=1 WHERE msisdn=" + sql::text(msisdn) + " AND flag=" + sql::integer(kFlagInFlight));
 }
 

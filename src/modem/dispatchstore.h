@@ -71,6 +71,10 @@ public:
     QString createOutletCommand(const QueuedOutlet &outlet);
 
 private:
+    // One claim or result as a transaction of its own, run again when a
+    // cluster rejects it; the rows it changed.
+    int write(const QString &statement);
+
     Connection &m_connection;
     QString m_workstationId;
 };

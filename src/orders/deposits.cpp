@@ -73,9 +73,11 @@ DepositSave saveDeposit(Connection &connection, const DepositFlow &flow, const D
     checkFields(connection, flow.table, fields);
 
     const QString nominal = sql::integer(qint64(*value / 100));
-    DepositSave result{DepositSave::Saved, nota, {}};
+    DepositSave result;
     NotaLock lock(connection, flow.table);
     connection.transaction([&] {
+        guardTable(connection, flow.table);
+        result = {DepositSave::Saved, nota, {}};
         if (nota != kAutoNota) {
             if (const QString taken = takenNotaRefusal(connection, flow.table, nota); !taken.isEmpty()) {
                 result = {DepositSave::NotaExists, {}, taken};

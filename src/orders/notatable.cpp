@@ -69,6 +69,13 @@ QString takenNotaRefusal(Connection &connection, const QString &table, const QSt
     return "Nota " + nota + " sudah ada, gunakan AUTO untuk nota baru";
 }
 
+void guardTable(Connection &connection, const QString &table)
+{
+    // Always a change, so the row is in every save's write set.
+    connection.exec(
+        "INSERT INTO notaguard (tabel) VALUES (" + sql::text(table) + ") ON DUPLICATE KEY UPDATE dipakai=dipakai+1");
+}
+
 bool isSettled(const QString &statusbayar)
 {
     return statusbayar.left(5) == QLatin1String("LUNAS");
@@ -84,6 +91,7 @@ bool deleteUnapprovedNota(Connection &connection, const QString &table, const QS
 {
     bool deleted = false;
     connection.transaction([&] {
+        deleted = false;
         if (notaApproved(connection, table, nota))
             return;
         connection.exec("DELETE FROM " + table + whereNota(nota));
@@ -94,7 +102,9 @@ bool deleteUnapprovedNota(Connection &connection, const QString &table, const QS
 
 void settleNota(Connection &connection, const QString &table, const QString &nota, const QString &user)
 {
-    connection.exec("UPDATE " + table + " SET statusbayar=" + sql::text("LUNAS|" + user) + whereNota(nota));
+    connection.transaction([&] {
+        connection.exec("UPDATE " + table + " SET statusbayar=" + sql::text("LUNAS|" + user) + whereNota(nota));
+    });
 }
 
 QString approvalRefusal(
@@ -121,8 +131,10 @@ QString approvalRefusal(
 void writeApproval(
     Connection &connection, const QString &table, const QString &nota, const Session &session, const QString &command)
 {
-    connection.exec("UPDATE " + table + " SET approval=" + sql::text(session.user + "|" + session.workstation)
-        + ",formatsms=" + sql::text(command) + ",flag=0" + whereNota(nota));
+    connection.transaction([&] {
+        connection.exec("UPDATE " + table + " SET approval=" + sql::text(session.user + "|" + session.workstation)
+            + ",formatsms=" + sql::text(command) + ",flag=0" + whereNota(nota));
+    });
 }
 
 } // namespace kalawa

@@ -40,6 +40,12 @@ QString nextNota(Connection &connection, const QString &table);
 // that order's outlet.
 QString takenNotaRefusal(Connection &connection, const QString &table, const QString &nota);
 
+// The first statement of a saving transaction: writes the table's guard row,
+// before anything is read. A second save of the table, through another node
+// of a cluster, is then rejected at commit (and runs again, seeing this one's
+// rows); through the same server it waits until this one ends.
+void guardTable(Connection &connection, const QString &table);
+
 // The first five characters of statusbayar are "LUNAS".
 bool isSettled(const QString &statusbayar);
 

@@ -149,9 +149,11 @@ SalesSave saveSalesOrder(Connection &connection, const SalesOrder &order, SalesM
     }
     checkTexts(connection, order, user);
 
-    SalesSave result{SalesSave::Saved, order.nota, {}};
+    SalesSave result;
     NotaLock lock(connection, kTable);
     connection.transaction([&] {
+        guardTable(connection, kTable);
+        result = {SalesSave::Saved, order.nota, {}};
         // Lines added to an approved order would never be sent, yet its
         // receipt and totals would count them.
         if (order.nota != kAutoNota && notaApproved(connection, kTable, order.nota)) {

@@ -88,8 +88,12 @@ private slots:
         killer.exec("KILL " + c.select("SELECT CONNECTION_ID()").firstText());
         QCOMPARE(c.select("SELECT 41 + 1", Retry::Yes).firstText(), QString("42"));
 
+        // A read whose server went away runs again without being asked to; a
+        // write does not: it may have been done.
         killer.exec("KILL " + c.select("SELECT CONNECTION_ID()").firstText());
-        QVERIFY_THROWS_EXCEPTION(DbError, c.select("SELECT 1"));
+        QCOMPARE(c.select("SELECT 43").firstText(), QString("43"));
+        killer.exec("KILL " + c.select("SELECT CONNECTION_ID()").firstText());
+        QVERIFY_THROWS_EXCEPTION(DbError, c.exec("DO 1"));
         // After a reconnect the session is set up again.
         c.reconnect();
         QVERIFY(!c.select("SELECT @@SESSION.sql_mode").firstText().contains("STRICT"));

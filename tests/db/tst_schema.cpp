@@ -104,6 +104,23 @@ private slots:
         QCOMPARE(c.select("SELECT namatoko FROM setting").firstText(), QString("Toko Pulsa Demo"));
     }
 
+    // A Galera cluster replicates InnoDB rows only, by their primary key.
+    void newDatabaseHoldsOnlyInnoDBTablesWithAPrimaryKey()
+    {
+        TestDatabase db;
+        QCOMPARE(db.connection()
+                     .select("SELECT TABLE_NAME FROM information_schema.TABLES t WHERE TABLE_SCHEMA=DATABASE() AND "
+                             "(ENGINE<>\"InnoDB\" OR NOT EXISTS (SELECT 1 FROM information_schema.TABLE_CONSTRAINTS k "
+                             "WHERE k.TABLE_SCHEMA=t.TABLE_SCHEMA AND k.TABLE_NAME=t.TABLE_NAME AND "
+                             "k.CONSTRAINT_TYPE=\"PRIMARY KEY\"))")
+                     .rows(),
+            QList<QVariantList>{});
+        QCOMPARE(db.connection()
+                     .select("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()")
+                     .firstText(),
+            QString::number(kAllTables.size() + 1));
+    }
+
     void olderDatabaseEndsWithEveryTableAndColumnInOrder()
     {
         TestDatabase fresh;
@@ -122,7 +139,7 @@ private slots:
             (QStringList{"formatorder", "formatcreaters", "formatdep", "formatdepagen", "smscenteragen", "pinagen",
                 "headernota", "footernota", "islx", "jumbaris", "namasd", "smscenter", "pin", "dial", "comport",
                 "baudrate", "handshake", "tipemodem", "pcmodem", "modalawal", "namatoko", "flag", "jumlahprint",
-                "ukuranfont"}));
+                "ukuranfont", "idsetting"}));
         QCOMPARE(expected["transferdeposit"],
             (QStringList{"idx", "nota", "tanggal", "waktu", "idcanvaser", "nominal", "catatan", "flag", "carabayar",
                 "statusbayar", "approval", "formatsms", "respond", "op", "notalen"}));
@@ -181,7 +198,7 @@ private slots:
         c.exec("ALTER TABLE setting ADD `ukuranfont` INT NOT NULL DEFAULT 10 AFTER flag");
         checkAtActivation(c);
         QCOMPARE(columnsOf(c, "setting").mid(columnsOf(c, "setting").indexOf("flag")),
-            (QStringList{"flag", "jumlahprint", "ukuranfont"}));
+            (QStringList{"flag", "jumlahprint", "ukuranfont", "idsetting"}));
     }
 
     void missingSettingEndsTheLogin()

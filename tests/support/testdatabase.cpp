@@ -24,8 +24,19 @@ ConnectionSettings serverSettings()
     return settings;
 }
 
-TestDatabase::TestDatabase(bool schema, bool demo)
-    : m_settings(serverSettings())
+ConnectionSettings clusterNodeSettings(int node)
+{
+    const QStringList ports = qEnvironmentVariable("KALAWA_TEST_GALERA_PORTS").split(QLatin1Char(','));
+    if (ports.size() != kClusterNodes)
+        qFatal(
+            "KALAWA_TEST_GALERA_PORTS is not set: run the cluster tests through ./test.sh, which starts the cluster");
+    ConnectionSettings settings = serverSettings();
+    settings.port = ports.at(node - 1);
+    return settings;
+}
+
+TestDatabase::TestDatabase(bool schema, bool demo, const ConnectionSettings &server)
+    : m_settings(server)
 {
     const QString name = QStringLiteral("kt_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
     {
@@ -45,13 +56,33 @@ TestDatabase::TestDatabase(bool schema, bool demo)
         installSchema(*m_connection, demo);
 }
 
+ConnectionSettings TestDatabase::onNode(int node) const
+{
+    ConnectionSettings settings = clusterNodeSettings(node);
+    settings.database = m_settings.database;
+    // The database was created through another node: this one may not have applied it yet.
+    Connection wait(QStringLiteral("test-wait-") + name());
+    ConnectionSettings server = settings;
+    server.database.clear();
+    wait.setSettings(server);
+    if (!wait.open() || !wait.probe(QStringLiteral("SELECT 1")))
+        qFatal("cluster node %d unreachable: %s", node, qPrintable(wait.lastError()));
+    return settings;
+}
+
 std::array<QString, 2> TestDatabase::onTwoConnections(const std::function<void(Connection &, int)> &work)
+{
+    return onTwoConnections(work, {m_settings, m_settings});
+}
+
+std::array<QString, 2> TestDatabase::onTwoConnections(
+    const std::function<void(Connection &, int)> &work, const std::array<ConnectionSettings, 2> &sides)
 {
     std::array<QString, 2> failures;
     auto side = [&](int which) {
         try {
             Connection c(name() + QStringLiteral("-side%1").arg(which));
-            c.setSettings(m_settings);
+            c.setSettings(sides[which]);
             if (!c.open())
                 throw DbError(c.lastError());
             work(c, which);

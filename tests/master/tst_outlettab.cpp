@@ -105,8 +105,8 @@ private slots:
         click(tab, "bhapusbeli");
         QCOMPARE(tab->findChild<QLabel *>("ltotbeli")->text(), QString("0"));
         QCOMPARE(Messages::shown(),
-            (QStringList{"Data Tersimpan !", "RS 081299933333 tidak ditemukan, tidak ada yang diubah",
-                "Data Tersimpan !", "Ulang SMS Create RS 0899001 ?", "Ulang SMS Create RS 0899001 ?",
+            (QStringList{"RS 081299933333 tidak ditemukan, tidak ada yang diubah", "Data Tersimpan !",
+                "Ulang SMS Create RS 0899001 ?", "Ulang SMS Create RS 0899001 ?",
                 "Yakin Menghapus RS0899001 ?", "Data Terhapus"}));
     }
 

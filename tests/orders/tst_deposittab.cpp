@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(list->currentValue("statusbayar"), QVariant("LUNAS|kasir1"));
         QCOMPARE(list->currentValue("approval"), QVariant("kasir1|0A0B0C0D"));
         QCOMPARE(list->currentValue("flag"), QVariant("BELUM SMS"));
-        QCOMPARE(list->currentValue("formatsms"), QVariant("DEP.CV01.1500000.1234"));
+        QCOMPARE(list->currentValue("formatsms"), QVariant("DEP.CV01.1500000.****"));
 
         // "Print Nota" shows the approved transfer read-only and writes nothing.
         const QList<QVariantList> before = c.select("SELECT * FROM transferdeposit").rows();

@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(list->currentValue("statusbayar"), QVariant("LUNAS|kasir1"));
         QCOMPARE(list->currentValue("approval"), QVariant("kasir1|0A0B0C0D"));
         QCOMPARE(list->currentValue("flag"), QVariant("BELUM SMS"));
-        QCOMPARE(list->currentValue("formatsms"), QVariant("ORDER.081234500002.3.S5,2.S10.1234"));
+        QCOMPARE(list->currentValue("formatsms"), QVariant("ORDER.081234500002.3.S5,2.S10.****"));
 
         // "Print Nota" loads the order read-only and writes nothing.
         const QList<QVariantList> before = stored(c);

@@ -7,17 +7,21 @@
 #include "base/connectionfile.h"
 #include "base/helpers.h"
 #include "db/dberror.h"
+#include "db/schema.h"
 #include "orders/settingtab.h"
 #include "shop/shopsettings.h"
 #include "widgets/messages.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace kalawa {
@@ -112,6 +116,8 @@ void TFRLogin::JvXPButton1Click()
             m_pass->setFocus();
             return;
         }
+        if (login->rights.contains(QStringLiteral("setting")))
+            convertOldTables();
         m_main->showWorking();
         m_main->applyAccess(login->access());
         m_main->setWindowTitle(m_main->windowTitle() + QLatin1Char(' ') + loadShopSettings(connection).namatoko);
@@ -123,6 +129,61 @@ void TFRLogin::JvXPButton1Click()
         hide();
     } catch (const DbError &error) {
         Messages::databaseError(this, error);
+    }
+}
+
+void TFRLogin::convertOldTables()
+{
+    Connection &connection = m_main->connection();
+    QStringList tables;
+    try {
+        for (const PendingConversion &pending : pendingConversions(connection)) {
+            if (!pending.big() || Messages::question(this, pending.question()))
+                tables << pending.table;
+        }
+    } catch (const DbError &error) {
+        // The old tables still serve; the login goes on.
+        Messages::databaseError(this, error);
+        return;
+    }
+    if (tables.isEmpty())
+        return;
+    QProgressDialog progress(this);
+    progress.setWindowTitle(QStringLiteral("Kalawa"));
+    progress.setCancelButton(nullptr);
+    progress.setRange(0, 0);
+    progress.setWindowModality(Qt::WindowModal);
+    const ConnectionSettings settings = connection.settings();
+    for (const QString &table : tables) {
+        progress.setLabelText(QStringLiteral("Mengubah tabel %1 \u2026").arg(table));
+        progress.show();
+        // The rewrite takes the server's time, not this window's: it runs on a
+        // connection of its own while the window keeps painting.
+        TableConversion result;
+        std::optional<DbError> failure;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            Connection own(QStringLiteral("kalawa-convert"));
+            own.setSettings(settings);
+            try {
+                if (!own.open())
+                    throw DbError(own.lastError());
+                result = convertTable(own, table);
+            } catch (const DbError &error) {
+                failure = error;
+            }
+        }));
+        QEventLoop loop;
+        connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+        worker->start();
+        loop.exec();
+        worker->wait();
+        if (failure) {
+            progress.hide();
+            Messages::databaseError(this, *failure);
+            return;
+        }
+        if (!result.notice.isEmpty())
+            Messages::information(this, result.notice);
     }
 }
 

@@ -32,6 +32,9 @@ protected:
     void JvXPButton1Click();
 
 private:
+    // Old tables that still need a rewrite (to InnoDB, a key, a date index):
+    // after a question for each big one, off this thread, with a progress window.
+    void convertOldTables();
     void offerSetup();
 
     Tfrutama *m_main;

@@ -5,6 +5,10 @@
 #include "sql.h"
 
 #include <QFile>
+#include <QHash>
+#include <QLocale>
+
+#include <algorithm>
 
 namespace kalawa {
 
@@ -15,7 +19,8 @@ const QString kTanggal = QStringLiteral("`tanggal` date NOT NULL default \"0000-
 const QString kWaktu = QStringLiteral("`waktu` time NOT NULL default \"00:00:00\",");
 const QString kOp = QStringLiteral("  `op` varchar(20) NOT NULL default \"\",");
 const QString kIdx = QStringLiteral("`idx` int(10) unsigned NOT NULL auto_increment,");
-const QString kTail = QStringLiteral(") ENGINE=MyISAM DEFAULT CHARSET=latin1;");
+// InnoDB: a cluster replicates only InnoDB rows, and saves run as transactions.
+const QString kTail = QStringLiteral(") ENGINE=InnoDB DEFAULT CHARSET=latin1;");
 
 QString createCanvaser()
 {
@@ -100,8 +105,6 @@ QList<Step> upgradeSteps()
         column("transferdeposit", "carabayar", "CHAR(20) NOT NULL DEFAULT \"\" AFTER flag"),
         column("depositagen", "carabayar", "CHAR(20) NOT NULL DEFAULT \"\" AFTER flag"),
         column("penjualan", "idcanvaser", "CHAR(20) NOT NULL DEFAULT \"\" AFTER totalharga"),
-        // A cluster replicates rows by their key; the one row gets a key that no list shows.
-        column("setting", "idsetting", "INT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE PRIMARY KEY"),
     };
 }
 
@@ -111,17 +114,6 @@ void runSteps(Connection &connection, const QList<Step> &steps)
         if (!connection.probe(step.probe))
             connection.exec(step.statement);
     }
-}
-
-// Statements that belong together (a staff account and its rights, an order's
-// numbering and lines) run in one transaction, which needs a transactional engine.
-void convertToInnoDB(Connection &connection, const QString &table)
-{
-    const ResultSet engine
-        = connection.select("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME="
-            + sql::text(table));
-    if (!engine.isEmpty() && engine.firstText().compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) != 0)
-        connection.exec(QStringLiteral("ALTER TABLE `") + table + QStringLiteral("` ENGINE=InnoDB"));
 }
 
 // Staff passwords are kept as hashes, longer than the old column allows.
@@ -134,23 +126,6 @@ void upgradeStaffTables(Connection &connection)
         connection.exec(QStringLiteral("ALTER TABLE useram MODIFY `pass` varchar(255) NOT NULL DEFAULT \"\""));
 }
 
-// The list tabs search a range of days newest first; an index on date and time
-// answers that without reading the whole table. It only saves time, so a server
-// that refuses it (a user without the INDEX right, say) does not end the login.
-void addSearchIndexes(Connection &connection)
-{
-    for (const char *table : {"rs", "canvaser", "agenpulsa"}) {
-        const QString name = QLatin1String(table);
-        if (connection.probe(QStringLiteral("SELECT tanggal FROM %1 FORCE INDEX (tanggal) LIMIT 1").arg(name)))
-            continue;
-        try {
-            connection.exec(QStringLiteral("ALTER TABLE %1 ADD INDEX `tanggal` (`tanggal`,`waktu`)").arg(name));
-        } catch (const DbError &) {
-            // The searches still work, only slower.
-        }
-    }
-}
-
 // One row per numbered table, written first in every save of it: two saves
 // through two nodes of a cluster write the same row, so one of them is
 // rejected and runs again after the other; on one server the second waits
@@ -160,6 +135,158 @@ void createNotaGuard(Connection &connection)
     connection.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS `notaguard` (`tabel` varchar(20) NOT NULL, "
                                    "`dipakai` bigint unsigned NOT NULL DEFAULT 1, PRIMARY KEY (`tabel`)) "
                                    "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"));
+}
+
+// An old database's tables get what a new installation has: InnoDB (a cluster
+// replicates nothing else), a primary key, and the date index the day searches
+// and the worker's queue of today read. Each of these rewrites the table.
+constexpr qint64 kRowsPerSecond = 40000; // penjualan on one server
+constexpr qint64 kQuietRows = 10000; // rewritten in a moment, without a question
+const QStringList kSearchedByDay{"penjualan", "transferdeposit", "depositagen", "rs", "canvaser", "agenpulsa"};
+
+QString quoted(const QString &name)
+{
+    return QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`');
+}
+
+// The natural key of the tables whose old form had none (setting gets a column of its own).
+QStringList naturalKey(const QString &table)
+{
+    static const QHash<QString, QStringList> keys{{QStringLiteral("useram"), {QStringLiteral("userid")}},
+        {QStringLiteral("hakuser"), {QStringLiteral("userid"), QStringLiteral("hak")}},
+        {QStringLiteral("produk"), {QStringLiteral("kodeproduk")}}, {QStringLiteral("rs"), {QStringLiteral("msisdn")}}};
+    return keys.value(table);
+}
+
+struct Rewrite
+{
+    PendingConversion pending;
+    bool engine = false;
+    QStringList changes; // the ALTER TABLE clauses besides the engine
+    bool merge = false; // rows that repeat the new key are identical: one of each stays
+    QStringList keptApart; // first key column of rows that repeat the key but differ
+};
+
+QStringList storedColumns(Connection &connection, const QString &table)
+{
+    QStringList columns;
+    for (const QVariantList &row :
+        connection
+            .select("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() AND "
+                    "TABLE_NAME="
+                + sql::text(table) + " AND IS_GENERATED=\"NEVER\" ORDER BY ORDINAL_POSITION")
+            .rows())
+        columns << quoted(row.at(0).toString());
+    return columns;
+}
+
+// Key values whose rows differ in some byte: one key for them would lose a right or a password.
+QStringList differingDuplicates(
+    Connection &connection, const QString &table, const QStringList &key, const QStringList &columns)
+{
+    QStringList keyColumns, each;
+    for (const QString &column : key)
+        keyColumns << quoted(column);
+    for (const QString &column : columns)
+        each << QStringLiteral("QUOTE(%1)").arg(column);
+    QStringList values;
+    const ResultSet rows = connection.select(
+        QStringLiteral("SELECT %1 FROM %2 GROUP BY %3 HAVING COUNT(*)>1 AND "
+                       "COUNT(DISTINCT BINARY CONCAT_WS(\",\",%4))>1")
+            .arg(keyColumns.first(), quoted(table), keyColumns.join(QLatin1Char(',')), each.join(QLatin1Char(','))));
+    for (const QVariantList &row : rows.rows()) {
+        if (!values.contains(row.at(0).toString()))
+            values << row.at(0).toString();
+    }
+    return values;
+}
+
+// What each table (or the one named) still needs.
+QList<Rewrite> rewrites(Connection &connection, const QString &only = {})
+{
+    const ResultSet tables = connection.select(
+        "SELECT t.TABLE_NAME,t.ENGINE,t.TABLE_ROWS,EXISTS(SELECT 1 FROM information_schema.TABLE_CONSTRAINTS k "
+        "WHERE k.TABLE_SCHEMA=t.TABLE_SCHEMA AND k.TABLE_NAME=t.TABLE_NAME AND k.CONSTRAINT_TYPE=\"PRIMARY KEY\"),"
+        "EXISTS(SELECT 1 FROM information_schema.STATISTICS i WHERE i.TABLE_SCHEMA=t.TABLE_SCHEMA AND "
+        "i.TABLE_NAME=t.TABLE_NAME AND i.INDEX_NAME=\"tanggal\") FROM information_schema.TABLES t WHERE "
+        "t.TABLE_SCHEMA=DATABASE() AND t.TABLE_TYPE=\"BASE TABLE\" AND t.TABLE_NAME NOT LIKE \"kalawa\\_%\""
+        + (only.isEmpty() ? QString() : " AND t.TABLE_NAME=" + sql::text(only)) + " ORDER BY t.TABLE_NAME");
+    QList<Rewrite> result;
+    for (const QVariantList &row : tables.rows()) {
+        Rewrite rewrite;
+        const QString table = row.at(0).toString();
+        rewrite.pending.table = table;
+        rewrite.pending.rows = row.at(2).toLongLong();
+        rewrite.pending.seconds
+            = int(std::max<qint64>(1, (rewrite.pending.rows + kRowsPerSecond - 1) / kRowsPerSecond));
+        rewrite.engine = row.at(1).toString().compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) != 0;
+        const QStringList key = naturalKey(table);
+        if (!row.at(3).toBool() && table == QLatin1String("setting")) {
+            // A cluster replicates rows by their key; the one row gets a key that no list shows.
+            rewrite.changes << QStringLiteral(
+                "ADD `idsetting` INT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE PRIMARY KEY");
+        } else if (!row.at(3).toBool() && !key.isEmpty()) {
+            rewrite.keptApart = differingDuplicates(connection, table, key, storedColumns(connection, table));
+            if (rewrite.keptApart.isEmpty()) {
+                QStringList keyColumns;
+                for (const QString &column : key)
+                    keyColumns << quoted(column);
+                rewrite.changes << "ADD PRIMARY KEY (" + keyColumns.join(QLatin1Char(',')) + ")";
+                rewrite.merge = true;
+            }
+        }
+        if (!row.at(4).toBool() && kSearchedByDay.contains(table))
+            rewrite.changes << QStringLiteral("ADD INDEX `tanggal` (`tanggal`,`waktu`)");
+        if (rewrite.engine || !rewrite.changes.isEmpty())
+            result << rewrite;
+    }
+    return result;
+}
+
+// A Galera node; a server without Galera may not know the variable at all.
+bool onCluster(Connection &connection)
+{
+    return connection.select(QStringLiteral("SHOW VARIABLES LIKE \"wsrep_on\"")).value(0, 1).toString()
+        == QLatin1String("ON");
+}
+
+// Rewrites the table in place: writers of other workstations wait until it is done.
+void alterInPlace(Connection &connection, const Rewrite &rewrite)
+{
+    QStringList changes = rewrite.changes;
+    if (rewrite.engine)
+        changes.prepend(QStringLiteral("ENGINE=InnoDB"));
+    // IGNORE drops the identical repeats that would break the new key.
+    connection.exec(QStringLiteral("ALTER %1TABLE %2 %3")
+                        .arg(rewrite.merge ? QStringLiteral("IGNORE ") : QString(), quoted(rewrite.pending.table),
+                            changes.join(QLatin1Char(','))));
+}
+
+// On a cluster the old table's rows live on this node alone, and an ALTER
+// would run on every node against its own copy. The rows go instead into an
+// InnoDB copy, whose inserts reach every node, and the copy takes the old
+// table's name. A save that waited for the table meanwhile fails and is told so.
+void copyAcrossTheCluster(Connection &connection, const Rewrite &rewrite)
+{
+    const QString table = quoted(rewrite.pending.table);
+    const QString copy = quoted("kalawa_baru_" + rewrite.pending.table);
+    const QString old = quoted("kalawa_lama_" + rewrite.pending.table);
+    const QString columns = storedColumns(connection, rewrite.pending.table).join(QLatin1Char(','));
+    connection.exec("DROP TABLE IF EXISTS " + copy + "," + old);
+    connection.exec("CREATE TABLE " + copy + " LIKE " + table);
+    connection.exec("ALTER TABLE " + copy + " " + (QStringList{"ENGINE=InnoDB"} + rewrite.changes).join(','));
+    connection.exec("LOCK TABLES " + table + " WRITE," + copy + " WRITE");
+    try {
+        connection.exec("INSERT INTO " + copy + " (" + columns + ") SELECT " + (rewrite.merge ? "DISTINCT " : "")
+            + columns + " FROM " + table);
+        connection.exec("ALTER TABLE " + table + " RENAME TO " + old);
+        connection.exec("ALTER TABLE " + copy + " RENAME TO " + table);
+    } catch (const DbError &) {
+        connection.exec(QStringLiteral("UNLOCK TABLES"));
+        throw;
+    }
+    connection.exec(QStringLiteral("UNLOCK TABLES"));
+    connection.exec("DROP TABLE " + old);
 }
 
 QString resourceText(const QString &path)
@@ -177,8 +304,6 @@ void upgradeAtLogin(Connection &connection)
     connection.select(QStringLiteral("SELECT * FROM setting"), Retry::Yes);
     runSteps(connection, upgradeSteps());
     upgradeStaffTables(connection);
-    for (const char *table : {"useram", "hakuser", "penjualan", "transferdeposit", "depositagen"})
-        convertToInnoDB(connection, QLatin1String(table));
     // Numbering reads the longest nota and the highest of that length at every
     // save; this index answers both without reading the whole table. The
     // column stays out of SELECT * and of every list.
@@ -190,8 +315,54 @@ void upgradeAtLogin(Connection &connection)
                                "ADD INDEX `notalen` (`notalen`,`nota`)")
                     .arg(name)}});
     }
-    addSearchIndexes(connection);
     createNotaGuard(connection);
+}
+
+QList<PendingConversion> pendingConversions(Connection &connection)
+{
+    QList<PendingConversion> pending;
+    for (const Rewrite &rewrite : rewrites(connection))
+        pending << rewrite.pending;
+    return pending;
+}
+
+bool PendingConversion::big() const
+{
+    return rows >= kQuietRows;
+}
+
+QString PendingConversion::question() const
+{
+    return QStringLiteral(
+        "Tabel %1 (%2 baris) diubah ke InnoDB, sekitar %3 detik; workstation lain menunggu. Lanjutkan?")
+        .arg(table, QLocale(QLocale::Indonesian, QLocale::Indonesia).toString(rows), QString::number(seconds));
+}
+
+TableConversion convertTable(Connection &connection, const QString &table)
+{
+    const QString lock = sql::text("kalawa_convert_" + table);
+    if (connection.select("SELECT GET_LOCK(" + lock + ",0)").value(0, 0).toInt() != 1)
+        return {true, {}};
+    TableConversion result;
+    try {
+        // Another workstation may have done it before this one got the lock.
+        const QList<Rewrite> found = rewrites(connection, table);
+        if (!found.isEmpty()) {
+            const Rewrite &rewrite = found.first();
+            if (rewrite.engine && onCluster(connection))
+                copyAcrossTheCluster(connection, rewrite);
+            else
+                alterInPlace(connection, rewrite);
+            if (!rewrite.keptApart.isEmpty())
+                result.notice = QStringLiteral("Tabel %1 tetap tanpa kunci utama: baris ganda yang berbeda untuk %2.")
+                                    .arg(table, rewrite.keptApart.join(QLatin1String(", ")));
+        }
+    } catch (const DbError &) {
+        connection.exec("DO RELEASE_LOCK(" + lock + ")");
+        throw;
+    }
+    connection.exec("DO RELEASE_LOCK(" + lock + ")");
+    return result;
 }
 
 void checkAtActivation(Connection &connection)

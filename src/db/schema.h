@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace kalawa {
@@ -9,8 +10,35 @@ class Connection;
 // Brings an existing database up to the tables and columns this version uses.
 // Run at every login before the password check. Each table and column is
 // probed on its own and only what is missing is created or added. A failing
-// CREATE or ALTER throws DbError; what ran before it stays done.
+// CREATE or ALTER throws DbError; what ran before it stays done. Rewriting a
+// whole table is left to convertTable.
 void upgradeAtLogin(Connection &connection);
+
+// A table of an old database that still needs rewriting: to InnoDB, with its
+// primary key (identical repeated rows merged) and its date index.
+struct PendingConversion
+{
+    QString table;
+    qint64 rows = 0;
+    int seconds = 0; // roughly, on one server
+
+    // Worth a question: other workstations wait for it noticeably.
+    bool big() const;
+    QString question() const;
+};
+QList<PendingConversion> pendingConversions(Connection &connection);
+
+struct TableConversion
+{
+    bool busy = false; // another connection is converting it: nothing was done
+    QString notice; // for the user when a key had to be left out
+};
+
+// Rewrites one table as pendingConversions says, under a server lock named
+// after it so that two workstations never convert the same table. Rows that
+// repeat a new key are merged only when they are identical; otherwise the
+// table stays without that key and notice names the rows' first key column.
+TableConversion convertTable(Connection &connection, const QString &table);
 
 // The two receipt columns of `setting`, probed each time the main window
 // becomes active.

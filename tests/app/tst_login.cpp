@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -196,6 +197,48 @@ private slots:
         QCOMPARE(p.find<QPlainTextEdit>("mheader")->toPlainText(), QString("TOKO PULSA DEMO\nJl. Merdeka 1, Bandung"));
         QVERIFY(!p.find<QCheckBox>("ceklx")->isChecked());
         QCOMPARE(modemLoads, 1);
+    }
+
+    // An old sales table is rewritten only for a user with the setting right, after Yes.
+    void onlyASettingUserIsAskedToConvertAnOldTable()
+    {
+        Program p;
+        Connection &c = p.db.connection();
+        c.exec("ALTER TABLE penjualan ENGINE=MyISAM, DROP INDEX `tanggal`");
+        c.exec("INSERT INTO penjualan (nota,tanggal) SELECT CONCAT(\"L\",seq),\"2026-03-14\" FROM seq_1_to_12000");
+        const QString lines = c.select("SELECT COUNT(*) FROM penjualan").firstText();
+        const auto engine = [&] {
+            return c
+                .select("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND "
+                        "TABLE_NAME=\"penjualan\"")
+                .firstText();
+        };
+        QCOMPARE(saveStaff(c, {"tamu", "tamu", rightsWith({"penjualan"})}, StaffMode::Add), StaffSave::Saved);
+        QCOMPARE(saveStaff(c, {"admin", "rahasia", administratorRights()}, StaffMode::Add), StaffSave::Saved);
+        const QStringList asked{QString("Tabel penjualan (%1 baris) diubah ke InnoDB, sekitar 1 detik; workstation "
+                                        "lain menunggu. Lanjutkan?")
+                                    .arg(QLocale(QLocale::Indonesian).toString(lines.toLongLong()))};
+
+        p.logIn("tamu", "tamu");
+        QCOMPARE(Messages::shown(), QStringList());
+        QVERIFY(p.main->isVisible());
+        QCOMPARE(engine(), QString("MyISAM"));
+
+        // No: the work goes on with the old engine, and the next login asks again.
+        p.main->loginWindow()->show();
+        p.logIn("admin", "rahasia");
+        QCOMPARE(Messages::shown(), asked);
+        QCOMPARE(p.main->currentUser(), QString("admin"));
+        QCOMPARE(engine(), QString("MyISAM"));
+
+        Messages::clearShown();
+        Messages::setNextAnswer(true);
+        p.main->loginWindow()->show();
+        p.logIn("admin", "rahasia");
+        QCOMPARE(Messages::shown(), asked);
+        QCOMPARE(engine(), QString("InnoDB"));
+        QCOMPARE(c.select("SELECT COUNT(*) FROM penjualan").firstText(), lines);
+        QVERIFY(!p.main->loginWindow()->isVisible());
     }
 
     void eachButtonFollowsItsOwnRight()

@@ -84,6 +84,55 @@ QList<QVariantList> searchIndex(Connection &c, const QString &table)
     return parts;
 }
 
+// Tables a cluster would not replicate, or not by a key.
+QList<QVariantList> tablesWithoutInnoDBKey(Connection &c)
+{
+    return c
+        .select("SELECT TABLE_NAME FROM information_schema.TABLES t WHERE TABLE_SCHEMA=DATABASE() AND "
+                "(ENGINE<>\"InnoDB\" OR NOT EXISTS (SELECT 1 FROM information_schema.TABLE_CONSTRAINTS k "
+                "WHERE k.TABLE_SCHEMA=t.TABLE_SCHEMA AND k.TABLE_NAME=t.TABLE_NAME AND "
+                "k.CONSTRAINT_TYPE=\"PRIMARY KEY\")) ORDER BY TABLE_NAME")
+        .rows();
+}
+
+QString engineOf(Connection &c, const QString &table)
+{
+    return c
+        .select("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME=\"" + table
+            + "\"")
+        .firstText();
+}
+
+QStringList primaryKey(Connection &c, const QString &table)
+{
+    QStringList columns;
+    for (const QVariantList &row : c.select("SHOW INDEX FROM `" + table + "` WHERE Key_name=\"PRIMARY\"").rows())
+        columns << row.at(4).toString();
+    return columns;
+}
+
+QStringList pendingTables(Connection &c)
+{
+    QStringList tables;
+    for (const PendingConversion &pending : pendingConversions(c))
+        tables << pending.table;
+    return tables;
+}
+
+// What the login of a user with the setting right does, every question answered Yes.
+QStringList convertAll(Connection &c)
+{
+    QStringList notices;
+    for (const QString &table : pendingTables(c)) {
+        const TableConversion result = convertTable(c, table);
+        if (result.busy)
+            notices << table + " busy";
+        if (!result.notice.isEmpty())
+            notices << result.notice;
+    }
+    return notices;
+}
+
 } // namespace
 
 class TestSchema : public QObject
@@ -108,13 +157,8 @@ private slots:
     void newDatabaseHoldsOnlyInnoDBTablesWithAPrimaryKey()
     {
         TestDatabase db;
-        QCOMPARE(db.connection()
-                     .select("SELECT TABLE_NAME FROM information_schema.TABLES t WHERE TABLE_SCHEMA=DATABASE() AND "
-                             "(ENGINE<>\"InnoDB\" OR NOT EXISTS (SELECT 1 FROM information_schema.TABLE_CONSTRAINTS k "
-                             "WHERE k.TABLE_SCHEMA=t.TABLE_SCHEMA AND k.TABLE_NAME=t.TABLE_NAME AND "
-                             "k.CONSTRAINT_TYPE=\"PRIMARY KEY\"))")
-                     .rows(),
-            QList<QVariantList>{});
+        QCOMPARE(tablesWithoutInnoDBKey(db.connection()), QList<QVariantList>{});
+        QCOMPARE(pendingConversions(db.connection()).size(), 0);
         QCOMPARE(db.connection()
                      .select("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()")
                      .firstText(),
@@ -131,6 +175,9 @@ private slots:
         createOlderDatabase(c);
         upgradeAtLogin(c);
         checkAtActivation(c);
+        // The login itself rewrites no old table: a user with the setting right converts them.
+        QCOMPARE(engineOf(c, "penjualan"), QString("MyISAM"));
+        QCOMPARE(convertAll(c), QStringList());
         const QMap<QString, QStringList> upgraded = allColumns(c);
         for (const QString &table : kAllTables)
             QCOMPARE(upgraded[table], expected[table]);
@@ -148,35 +195,113 @@ private slots:
         QCOMPARE(c.select("SELECT ukuranfont, jumlahprint, formatorder FROM setting").rows().value(0),
             (QVariantList{10, 1, "ORDER"}));
 
-        // Staff passwords become hashes; a staff save and an order save are transactions.
+        // Staff passwords become hashes.
         QCOMPARE(columnType(c, "useram", "pass"), QString("varchar(255)"));
         QCOMPARE(c.select("SELECT pass FROM useram WHERE userid=\"lama\"").firstText(), QString("kJ8x"));
-        QCOMPARE(
-            c.select("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME "
-                     "IN (\"useram\",\"hakuser\",\"penjualan\",\"transferdeposit\",\"depositagen\") GROUP BY ENGINE")
-                .rows(),
-            (QList<QVariantList>{{"InnoDB"}}));
 
-        // The lists' day searches get the index a new installation has.
+        QCOMPARE(tablesWithoutInnoDBKey(c), QList<QVariantList>{});
+        QCOMPARE(columnsOf(c, "setting").last(), QString("idsetting"));
+        QCOMPARE(primaryKey(c, "hakuser"), (QStringList{"userid", "hak"}));
+        QCOMPARE(primaryKey(c, "produk"), QStringList{"kodeproduk"});
+        QCOMPARE(primaryKey(c, "rs"), QStringList{"msisdn"});
+        QCOMPARE(c.select("SELECT formatorder FROM setting").firstText(), QString("ORDER"));
+
+        // The day searches and the worker's queue of today get an index on date and time.
         for (const char *table : {"rs", "canvaser", "agenpulsa"})
             QCOMPARE(searchIndex(c, table), searchIndex(fresh.connection(), table));
-        QCOMPARE(searchIndex(c, "rs"), (QList<QVariantList>{{"tanggal", "tanggal"}, {"tanggal", "waktu"}}));
+        for (const char *table : {"rs", "penjualan", "transferdeposit", "depositagen"})
+            QCOMPARE(searchIndex(c, table), (QList<QVariantList>{{"tanggal", "tanggal"}, {"tanggal", "waktu"}}));
 
         // A second login finds nothing more to do.
         upgradeAtLogin(c);
-        QCOMPARE(allColumns(c), upgraded);
-        QCOMPARE(c.select("SHOW INDEX FROM rs").rowCount(), 2);
+        QCOMPARE(allColumns(c), allColumns(fresh.connection()));
+        QCOMPARE(pendingConversions(c).size(), 0);
+        QCOMPARE(c.select("SHOW INDEX FROM rs").rowCount(), 3);
     }
 
-    // The index only saves time: a table it cannot go on does not end the login.
-    void searchIndexNeverEndsTheLogin()
+    void pendingConversionsListTheOldTablesWithTheirRows()
     {
         TestDatabase db(false);
         Connection &c = db.connection();
         createOlderDatabase(c);
-        c.exec("DROP TABLE rs");
         upgradeAtLogin(c);
-        QCOMPARE(searchIndex(c, "canvaser").size(), 2);
+        c.exec("INSERT INTO penjualan (nota,tanggal) SELECT CONCAT(\"N\",seq),\"2026-03-14\" FROM seq_1_to_12000");
+        // The tables the upgrade creates are InnoDB with a key already; only the date index is missing.
+        QCOMPARE(pendingTables(c),
+            (QStringList{"agenpulsa", "canvaser", "depositagen", "hakuser", "logtrxsms", "penjualan", "produk", "rs",
+                "setting", "transferdeposit", "useram"}));
+        for (const PendingConversion &pending : pendingConversions(c)) {
+            if (pending.table == "penjualan") {
+                QCOMPARE(pending.rows, 12000);
+                QCOMPARE(pending.seconds, 1);
+                QVERIFY(pending.big());
+            } else {
+                QVERIFY2(!pending.big(), qPrintable(pending.table));
+            }
+        }
+        QCOMPARE((PendingConversion{"penjualan", 1000000, 25}.question()),
+            QString("Tabel penjualan (1.000.000 baris) diubah ke InnoDB, sekitar 25 detik; workstation lain menunggu. "
+                    "Lanjutkan?"));
+    }
+
+    void identicalRepeatedRowsBecomeOne()
+    {
+        TestDatabase db(false);
+        Connection &c = db.connection();
+        createOlderDatabase(c);
+        c.exec("INSERT INTO useram VALUES (\"lama\", \"kJ8x\", \"1\")");
+        c.exec("INSERT INTO hakuser VALUES (\"lama\",\"setting\",1),(\"lama\",\"setting\",1),(\"lama\",\"produk\",0)");
+        c.exec("INSERT INTO produk VALUES (\"S5\",\"Lima\",\"S\",5500,1),(\"S5\",\"Lima\",\"S\",5500,1)");
+        upgradeAtLogin(c);
+        QCOMPARE(convertAll(c), QStringList());
+        QCOMPARE(c.select("SELECT userid,pass FROM useram").rows(), (QList<QVariantList>{{"lama", "kJ8x"}}));
+        QCOMPARE(c.select("SELECT hak,stat FROM hakuser ORDER BY hak").rows(),
+            (QList<QVariantList>{{"produk", 0}, {"setting", 1}}));
+        QCOMPARE(c.select("SELECT COUNT(*) FROM produk").firstText(), QString("1"));
+        QCOMPARE(tablesWithoutInnoDBKey(c), QList<QVariantList>{});
+    }
+
+    // A password that differs only in case, or a right granted once and refused once: no row may go.
+    void differingRepeatedRowsKeepTheTableWithoutItsKey()
+    {
+        TestDatabase db(false);
+        Connection &c = db.connection();
+        createOlderDatabase(c);
+        c.exec("INSERT INTO useram VALUES (\"lama\", \"KJ8X\", \"1\"),(\"sari\",\"s\",\"0\")");
+        c.exec("INSERT INTO hakuser VALUES (\"budi\",\"setting\",1),(\"budi\",\"setting\",0),(\"sari\",\"setting\",1)");
+        upgradeAtLogin(c);
+        QCOMPARE(convertAll(c),
+            (QStringList{"Tabel hakuser tetap tanpa kunci utama: baris ganda yang berbeda untuk budi.",
+                "Tabel useram tetap tanpa kunci utama: baris ganda yang berbeda untuk lama."}));
+        QCOMPARE(c.select("SELECT BINARY pass FROM useram WHERE userid=\"lama\" ORDER BY 1").rowCount(), 2);
+        QCOMPARE(c.select("SELECT COUNT(*) FROM hakuser").firstText(), QString("3"));
+        // Still InnoDB, so a cluster replicates them; nothing is asked again.
+        QCOMPARE(tablesWithoutInnoDBKey(c), (QList<QVariantList>{{"hakuser"}, {"useram"}}));
+        QCOMPARE(engineOf(c, "useram"), QString("InnoDB"));
+        QCOMPARE(pendingConversions(c).size(), 0);
+    }
+
+    void aTableAnotherWorkstationConvertsIsLeftToIt()
+    {
+        TestDatabase db(false);
+        Connection &c = db.connection();
+        createOlderDatabase(c);
+        upgradeAtLogin(c);
+        Connection other("other");
+        other.setSettings(db.settings());
+        QVERIFY(other.open());
+        QCOMPARE(other.select("SELECT GET_LOCK(\"kalawa_convert_penjualan\",0)").firstText(), QString("1"));
+        QVERIFY(convertTable(c, "penjualan").busy);
+        QCOMPARE(engineOf(c, "penjualan"), QString("MyISAM"));
+        // The other one finished it meanwhile: after the lock nothing is left to do.
+        other.exec("ALTER TABLE penjualan ENGINE=InnoDB, ADD INDEX `tanggal` (`tanggal`,`waktu`)");
+        other.exec("DO RELEASE_LOCK(\"kalawa_convert_penjualan\")");
+        QVERIFY(!pendingTables(c).contains("penjualan"));
+        const TableConversion again = convertTable(c, "penjualan");
+        QVERIFY(!again.busy);
+        QCOMPARE(c.select("SHOW INDEX FROM penjualan WHERE Key_name=\"tanggal\"").rowCount(), 2);
+        // The lock is released after a conversion, so the next one can take it.
+        QCOMPARE(other.select("SELECT GET_LOCK(\"kalawa_convert_penjualan\",0)").firstText(), QString("1"));
     }
 
     void eachTableIsProbedOnItsOwn()
@@ -198,7 +323,7 @@ private slots:
         c.exec("ALTER TABLE setting ADD `ukuranfont` INT NOT NULL DEFAULT 10 AFTER flag");
         checkAtActivation(c);
         QCOMPARE(columnsOf(c, "setting").mid(columnsOf(c, "setting").indexOf("flag")),
-            (QStringList{"flag", "jumlahprint", "ukuranfont", "idsetting"}));
+            (QStringList{"flag", "jumlahprint", "ukuranfont"}));
     }
 
     void missingSettingEndsTheLogin()

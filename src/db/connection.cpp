@@ -110,8 +110,14 @@ bool Connection::openFrom(int first)
         m_server = index;
         if (moved && m_serverMoved)
             m_serverMoved(server());
+        m_gone = false;
         return true;
     }
+    QStringList tried;
+    for (const ServerAddress &address : m_servers)
+        tried << address.text();
+    m_lastError = QStringLiteral("Tidak ada server database yang menjawab (%1): %2")
+                      .arg(tried.join(QLatin1String(", ")), m_lastError);
     return false;
 }
 
@@ -128,7 +134,8 @@ bool Connection::openServer(const ServerAddress &server)
     db.setUserName(m_settings.user);
     db.setPassword(m_settings.password);
     db.setDatabaseName(m_settings.database);
-    db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
+    // Short: a window waits for it, and with every server gone each lookup would.
+    db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=3"));
     if (!db.open()) {
         m_lastError = errorText(db.lastError());
         return false;
@@ -176,10 +183,10 @@ bool Connection::isOpen() const
 void Connection::reconnect()
 {
     const int first = std::max(m_server, 0);
-    if (openFrom(first))
+    if (openFrom(first) || m_gone)
         return;
     QThread::msleep(static_cast<unsigned long>(m_reconnectPause.count()));
-    openFrom(first);
+    m_gone = !openFrom(first);
 }
 
 ResultSet Connection::select(const QString &statement, Retry retry)

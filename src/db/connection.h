@@ -70,7 +70,9 @@ public:
 
     // Close and open again from the settings, the server in use first, then
     // the others in their order; on failure wait the pause and try once more.
-    // Never throws: a lasting failure shows at the next statement.
+    // Once that failed too, each later reconnect tries once, without the
+    // pause, until a server answers. Never throws: a lasting failure shows at
+    // the next statement.
     void reconnect();
     void setReconnectPause(std::chrono::milliseconds pause) { m_reconnectPause = pause; }
 
@@ -117,6 +119,7 @@ private:
     bool m_inTransaction = false;
     QList<ServerAddress> m_servers;
     int m_server = -1; // index into m_servers of the one in use, -1 before the first open
+    bool m_gone = false; // no server answered a reconnect, pause and second try included
     std::function<void(const QString &)> m_serverMoved;
 };
 

@@ -97,7 +97,7 @@ void Tfrtambahbeli::eidChange()
     if (!m_editMode)
         return;
     resetForm();
-    try {
+    lookup([&] {
         const std::optional<OutletInput> outlet = findOutlet(m_connection, m_msisdn->text());
         if (!outlet)
             return;
@@ -108,9 +108,7 @@ void Tfrtambahbeli::eidChange()
         m_district->setText(outlet->district);
         m_regency->setText(outlet->regency);
         m_phone->setText(outlet->phone);
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error);
-    }
+    });
 }
 
 void Tfrtambahbeli::JvXPButton1Click()

@@ -143,14 +143,12 @@ void PartnerWindow::eidChange()
         return;
     m_name->clear();
     m_phone->clear();
-    try {
+    lookup([&] {
         if (const std::optional<PartnerInput> partner = findPartner(m_connection, m_kind, m_id->text())) {
             m_name->setText(partner->name);
             m_phone->setText(partner->phone);
         }
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error);
-    }
+    });
 }
 
 void PartnerWindow::JvXPButton1Click()

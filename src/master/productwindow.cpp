@@ -87,7 +87,7 @@ void Tfrtambahimei::eidChange()
 {
     if (!m_editMode)
         return;
-    try {
+    lookup([&] {
         const std::optional<ProductInput> product = findProduct(m_connection, m_code->text());
         if (!product)
             return;
@@ -95,9 +95,7 @@ void Tfrtambahimei::eidChange()
         m_category->setEditText(product->category);
         m_price->setText(product->price);
         m_order->setText(product->order);
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error);
-    }
+    });
 }
 
 void Tfrtambahimei::JvXPButton4Click()

@@ -135,9 +135,9 @@ DepositWindow::DepositWindow(PartnerKind kind, Connection &connection, const Ses
     setForm(form, {m_save, m_close});
     resize(560, 300);
 
-    connect(m_id, &QComboBox::editTextChanged, this, [this] { run([this] { ccanvasChange(); }); });
+    connect(m_id, &QComboBox::editTextChanged, this, [this] { lookup([this] { ccanvasChange(); }); });
     new FocusOut(m_amount, [this] { enominalExit(); });
-    connect(m_nota, &QLineEdit::textChanged, this, [this] { run([this] { enotaChange(); }); });
+    connect(m_nota, &QLineEdit::textChanged, this, [this] { lookup([this] { enotaChange(); }); });
     connect(m_save, &QPushButton::clicked, this, [this] { run([this] { JvXPButton1Click(); }); });
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
 }

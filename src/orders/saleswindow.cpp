@@ -174,11 +174,11 @@ Tfrtambahjual::Tfrtambahjual(Connection &connection, const Session &session, QWi
     layout->addWidget(panel(bottom));
     resize(800, 600);
 
-    connect(m_nota, &QLineEdit::textChanged, this, [this] { run([this] { enotaChange(); }); });
-    connect(m_outlet, &QComboBox::editTextChanged, this, [this] { run([this] { crsChange(); }); });
-    connect(m_paymentMethod, &QComboBox::editTextChanged, this, [this] { run([this] { crsChange(); }); });
-    connect(m_lastDigits, &QLineEdit::textChanged, this, [this] { run([this] { e4digitrsChange(); }); });
-    connect(m_canvaser, &QComboBox::editTextChanged, this, [this] { run([this] { ccanvasChange(); }); });
+    connect(m_nota, &QLineEdit::textChanged, this, [this] { lookup([this] { enotaChange(); }); });
+    connect(m_outlet, &QComboBox::editTextChanged, this, [this] { lookup([this] { crsChange(); }); });
+    connect(m_paymentMethod, &QComboBox::editTextChanged, this, [this] { lookup([this] { crsChange(); }); });
+    connect(m_lastDigits, &QLineEdit::textChanged, this, [this] { lookup([this] { e4digitrsChange(); }); });
+    connect(m_canvaser, &QComboBox::editTextChanged, this, [this] { lookup([this] { ccanvasChange(); }); });
     connect(m_grid, &QTableWidget::cellChanged, this, &Tfrtambahjual::NextGrid1AfterEdit);
     connect(removeRow, &QAction::triggered, this, &Tfrtambahjual::Hapus1Click);
     connect(m_save, &QPushButton::clicked, this, [this] { run([this] { JvXPButton4Click(); }); });

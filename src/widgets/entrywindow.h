@@ -36,6 +36,9 @@ protected:
     // Runs an event's work; a failed statement is shown with the server's
     // text and ends the work.
     void run(const std::function<void()> &action);
+    // Runs a lookup made while a field is typed into: like run(), but while no
+    // server answers it stays quiet after the one message saying so.
+    void lookup(const std::function<void()> &action);
 
     // The button that Esc presses ("Batal" of the login window); without one Esc closes.
     void setCancelButton(QPushButton *button) { m_cancel = button; }

@@ -14,6 +14,7 @@ struct Recorder
     bool on = false;
     QStringList shown;
     QQueue<bool> answers;
+    bool serverLostTold = false;
 };
 
 Recorder &recorder()
@@ -54,9 +55,19 @@ void Messages::error(QWidget *parent, const QString &text)
     show(parent, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void Messages::databaseError(QWidget *parent, const DbError &error)
+void Messages::databaseError(QWidget *parent, const DbError &error, Source source)
 {
+    if (isServerLost(error)) {
+        if (source == Source::Lookup && recorder().serverLostTold)
+            return;
+        recorder().serverLostTold = true;
+    }
     Messages::error(parent, error.message());
+}
+
+void Messages::serverAnswered()
+{
+    recorder().serverLostTold = false;
 }
 
 bool Messages::question(QWidget *parent, const QString &text)
@@ -88,6 +99,7 @@ void Messages::clearShown()
 {
     recorder().shown.clear();
     recorder().answers.clear();
+    recorder().serverLostTold = false;
 }
 
 } // namespace kalawa

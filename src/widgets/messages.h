@@ -18,7 +18,12 @@ public:
     static void information(QWidget *parent, const QString &text);
     static void error(QWidget *parent, const QString &text);
     // A failed statement or a value it cannot take, as DbError::message() words it.
-    static void databaseError(QWidget *parent, const DbError &error);
+    // With no server answering, a lookup made while typing says so once and
+    // then stays quiet until serverAnswered(); an action always reports.
+    enum class Source { Action, Lookup };
+    static void databaseError(QWidget *parent, const DbError &error, Source source = Source::Action);
+    // A lookup ran through: the next lost server is told again.
+    static void serverAnswered();
     static bool question(QWidget *parent, const QString &text);
 
     static void setRecording(bool on);

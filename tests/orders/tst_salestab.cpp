@@ -204,6 +204,54 @@ private slots:
         QCOMPARE(text(tab, "ltotj"), QString("0"));
     }
 
+    // With every server gone, typing into the order window says so once; a save still reports.
+    void withNoServerTheLookupsSayItOnce()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        Session session{"kasir1", "0A0B0C0D"};
+        QWidget main;
+        auto *tab = new SalesTab(c, session, &main);
+        click(tab, "BitBtn10");
+        QWidget *order = visibleWindow(main, "Tfrtambahjual");
+        QVERIFY(order);
+        auto *outlet = child<QComboBox>(order, "crs");
+        outlet->setEditText("081234500002");
+        child<QTableWidget>(order, "NextGrid1")->item(0, 3)->setText("1");
+        QCOMPARE(text(order, "lnama"), QString("Pulsa Murah"));
+
+        ConnectionSettings gone = db.settings();
+        gone.port = "1"; // nothing listens there
+        const auto serverGoes = [&] {
+            c.setSettings(gone);
+            c.close();
+        };
+        serverGoes();
+        c.setReconnectPause(std::chrono::milliseconds(50));
+        for (const char *digits : {"0002", "00021", "000212"})
+            child<QLineEdit>(order, "e4digitrs")->setText(digits);
+        for (const char *canvaser : {"C", "CV", "CV0"})
+            child<QComboBox>(order, "ccanvas")->setEditText(canvaser);
+        QCOMPARE(Messages::shown().size(), 1);
+        QVERIFY2(
+            Messages::shown().at(0).contains("Tidak ada server database yang menjawab (" + db.settings().host + ":1)"),
+            qPrintable(Messages::shown().at(0)));
+        click(order, "JvXPButton4");
+        QCOMPARE(Messages::shown().size(), 2);
+        QVERIFY2(Messages::shown().at(1).contains("Tidak ada server database yang menjawab"),
+            qPrintable(Messages::shown().at(1)));
+
+        // A server answers again: the lookups work, and the next loss is told again.
+        c.setSettings(db.settings());
+        outlet->setEditText("081234500002");
+        QCOMPARE(text(order, "lnama"), QString("Pulsa Murah"));
+        serverGoes();
+        outlet->setEditText("0812");
+        outlet->setEditText("08123");
+        QCOMPARE(Messages::shown().size(), 3);
+        order->close();
+    }
+
     void largeTotalLeavesTheFieldsTheirRoom()
     {
         TestDatabase db(true, true);

@@ -163,42 +163,50 @@ struct Rewrite
     PendingConversion pending;
     bool engine = false;
     QStringList changes; // the ALTER TABLE clauses besides the engine
-    bool merge = false; // rows that repeat the new key are identical: one of each stays
+    QStringList merges; // statements that leave one of each group of identical rows
     QStringList keptApart; // first key column of rows that repeat the key but differ
 };
 
 QStringList storedColumns(Connection &connection, const QString &table)
 {
+    const ResultSet rows
+        = connection.select("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() AND "
+                            "TABLE_NAME="
+            + sql::text(table) + " AND IS_GENERATED=\"NEVER\" ORDER BY ORDINAL_POSITION");
     QStringList columns;
-    for (const QVariantList &row :
-        connection
-            .select("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() AND "
-                    "TABLE_NAME="
-                + sql::text(table) + " AND IS_GENERATED=\"NEVER\" ORDER BY ORDINAL_POSITION")
-            .rows())
+    for (const QVariantList &row : rows.rows())
         columns << quoted(row.at(0).toString());
     return columns;
 }
 
-// Key values whose rows differ in some byte: one key for them would lose a right or a password.
-QStringList differingDuplicates(
-    Connection &connection, const QString &table, const QStringList &key, const QStringList &columns)
+// Rows that repeat a key value. Identical ones are merged by deleting all but
+// one of them; rows that differ in some byte (a password in another case, a
+// right granted once and refused once) would lose something: their key
+// values' first column is kept apart and the table gets no key.
+void findRepeats(Connection &connection, const QString &table, const QStringList &key, Rewrite &rewrite)
 {
     QStringList keyColumns, each;
     for (const QString &column : key)
         keyColumns << quoted(column);
-    for (const QString &column : columns)
+    for (const QString &column : storedColumns(connection, table))
         each << QStringLiteral("QUOTE(%1)").arg(column);
-    QStringList values;
-    const ResultSet rows = connection.select(
-        QStringLiteral("SELECT %1 FROM %2 GROUP BY %3 HAVING COUNT(*)>1 AND "
-                       "COUNT(DISTINCT BINARY CONCAT_WS(\",\",%4))>1")
-            .arg(keyColumns.first(), quoted(table), keyColumns.join(QLatin1Char(',')), each.join(QLatin1Char(','))));
-    for (const QVariantList &row : rows.rows()) {
-        if (!values.contains(row.at(0).toString()))
-            values << row.at(0).toString();
+    const ResultSet groups = connection.select(
+        QStringLiteral("SELECT %1,COUNT(*),COUNT(DISTINCT BINARY CONCAT_WS(\",\",%2)) FROM %3 GROUP BY %1 "
+                       "HAVING COUNT(*)>1")
+            .arg(keyColumns.join(QLatin1Char(',')), each.join(QLatin1Char(',')), quoted(table)));
+    for (const QVariantList &group : groups.rows()) {
+        const int count = group.at(key.size()).toInt();
+        if (group.at(key.size() + 1).toInt() > 1) {
+            if (!rewrite.keptApart.contains(group.at(0).toString()))
+                rewrite.keptApart << group.at(0).toString();
+            continue;
+        }
+        QStringList same;
+        for (int i = 0; i < key.size(); ++i)
+            same << keyColumns.at(i) + QLatin1Char('=') + sql::text(group.at(i).toString());
+        rewrite.merges << QStringLiteral("DELETE FROM %1 WHERE %2 LIMIT %3")
+                              .arg(quoted(table), same.join(QLatin1String(" AND ")), sql::integer(count - 1));
     }
-    return values;
 }
 
 // What each table (or the one named) still needs.
@@ -226,13 +234,14 @@ QList<Rewrite> rewrites(Connection &connection, const QString &only = {})
             rewrite.changes << QStringLiteral(
                 "ADD `idsetting` INT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE PRIMARY KEY");
         } else if (!row.at(3).toBool() && !key.isEmpty()) {
-            rewrite.keptApart = differingDuplicates(connection, table, key, storedColumns(connection, table));
+            findRepeats(connection, table, key, rewrite);
             if (rewrite.keptApart.isEmpty()) {
                 QStringList keyColumns;
                 for (const QString &column : key)
                     keyColumns << quoted(column);
                 rewrite.changes << "ADD PRIMARY KEY (" + keyColumns.join(QLatin1Char(',')) + ")";
-                rewrite.merge = true;
+            } else {
+                rewrite.merges.clear();
             }
         }
         if (!row.at(4).toBool() && kSearchedByDay.contains(table))
@@ -256,10 +265,7 @@ void alterInPlace(Connection &connection, const Rewrite &rewrite)
     QStringList changes = rewrite.changes;
     if (rewrite.engine)
         changes.prepend(QStringLiteral("ENGINE=InnoDB"));
-    // IGNORE drops the identical repeats that would break the new key.
-    connection.exec(QStringLiteral("ALTER %1TABLE %2 %3")
-                        .arg(rewrite.merge ? QStringLiteral("IGNORE ") : QString(), quoted(rewrite.pending.table),
-                            changes.join(QLatin1Char(','))));
+    connection.exec("ALTER TABLE " + quoted(rewrite.pending.table) + " " + changes.join(QLatin1Char(',')));
 }
 
 // On a cluster the old table's rows live on this node alone, and an ALTER
@@ -277,8 +283,7 @@ void copyAcrossTheCluster(Connection &connection, const Rewrite &rewrite)
     connection.exec("ALTER TABLE " + copy + " " + (QStringList{"ENGINE=InnoDB"} + rewrite.changes).join(','));
     connection.exec("LOCK TABLES " + table + " WRITE," + copy + " WRITE");
     try {
-        connection.exec("INSERT INTO " + copy + " (" + columns + ") SELECT " + (rewrite.merge ? "DISTINCT " : "")
-            + columns + " FROM " + table);
+        connection.exec("INSERT INTO " + copy + " (" + columns + ") SELECT " + columns + " FROM " + table);
         connection.exec("ALTER TABLE " + table + " RENAME TO " + old);
         connection.exec("ALTER TABLE " + copy + " RENAME TO " + table);
     } catch (const DbError &) {
@@ -349,6 +354,8 @@ TableConversion convertTable(Connection &connection, const QString &table)
         const QList<Rewrite> found = rewrites(connection, table);
         if (!found.isEmpty()) {
             const Rewrite &rewrite = found.first();
+            for (const QString &merge : rewrite.merges)
+                connection.exec(merge);
             if (rewrite.engine && onCluster(connection))
                 copyAcrossTheCluster(connection, rewrite);
             else

@@ -105,8 +105,9 @@ QString engineOf(Connection &c, const QString &table)
 
 QStringList primaryKey(Connection &c, const QString &table)
 {
+    const ResultSet key = c.select("SHOW INDEX FROM `" + table + "` WHERE Key_name=\"PRIMARY\"");
     QStringList columns;
-    for (const QVariantList &row : c.select("SHOW INDEX FROM `" + table + "` WHERE Key_name=\"PRIMARY\"").rows())
+    for (const QVariantList &row : key.rows())
         columns << row.at(4).toString();
     return columns;
 }
@@ -232,7 +233,7 @@ private slots:
                 "setting", "transferdeposit", "useram"}));
         for (const PendingConversion &pending : pendingConversions(c)) {
             if (pending.table == "penjualan") {
-                QCOMPARE(pending.rows, 12000);
+                QCOMPARE(pending.rows, qint64(12000));
                 QCOMPARE(pending.seconds, 1);
                 QVERIFY(pending.big());
             } else {

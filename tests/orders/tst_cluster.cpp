@@ -1,6 +1,9 @@
 // Two workstations writing through two nodes of a Galera cluster at the same
 // moment: numbers stay unique, the duplicate rule holds, a command is sent once.
+// An old database upgraded through one node ends the same on every node.
+#include "db/schema.h"
 #include "db/sql.h"
+#include "master/outlets.h"
 #include "modem/dispatchstore.h"
 #include "orders/deposits.h"
 #include "orders/sales.h"
@@ -35,6 +38,40 @@ struct ClusterDatabase
     TestDatabase db{true, true, clusterNodeSettings(1)};
     std::array<ConnectionSettings, 2> sides{db.onNode(2), db.onNode(3)};
 };
+
+// A database as an old version left it: MyISAM, keys missing, a staff right stored twice.
+const char *const kLegacyDatabase
+    = "CREATE TABLE setting (formatorder varchar(40) NOT NULL default \"\", formatcreaters varchar(40) NOT NULL "
+      "default \"\", namasd varchar(40) NOT NULL default \"\", smscenter varchar(20) NOT NULL default \"\", pin "
+      "varchar(20) NOT NULL default \"\", dial varchar(40) NOT NULL default \"\", comport varchar(20) NOT NULL "
+      "default \"\", baudrate varchar(20) NOT NULL default \"\", handshake varchar(20) NOT NULL default \"\", "
+      "tipemodem varchar(20) NOT NULL default \"\", pcmodem varchar(20) NOT NULL default \"\", modalawal double NOT "
+      "NULL default 0, flag int NOT NULL default 0) ENGINE=MyISAM;\n"
+      "INSERT INTO setting (formatorder) VALUES (\"ORDER\");\n"
+      "CREATE TABLE useram (userid varchar(20) NOT NULL, pass varchar(40) NOT NULL, isadmin char(1) NOT NULL) "
+      "ENGINE=MyISAM;\n"
+      "INSERT INTO useram VALUES (\"lama\", \"kJ8x\", \"1\");\n"
+      "CREATE TABLE hakuser (userid varchar(20) NOT NULL, hak varchar(20) NOT NULL, stat int NOT NULL) ENGINE=MyISAM;\n"
+      "INSERT INTO hakuser VALUES (\"lama\",\"setting\",1),(\"lama\",\"setting\",1),(\"lama\",\"rs\",1);\n"
+      "CREATE TABLE penjualan (idx int unsigned NOT NULL auto_increment, tanggal date NOT NULL default "
+      "\"0000-00-00\", waktu time NOT NULL default \"00:00:00\", nota varchar(20) NOT NULL default \"\", msisdnrs "
+      "varchar(20) NOT NULL default \"\", kodeproduk varchar(20) NOT NULL default \"\", qty double NOT NULL default "
+      "0, harga double NOT NULL default 0, totalharga double NOT NULL default 0, grandtotal double NOT NULL default 0, "
+      "userid varchar(20) NOT NULL default \"\", catatan char(100) NOT NULL default \"\", flag int NOT NULL default "
+      "0, approval char(50) NOT NULL default \"\", formatsms char(200) NOT NULL default \"\", respond char(200) NOT "
+      "NULL default \"\", PRIMARY KEY (idx)) ENGINE=MyISAM;\n"
+      "INSERT INTO penjualan (tanggal,nota,kodeproduk,qty) VALUES (\"2026-03-14\",\"0001\",\"S5\",3),"
+      "(\"2026-03-14\",\"0001\",\"S10\",2);\n"
+      "CREATE TABLE rs (msisdn varchar(20) NOT NULL, namars varchar(40) NOT NULL, namasd varchar(40) NOT NULL, "
+      "keterangan char(100) NOT NULL, flag int NOT NULL, alamat text NOT NULL, kecamatan varchar(40) NOT NULL, "
+      "kabupaten varchar(40) NOT NULL, notelp varchar(20) NOT NULL, respond char(200) NOT NULL, tanggal date NOT "
+      "NULL, waktu time NOT NULL, op varchar(20) NOT NULL) ENGINE=MyISAM;\n"
+      "CREATE TABLE produk (kodeproduk varchar(20) NOT NULL, namaproduk varchar(40) NOT NULL, kategori varchar(40) NOT "
+      "NULL, harga double NOT NULL, urut int NOT NULL) ENGINE=MyISAM;\n"
+      "INSERT INTO produk VALUES (\"S5\",\"Simpati 5.000\",\"S\",5500,1);\n"
+      "CREATE TABLE logtrxsms (idlog int unsigned NOT NULL auto_increment, tanggal date NOT NULL, waktu time NOT NULL, "
+      "portmodem varchar(20) NOT NULL, pengirim varchar(40) NOT NULL, isipesan text NOT NULL, statuslog int NOT NULL, "
+      "PRIMARY KEY (idlog)) ENGINE=MyISAM;\n";
 
 } // namespace
 
@@ -124,6 +161,48 @@ private slots:
         QCOMPARE(failures[0], QString());
         QCOMPARE(failures[1], QString());
         QCOMPARE(claimed[0] + claimed[1], kCommands);
+    }
+
+    void aLegacyDatabaseUpgradedThroughOneNodeIsKeyedInnoDBOnAll()
+    {
+        TestDatabase db(false, false, clusterNodeSettings(1));
+        Connection &c = db.connection();
+        runScript(c, kLegacyDatabase);
+        // The login's steps: the upgrade, then the rewrites a setting user agrees to.
+        upgradeAtLogin(c);
+        for (const PendingConversion &pending : pendingConversions(c)) {
+            const TableConversion done = convertTable(c, pending.table);
+            QVERIFY2(!done.busy && done.notice.isEmpty(), qPrintable(pending.table));
+        }
+        OutletInput outlet{"081299900001", "Pulsa Node", "SD", "", "Jl. Satu", "Coblong", "Bandung", ""};
+        QCOMPARE(saveOutlet(c, outlet, false, "lama", QDateTime(kDay, QTime(9, 0))).status, MasterSave::Saved);
+
+        for (int node = 1; node <= kClusterNodes; ++node) {
+            Connection there(QString("node%1").arg(node));
+            there.setSettings(db.onNode(node));
+            QVERIFY(there.open());
+            QCOMPARE(
+                there
+                    .select("SELECT TABLE_NAME FROM information_schema.TABLES t WHERE TABLE_SCHEMA=DATABASE() AND "
+                            "(ENGINE<>\"InnoDB\" OR NOT EXISTS (SELECT 1 FROM information_schema.TABLE_CONSTRAINTS "
+                            "k WHERE k.TABLE_SCHEMA=t.TABLE_SCHEMA AND k.TABLE_NAME=t.TABLE_NAME AND "
+                            "k.CONSTRAINT_TYPE=\"PRIMARY KEY\"))")
+                    .rows(),
+                QList<QVariantList>{});
+            // The rows the old tables held on node 1 alone are on every node now.
+            QCOMPARE(
+                there
+                    .select("SELECT (SELECT COUNT(*) FROM penjualan),(SELECT COUNT(*) FROM hakuser),"
+                            "(SELECT formatorder FROM setting),(SELECT pass FROM useram),(SELECT COUNT(*) FROM produk)")
+                    .rows(),
+                (QList<QVariantList>{{2, 2, "ORDER", "kJ8x", 1}}));
+        }
+        Connection third("third");
+        third.setSettings(db.onNode(3));
+        QVERIFY(third.open());
+        const std::optional<OutletInput> read = findOutlet(third, "081299900001");
+        QVERIFY(read);
+        QCOMPARE(read->name, QString("Pulsa Node"));
     }
 
     // Last: it takes node 2 away and brings it back before it ends.

@@ -243,6 +243,7 @@ private slots:
 
         // A server answers again: the lookups work, and the next loss is told again.
         c.setSettings(db.settings());
+        outlet->setEditText("0812345000");
         outlet->setEditText("081234500002");
         QCOMPARE(text(order, "lnama"), QString("Pulsa Murah"));
         serverGoes();

@@ -223,8 +223,10 @@ int benchSearch(Connection &c, int rows)
 
     QElapsedTimer timer;
     timer.start();
-    upgradeAtLogin(c);
-    std::printf("upgrade at login, adding the three indexes: %.1f s\n", timer.elapsed() / 1000.0);
+    for (const PendingConversion &pending : pendingConversions(c))
+        convertTable(c, pending.table);
+    std::printf(
+        "conversion after a setting user's login, adding the three indexes: %.1f s\n", timer.elapsed() / 1000.0);
     measure(c, lists, "with index");
     return 0;
 }

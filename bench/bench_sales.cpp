@@ -2,7 +2,7 @@
 //
 // bench_sales [lines]
 //   Fills an old MyISAM `penjualan` with 1,000,000 order lines (three per nota)
-//   over 365 days and times the login's conversion to InnoDB; then the
+//   over 365 days and times the login's upgrade and the conversion to InnoDB; then the
 //   "Penjualan" tab's one-day search (totals and list), the save of a
 //   three-line order with its numbering, and 2 x 500 saves from two
 //   connections at once, which must give 1,000 distinct consecutive notas.
@@ -96,8 +96,14 @@ int main(int argc, char *argv[])
     QElapsedTimer timer;
     timer.start();
     upgradeAtLogin(c);
-    std::printf("upgrade at login, converting penjualan to InnoDB and adding the numbering index: %.1f s\n",
-        timer.elapsed() / 1000.0);
+    std::printf("upgrade at login, adding the numbering index: %.1f s\n", timer.elapsed() / 1000.0);
+    timer.restart();
+    for (const PendingConversion &pending : pendingConversions(c)) {
+        std::printf("%s: %lld rows, estimated %d s\n", qPrintable(pending.table), pending.rows, pending.seconds);
+        convertTable(c, pending.table);
+    }
+    std::printf(
+        "conversion to InnoDB with the date index after the setting user's Yes: %.1f s\n", timer.elapsed() / 1000.0);
 
     const auto [search, rows] = oneDaySearch(c, QDate::currentDate().addDays(-180));
     std::printf("one-day search, totals and list (%d rows): median %.1f ms\n", rows, search);

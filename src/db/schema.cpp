@@ -170,6 +170,12 @@ QString resourceText(const QString &path)
     return QString::fromUtf8(file.readAll());
 }
 
+// The reply patterns, with the seven the shop starts from.
+void createReplyPatterns(Connection &connection)
+{
+    runScript(connection, resourceText(QStringLiteral(":/sql/polabalasan.sql")));
+}
+
 } // namespace
 
 void upgradeAtLogin(Connection &connection)
@@ -192,6 +198,8 @@ void upgradeAtLogin(Connection &connection)
     }
     addSearchIndexes(connection);
     createNotaGuard(connection);
+    if (!connection.probe(columnProbe("urutan", "polabalasan")))
+        createReplyPatterns(connection);
 }
 
 void checkAtActivation(Connection &connection)
@@ -227,6 +235,7 @@ void installSchema(Connection &connection, bool demo)
 {
     runScript(connection, resourceText(QStringLiteral(":/sql/schema.sql")));
     createNotaGuard(connection);
+    createReplyPatterns(connection);
     if (demo)
         runScript(connection, resourceText(QStringLiteral(":/sql/demo.sql")));
 }

@@ -50,7 +50,8 @@ double shownReport(Connection &c, int days)
     DailyReportTab tab(c);
     tab.resize(1200, 800);
     tab.show();
-    QTest::qWaitForWindowExposed(&tab);
+    if (!QTest::qWaitForWindowExposed(&tab))
+        std::fprintf(stderr, "the tab was not shown\n");
     tab.findChild<QDateEdit *>(QStringLiteral("dtlapharian1"))->setDate(QDate::currentDate().addDays(1 - days));
     QElapsedTimer timer;
     timer.start();

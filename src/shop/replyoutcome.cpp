@@ -49,7 +49,8 @@ QString outcomeExpression(const QList<ReplyPattern> &patterns, OutcomeRows rows,
         // An empty pattern would be found in every reply; the editor refuses it.
         if (pattern.pattern.isEmpty())
             continue;
-        matches += "WHEN LOCATE(LOWER(" + sql::text(pattern.pattern) + "),LOWER(" + respond + "))>0 THEN "
+        // The reply columns compare without regard to case (their collation is _ci).
+        matches += "WHEN LOCATE(" + sql::text(pattern.pattern) + "," + respond + ")>0 THEN "
             + sql::text(pattern.outcome) + " ";
     }
     const QString replied

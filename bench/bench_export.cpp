@@ -108,7 +108,7 @@ int main(int argc, char **argv)
 
     // The preview of a list of previewRows.
     const ListExport list{QStringLiteral("Data Penjualan "), QDate::currentDate(), QDate::currentDate(), QString(),
-        ResultSet(rows.columns(), rows.rows().mid(0, previewRows))};
+        ResultSet(rows.columns(), rows.rows().mid(0, previewRows)), {}};
     rows = ResultSet();
     page.clear();
     QElapsedTimer clock;

@@ -29,23 +29,9 @@ void fill(Connection &c, int lines)
 {
     // As an older version left it: MyISAM, without the numbering index.
     c.exec(QStringLiteral("ALTER TABLE penjualan DROP INDEX notalen, DROP COLUMN notalen, ENGINE=MyISAM"));
-    c.exec(QStringLiteral("CREATE TEMPORARY TABLE seq (seq int NOT NULL PRIMARY KEY)"));
-    for (int start = 0; start < lines; start += 10000) {
-        QStringList values;
-        for (int i = start; i < std::min(lines, start + 10000); ++i)
-            values << "(" + QString::number(i) + ")";
-        c.exec("INSERT INTO seq VALUES " + values.join(','));
-    }
     QElapsedTimer timer;
     timer.start();
-    c.exec(QStringLiteral(
-        "INSERT INTO penjualan (tanggal,waktu,nota,msisdnrs,kodeproduk,qty,harga,totalharga,idcanvaser,grandtotal,"
-        "userid,catatan,flag,carabayar,statusbayar,approval,formatsms,respond) SELECT "
-        "CURDATE() - INTERVAL ((seq DIV 3) MOD 365) DAY, SEC_TO_TIME((seq * 7919) MOD 86400), "
-        "LPAD(seq DIV 3 + 1, 6, \"0\"), CONCAT(\"0812\", LPAD(seq MOD 5000, 8, \"0\")), "
-        "ELT(seq MOD 3 + 1, \"S5\", \"S10\", \"S20\"), 1 + seq MOD 5, 5500, 5500 * (1 + seq MOD 5), "
-        "CONCAT(\"CV0\", seq MOD 2 + 1), 50000, \"bench\", \"\", 1, \"TUNAI\", \"LUNAS|bench\", \"bench|0A0B0C0D\", "
-        "\"ORDER.x\", \"ok\" FROM seq"));
+    storeSalesLines(c, lines);
     std::printf("%d MyISAM order lines over 365 days stored in %.1f s\n", lines, timer.elapsed() / 1000.0);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/connection.h"
 #include "orders/sales.h"
 
 #include <QDate>
@@ -29,6 +30,30 @@ inline SalesOrder threeLines()
     order.paymentMethod = QStringLiteral("TUNAI");
     order.lines = {{"S5", "", "3", "5500", ""}, {"S10", "", "2", "10500", ""}, {"S20", "", "1", "20250", ""}};
     return order;
+}
+
+// Stores lines order lines, three per nota, over the 365 days up to today:
+// products S5, S10 and S20, canvasers CV01 and CV02, every order approved and
+// sent, its reply one of four (carried out, refused, unknown, none).
+inline void storeSalesLines(Connection &c, int lines)
+{
+    c.exec(QStringLiteral("CREATE TEMPORARY TABLE seq (seq int NOT NULL PRIMARY KEY)"));
+    for (int start = 0; start < lines; start += 10000) {
+        QStringList values;
+        for (int i = start; i < std::min(lines, start + 10000); ++i)
+            values << "(" + QString::number(i) + ")";
+        c.exec("INSERT INTO seq VALUES " + values.join(','));
+    }
+    c.exec(QStringLiteral(
+        "INSERT INTO penjualan (tanggal,waktu,nota,msisdnrs,kodeproduk,qty,harga,totalharga,idcanvaser,grandtotal,"
+        "userid,catatan,flag,carabayar,statusbayar,approval,formatsms,respond) SELECT "
+        "CURDATE() - INTERVAL ((seq DIV 3) MOD 365) DAY, SEC_TO_TIME((seq * 7919) MOD 86400), "
+        "LPAD(seq DIV 3 + 1, 6, \"0\"), CONCAT(\"0812\", LPAD(seq MOD 5000, 8, \"0\")), "
+        "ELT(seq MOD 3 + 1, \"S5\", \"S10\", \"S20\"), 1 + seq MOD 5, 5500, 5500 * (1 + seq MOD 5), "
+        "CONCAT(\"CV0\", seq MOD 2 + 1), 50000, \"bench\", \"\", 1, \"TUNAI\", \"LUNAS|bench\", \"bench|0A0B0C0D\", "
+        "\"ORDER.x\", ELT((seq DIV 3) MOD 4 + 1, \"Transaksi ke 0812 BERHASIL, sisa saldo 1.250.000\", "
+        "\"Transaksi gagal, saldo tidak cukup\", \"Pesan anda sedang diproses\", \"\") FROM seq"));
+    c.exec(QStringLiteral("DROP TEMPORARY TABLE seq"));
 }
 
 // The "Penjualan" tab's one-day search, totals and list, seven times: the

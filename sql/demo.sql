@@ -21,7 +21,7 @@ INSERT INTO `carabayar` (`carabayar`, `perlupelunasan`) VALUES
 
 INSERT INTO `rs` (`msisdn`, `namars`, `namasd`, `keterangan`, `flag`, `alamat`, `kecamatan`, `kabupaten`,
                   `notelp`, `respond`, `tanggal`, `waktu`, `op`) VALUES
-  ('081234500001', 'Cell Jaya', 'SD KALAWA', '', 1, 'Jl. Asia Afrika 10', 'Sumur Bandung', 'Bandung', '0224200001', '', CURDATE(), CURTIME(), 'admin'),
+  ('081234500001', 'Cell Jaya', 'SD KALAWA', '', 1, 'Jl. Asia Afrika 10', 'Sumur Bandung', 'Bandung', '0224200001', 'Registrasi RS 081234500001 berhasil', CURDATE(), CURTIME(), 'admin'),
   ('081234500002', 'Pulsa Murah', 'SD KALAWA', '', 1, 'Jl. Braga 5', 'Sumur Bandung', 'Bandung', '', '', CURDATE(), CURTIME(), 'admin'),
   ('081234500003', 'Kios Ujang', 'SD KALAWA', 'pasar', 1, 'Pasar Baru Blok C', 'Andir', 'Bandung', '', '', CURDATE(), CURTIME(), 'admin');
 

@@ -67,6 +67,7 @@ Access accessOf(const QSet<QString> &rights)
     for (const ControlRight &right : controlRights())
         access.controls << rights.contains(right.key);
     access.selfService = rights.contains(kSelfServiceRight);
+    access.dailyReport = rights.contains(kDailyReportRight);
     return access;
 }
 

@@ -14,6 +14,9 @@ class Connection;
 // and deposit windows check it afresh each time (hakok), not from the login.
 inline const QString kSelfServiceRight = QStringLiteral("cselfcus");
 
+// The right that shows the "Laporan Harian" tab.
+inline const QString kDailyReportRight = QStringLiteral("lapharian");
+
 // True when the user holds the right now: a hakuser row with stat 1. User id
 // and key are compared by the columns' collation.
 bool hakok(Connection &connection, const QString &user, const QString &key);
@@ -40,6 +43,7 @@ struct Access
     QList<bool> pages; // one per pageRights() entry
     QList<bool> controls; // one per controlRights() entry
     bool selfService = false;
+    bool dailyReport = false;
 };
 Access accessOf(const QSet<QString> &rights);
 Access readAccess(Connection &connection, const QString &user);

@@ -19,7 +19,7 @@ const QList<StaffRight> &rightTable()
         {"pembelian", "pembelian", "input RS"},
         {"tukartambah", "tukartambah", "input Tukar Tambah", false},
         {"lapstok", "lapstok", "Laporan Stok", false},
-        {"lapharian", "lapharian", "Laporan Harian", false},
+        {"lapharian", "lapharian", "Laporan Harian"},
         {"setting", "setting", "Setting"},
         {"hproduk", "hproduk", "Hapus Produk"},
         {"ejual", "ejual", "Edit Penjualan"},

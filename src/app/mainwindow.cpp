@@ -15,6 +15,7 @@
 #include "modem/modemcontroller.h"
 #include "modem/modemsettingsgroup.h"
 #include "modem/smslogtab.h"
+#include "orders/dailyreporttab.h"
 #include "orders/deposittab.h"
 #include "orders/salestab.h"
 #include "orders/settingtab.h"
@@ -55,6 +56,7 @@ const PageInfo kPages[Tfrutama::PageCount] = {
     {"tsStaff", "Staff"},
     {"tsSetting", "Setting"},
     {"tsSmsMasuk", "SMS Masuk"},
+    {"LaporanHarian", "Laporan Harian"},
 };
 
 const int kPanelWidths[Tfrutama::PanelCount] = {100, 180, 250, 400, 100};
@@ -107,6 +109,7 @@ Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
     installPage(PageStaff, new StaffTab(m_connection));
     installPage(PageSetting, m_settingTab);
     installPage(PageSmsMasuk, m_smsLogTab);
+    installPage(PageLaporanHarian, new DailyReportTab(m_connection));
 
     m_session.workstation = workstationId();
     m_modemGroup = new ModemSettingsGroup(m_connection, m_session.workstation);
@@ -213,6 +216,7 @@ void Tfrutama::applyAccess(const Access &access)
 {
     for (int i = 0; i < access.pages.size(); ++i)
         setPageVisible(Page(PagePenjualan + i), access.pages.at(i));
+    setPageVisible(PageLaporanHarian, access.dailyReport);
     for (int i = 0; i < access.controls.size(); ++i) {
         const ControlRight &right = controlRights().at(i);
         for (QWidget *control : page(Page(right.page))->findChildren<QWidget *>(right.control))

@@ -40,6 +40,7 @@ public:
         PageStaff,
         PageSetting,
         PageSmsMasuk,
+        PageLaporanHarian,
         PageCount
     };
     enum StatusPanel { PanelLogin, PanelClock, PanelCommand, PanelModem, PanelVendor, PanelCount };

@@ -302,6 +302,12 @@ QString resourceText(const QString &path)
     return QString::fromUtf8(file.readAll());
 }
 
+// The reply patterns, with the seven the shop starts from.
+void createReplyPatterns(Connection &connection)
+{
+    runScript(connection, resourceText(QStringLiteral(":/sql/polabalasan.sql")));
+}
+
 } // namespace
 
 void upgradeAtLogin(Connection &connection)
@@ -321,6 +327,8 @@ void upgradeAtLogin(Connection &connection)
                     .arg(name)}});
     }
     createNotaGuard(connection);
+    if (!connection.probe(columnProbe("urutan", "polabalasan")))
+        createReplyPatterns(connection);
 }
 
 QList<PendingConversion> pendingConversions(Connection &connection)
@@ -405,6 +413,7 @@ void installSchema(Connection &connection, bool demo)
 {
     runScript(connection, resourceText(QStringLiteral(":/sql/schema.sql")));
     createNotaGuard(connection);
+    createReplyPatterns(connection);
     if (demo)
         runScript(connection, resourceText(QStringLiteral(":/sql/demo.sql")));
 }

@@ -4,18 +4,37 @@
 #include "db/connection.h"
 #include "db/sql.h"
 #include "master/commandtext.h"
+#include "shop/replyoutcome.h"
 
 namespace kalawa {
 
-ResultSet searchOutlets(Connection &connection, const ListQuery &query)
+namespace {
+
+QString where(const ListQuery &query)
 {
     const QString key = sql::contains(query.key);
-    return connection.select("select * from rs WHERE (namars like " + key + " or msisdn like " + key
-            + " or keterangan like " + key + " or alamat like " + key + "  or kecamatan like " + key
-            + "  or kabupaten like " + key + "  or respond like " + key + ") and tanggal between "
-            + sql::date(query.from) + " AND " + sql::date(query.to) + "  ORDER BY tanggal desc,waktu desc limit "
+    return "(namars like " + key + " or msisdn like " + key + " or keterangan like " + key + " or alamat like " + key
+        + "  or kecamatan like " + key + "  or kabupaten like " + key + "  or respond like " + key
+        + ") and tanggal between " + sql::date(query.from) + " AND " + sql::date(query.to);
+}
+
+} // namespace
+
+ResultSet searchOutlets(Connection &connection, const ListQuery &query)
+{
+    return connection.select("select *," + outcomeExpression(connection, OutcomeRows::Outlets)
+            + " AS hasil from rs WHERE " + where(query) + "  ORDER BY tanggal desc,waktu desc limit "
             + sql::limit(query.limit),
         Retry::Yes);
+}
+
+QString outletTotals(Connection &connection, const ListQuery &query)
+{
+    const ResultSet counts = connection.select("select "
+            + outcomeCountColumns(outcomeExpression(connection, OutcomeRows::Outlets), QStringLiteral("msisdn"))
+            + " from rs WHERE " + where(query),
+        Retry::Yes);
+    return outcomeCountText(counts.value(0, 0).toLongLong(), counts.value(0, 1).toLongLong());
 }
 
 std::optional<OutletInput> findOutlet(Connection &connection, const QString &msisdn)

@@ -29,6 +29,8 @@ struct OutletInput
 // Outlets created within the dates whose name, number, remark, address,
 // district, regency or reply contains the key; newest first, at most limit rows.
 ResultSet searchOutlets(Connection &connection, const ListQuery &query);
+// " Sukses N, Gagal N" over every outlet the search finds.
+QString outletTotals(Connection &connection, const ListQuery &query);
 
 std::optional<OutletInput> findOutlet(Connection &connection, const QString &msisdn);
 

@@ -9,7 +9,7 @@ namespace kalawa {
 
 namespace {
 
-ListTabDescription outletList()
+ListTabDescription outletList(std::function<ResultSet(Connection &, const ListQuery &)> search)
 {
     ListTabDescription list;
     list.fromDate = QStringLiteral("dtpickbeli1");
@@ -24,7 +24,7 @@ ListTabDescription outletList()
     list.exportButton = QStringLiteral("JvXPButton3");
     list.exportCaption = QStringLiteral("Export / Cetak");
     list.exportTitle = QStringLiteral("Data RS ");
-    list.search = &searchOutlets;
+    list.search = std::move(search);
     return list;
 }
 
@@ -36,7 +36,11 @@ QString currentMsisdn(const ListTab &tab)
 } // namespace
 
 OutletTab::OutletTab(Connection &connection, const Session &session, QWidget *parent)
-    : ListTab(connection, outletList(), parent)
+    : ListTab(connection, outletList([this](Connection &db, const ListQuery &query) {
+        setTotals(outletTotals(db, query));
+        return searchOutlets(db, query);
+    }),
+        parent)
     , m_session(session)
 {
     addAction(QStringLiteral("BitBtn15"), QStringLiteral("Tambah"), [this] { BitBtn15Click(); });

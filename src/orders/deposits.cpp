@@ -11,6 +11,7 @@
 #include "orders/notatable.h"
 #include "orders/sales.h"
 #include "shop/commands.h"
+#include "shop/replyoutcome.h"
 #include "shop/shopsettings.h"
 
 namespace kalawa {
@@ -124,19 +125,22 @@ ResultSet searchDeposits(Connection &connection, const DepositFilter &filter, co
 {
     const ResultSet rows = connection.select("select idx,tanggal,waktu,nota," + flow.idColumn
             + ",nominal,catatan,carabayar,statusbayar,approval,IF(flag=0,\"BELUM SMS\",IF(flag=1,\"TERKIRIM\","
-              "\"GAGAL KIRIM\")) as flag,formatsms,respond,op from "
-            + flow.table + " WHERE " + where(filter, flow) + " ORDER BY idx desc limit "
-            + sql::limit(filter.query.limit),
+              "\"GAGAL KIRIM\")) as flag,formatsms,respond,op,"
+            + outcomeExpression(connection, OutcomeRows::Orders) + " AS hasil from " + flow.table + " WHERE "
+            + where(filter, flow) + " ORDER BY idx desc limit " + sql::limit(filter.query.limit),
         Retry::Yes);
     return withMaskedCommands(rows, QStringLiteral("formatsms"), loadShopSettings(connection).*flow.pin);
 }
 
 QString depositTotals(Connection &connection, const DepositFilter &filter, const DepositFlow &flow)
 {
-    const ResultSet sum
-        = connection.select("select sum(nominal) FROM " + flow.table + " WHERE " + where(filter, flow), Retry::Yes);
+    const ResultSet sum = connection.select("select sum(nominal),"
+            + outcomeCountColumns(outcomeExpression(connection, OutcomeRows::Orders), QStringLiteral("idx")) + " FROM "
+            + flow.table + " WHERE " + where(filter, flow),
+        Retry::Yes);
     const bool none = sum.isEmpty() || sum.value(0, 0).isNull();
-    return " Total = " + (none ? QStringLiteral("0") : formatNumber(displayText(sum.value(0, 0))));
+    return " Total = " + (none ? QStringLiteral("0") : formatNumber(displayText(sum.value(0, 0)))) + ","
+        + outcomeCountText(sum.value(0, 1).toLongLong(), sum.value(0, 2).toLongLong());
 }
 
 QString depositApprovalRefusal(Connection &connection, const DepositFlow &flow, const QString &nota)

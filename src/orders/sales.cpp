@@ -12,6 +12,7 @@
 #include "master/partners.h"
 #include "orders/notatable.h"
 #include "shop/commands.h"
+#include "shop/replyoutcome.h"
 #include "shop/shopsettings.h"
 
 #include <QStringList>
@@ -216,23 +217,28 @@ ResultSet searchSales(Connection &connection, const SalesFilter &filter)
     const ResultSet rows = connection.select(
         "select idx,tanggal,waktu,nota,msisdnrs,kodeproduk,qty,harga,totalharga,idcanvaser,catatan,grandtotal,"
         "carabayar,statusbayar,approval,IF(flag=0,\"BELUM SMS\",IF(flag=1,\"TERKIRIM\",\"GAGAL KIRIM\")) as flag,"
-        "formatsms,respond,userid from penjualan WHERE "
-            + where(filter) + " ORDER BY idx desc limit " + sql::limit(filter.query.limit),
+        "formatsms,respond,userid,"
+            + outcomeExpression(connection, OutcomeRows::Orders) + " AS hasil from penjualan WHERE " + where(filter)
+            + " ORDER BY idx desc limit " + sql::limit(filter.query.limit),
         Retry::Yes);
     return withMaskedCommands(rows, QStringLiteral("formatsms"), loadShopSettings(connection).pin);
 }
 
 QString salesTotals(Connection &connection, const SalesFilter &filter)
 {
-    const ResultSet sums
-        = connection.select("select sum(qty),sum(totalharga) FROM penjualan WHERE " + where(filter), Retry::Yes);
+    const ResultSet sums = connection.select("select sum(qty),sum(totalharga),"
+            + outcomeCountColumns(outcomeExpression(connection, OutcomeRows::Orders), QStringLiteral("nota"))
+            + " FROM penjualan WHERE " + where(filter),
+        Retry::Yes);
     QString quantity = QStringLiteral("0");
     QString total = QStringLiteral("0");
     if (!sums.isEmpty() && !sums.value(0, 0).isNull()) {
         quantity = formatNumber(displayText(sums.value(0, 0)));
         total = formatNumber(displayText(sums.value(0, 1)));
     }
-    return " Qty = " + quantity + ", SubTotal = " + total;
+    // An order's lines share its reply: orders are counted, not lines.
+    return " Qty = " + quantity + ", SubTotal = " + total + ","
+        + outcomeCountText(sums.value(0, 2).toLongLong(), sums.value(0, 3).toLongLong());
 }
 
 bool deleteSalesOrder(Connection &connection, const QString &nota)

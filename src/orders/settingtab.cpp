@@ -2,6 +2,7 @@
 
 #include "db/dberror.h"
 #include "master/paymentmethodswindow.h"
+#include "shop/replyoutcome.h"
 #include "shop/shopsettings.h"
 #include "widgets/inputfilters.h"
 #include "widgets/messages.h"
@@ -10,9 +11,11 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace kalawa {
@@ -36,11 +39,25 @@ QPlainTextEdit *memo(QFormLayout *form, const char *name, const QString &label)
     return edit;
 }
 
-QGroupBox *group(const QString &title, QFormLayout *form)
+QGroupBox *group(const QString &title, QLayout *layout)
 {
     auto *box = new QGroupBox(title);
-    box->setLayout(form);
+    box->setLayout(layout);
     return box;
+}
+
+QPushButton *button(const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+void setPatternRow(QTableWidget *grid, int row, const ReplyPattern &pattern)
+{
+    const QStringList cells{pattern.order, pattern.pattern, pattern.outcome};
+    for (int column = 0; column < cells.size(); ++column)
+        grid->setItem(row, column, new QTableWidgetItem(cells.at(column)));
 }
 
 // Receipt headers and footers are stored with CR LF line ends.
@@ -59,6 +76,7 @@ QString shownLines(QString stored)
 SettingTab::SettingTab(Connection &connection, QWidget *parent)
     : QWidget(parent)
     , m_connection(connection)
+    , m_patterns(new QTableWidget(0, 3))
     , m_modemPlace(new QVBoxLayout)
 {
     auto *mkios = new QFormLayout;
@@ -113,9 +131,28 @@ SettingTab::SettingTab(Connection &connection, QWidget *parent)
     left->addWidget(unitPrice);
     left->addLayout(buttons);
     left->addStretch();
+    m_patterns->setObjectName(QStringLiteral("gridpolabalasan"));
+    m_patterns->setHorizontalHeaderLabels({QStringLiteral("Urutan"), QStringLiteral("Pola"), QStringLiteral("Hasil")});
+    m_patterns->verticalHeader()->hide();
+    m_patterns->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_patterns->setSelectionBehavior(QAbstractItemView::SelectRows);
+    auto *addPattern = button("btambahpola", QStringLiteral("Tambah"));
+    auto *removePattern = button("bhapuspola", QStringLiteral("Hapus"));
+    auto *savePatterns = button("bsimpanpola", QStringLiteral("Simpan Pola"));
+    auto *patternButtons = new QHBoxLayout;
+    patternButtons->addWidget(addPattern);
+    patternButtons->addWidget(removePattern);
+    patternButtons->addStretch();
+    patternButtons->addWidget(savePatterns);
+    auto *patterns = new QVBoxLayout;
+    patterns->addWidget(m_patterns);
+    patterns->addLayout(patternButtons);
+    auto *patternGroup = group(QStringLiteral("Pola Balasan"), patterns);
+    patternGroup->setObjectName(QStringLiteral("gpolabalasan"));
+
     auto *middle = new QVBoxLayout;
     middle->addWidget(group(QStringLiteral("Printer"), printer));
-    middle->addStretch();
+    middle->addWidget(patternGroup, 1);
     m_modemPlace->addStretch();
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
@@ -124,6 +161,9 @@ SettingTab::SettingTab(Connection &connection, QWidget *parent)
 
     connect(save, &QPushButton::clicked, this, &SettingTab::JvXPButton4Click);
     connect(paymentMethods, &QPushButton::clicked, this, &SettingTab::bcarabayarClick);
+    connect(addPattern, &QPushButton::clicked, this, &SettingTab::btambahpolaClick);
+    connect(removePattern, &QPushButton::clicked, this, &SettingTab::bhapuspolaClick);
+    connect(savePatterns, &QPushButton::clicked, this, &SettingTab::bsimpanpolaClick);
 }
 
 void SettingTab::setModemGroup(QWidget *group, std::function<void()> load)
@@ -142,6 +182,7 @@ void SettingTab::loadSettings()
     for (const auto &[edit, column] : texts)
         limitToColumn(edit, m_connection, QStringLiteral("setting"), QLatin1String(column));
     setSettings(loadShopSettings(m_connection));
+    showPatterns();
     if (m_loadModemGroup)
         m_loadModemGroup();
 }
@@ -204,6 +245,57 @@ void SettingTab::bcarabayarClick()
     auto *methods = new Tfrcarabayar(m_connection, window());
     connect(methods, &Tfrcarabayar::paymentMethodsEdited, this, &SettingTab::paymentMethodsEdited);
     methods->show();
+}
+
+void SettingTab::showPatterns()
+{
+    const QList<ReplyPattern> patterns = loadReplyPatterns(m_connection);
+    m_patterns->setRowCount(int(patterns.size()));
+    for (int row = 0; row < patterns.size(); ++row)
+        setPatternRow(m_patterns, row, patterns.at(row));
+}
+
+void SettingTab::btambahpolaClick()
+{
+    // A new pattern is tried last; the shop moves it by its number.
+    int last = 0;
+    for (int row = 0; row < m_patterns->rowCount(); ++row) {
+        if (const QTableWidgetItem *item = m_patterns->item(row, 0))
+            last = std::max(last, item->text().toInt());
+    }
+    const int row = m_patterns->rowCount();
+    m_patterns->insertRow(row);
+    setPatternRow(m_patterns, row, {QString::number(last + 1), QString(), kGagal});
+    m_patterns->setCurrentCell(row, 1);
+    m_patterns->editItem(m_patterns->item(row, 1));
+}
+
+void SettingTab::bhapuspolaClick()
+{
+    if (m_patterns->currentRow() >= 0)
+        m_patterns->removeRow(m_patterns->currentRow());
+}
+
+void SettingTab::bsimpanpolaClick()
+{
+    const auto cell = [this](int row, int column) {
+        const QTableWidgetItem *item = m_patterns->item(row, column);
+        return item ? item->text() : QString();
+    };
+    QList<ReplyPattern> patterns;
+    for (int row = 0; row < m_patterns->rowCount(); ++row)
+        patterns.append({cell(row, 0), cell(row, 1), cell(row, 2)});
+    try {
+        if (const QString refusal = saveReplyPatterns(m_connection, patterns); !refusal.isEmpty()) {
+            Messages::information(this, refusal);
+            return;
+        }
+        showPatterns();
+    } catch (const DbError &error) {
+        Messages::databaseError(this, error);
+        return;
+    }
+    Messages::information(this, QStringLiteral("Data Tersimpan"));
 }
 
 } // namespace kalawa

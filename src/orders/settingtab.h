@@ -7,6 +7,7 @@
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QTableWidget;
 class QVBoxLayout;
 
 namespace kalawa {
@@ -16,7 +17,8 @@ struct ShopSettings;
 
 // The "Setting" tab: command keywords, destination numbers and PINs, the
 // shop name and the receipt printer, saved with "Simpan"; "Cara Bayar" opens
-// the payment methods. The modem group is a widget of its own, set into its
+// the payment methods. The group "Pola Balasan" edits the patterns that tell
+// the outcome of a reply and saves them with "Simpan Pola". The modem group is a widget of its own, set into its
 // place with setModemGroup.
 class SettingTab : public QWidget
 {
@@ -28,7 +30,7 @@ public:
     // right after the tab's own fields.
     void setModemGroup(QWidget *group, std::function<void()> load);
 
-    // Fills the fields from the database after the login; throws DbError.
+    // Fills the fields and the patterns from the database after the login; throws DbError.
     void loadSettings();
 
     ShopSettings settings() const;
@@ -41,6 +43,10 @@ signals:
 private:
     void JvXPButton4Click();
     void bcarabayarClick();
+    void showPatterns();
+    void btambahpolaClick();
+    void bhapuspolaClick();
+    void bsimpanpolaClick();
 
     Connection &m_connection;
     QLineEdit *m_formatorder;
@@ -59,6 +65,7 @@ private:
     QCheckBox *m_islx;
     QPlainTextEdit *m_header;
     QPlainTextEdit *m_footer;
+    QTableWidget *m_patterns;
     QVBoxLayout *m_modemPlace;
     std::function<void()> m_loadModemGroup;
 };

@@ -251,31 +251,12 @@ QString pageCellText(const QVariant &value, bool numeric)
     return QString::fromUtf8(text);
 }
 
-QByteArray gettabelhtml(const QString &title, const QString &subtitle, const ResultSet &rows, PageStyle style)
+namespace {
+
+// The table of one list, its heading row first.
+void appendTable(QByteArray &page, const ResultSet &rows, bool spreadsheet)
 {
-    const QByteArray titleBytes = title.toUtf8();
-    const bool spreadsheet = style == PageStyle::Spreadsheet;
-    QByteArray page;
-    // Most of a page is markup of a known size: about 60 bytes a cell.
-    page.reserve(2048 + qsizetype(rows.rowCount() + 1) * (rows.columnCount() * 64 + 16));
-    page += "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">";
-    page += "<title>" + titleBytes + "</title>";
-    page += "<style type=\"text/css\"><!--body {margin-left: 0px;margin-top: 0px;margin-right: 0px;"
-            "margin-bottom: 0px;}--></style>";
-    page += "<style type=\"text/css\"><!--"
-            ".style1 {font-family: Verdana, Arial, Helvetica, sans-serif; color: #333333;}"
-            ".style2 {color: #3333}"
-            ".normal {color: #333333; font-family: Verdana, Arial, Helvetica, sans-serif; font-size: 11px}";
-    // Spreadsheet programs read a cell of this class as text as it stands (LibreOffice
-    // takes the number format from a cell's one class, not from an inline style).
-    if (spreadsheet) {
-        page += ".text {color: #333333; font-family: Verdana, Arial, Helvetica, sans-serif; font-size: 11px; "
-                "mso-number-format:\"\\@\"}";
-    }
-    page += "--></style></head>";
-    page += "<body bgcolor=#eeeeee><font color=#000000 face=\"verdana\" size=-1><center><b>" + titleBytes
-        + "</b></center></font>";
-    page += "<br><div align=left><table border=1 cellspacing=0 cellpadding=0 bordercolor=#6699ff><tr height=\"25\">";
+    page += "<table border=1 cellspacing=0 cellpadding=0 bordercolor=#6699ff><tr height=\"25\">";
     for (const QString &name : rows.columns()) {
         page += "<td bgcolor=#ccccff  class=\"normal\"><b>&nbsp; ";
         appendEscaped(page, name);
@@ -310,13 +291,50 @@ QByteArray gettabelhtml(const QString &title, const QString &subtitle, const Res
         page += "</tr>";
     }
     page += "</table>";
+}
+
+} // namespace
+
+QByteArray gettabelhtml(const QString &title, const QString &subtitle, const ResultSet &rows, PageStyle style)
+{
+    const QByteArray titleBytes = title.toUtf8();
+    const bool spreadsheet = style == PageStyle::Spreadsheet;
+    QByteArray page;
+    // Most of a page is markup of a known size: about 60 bytes a cell.
+    page.reserve(2048 + qsizetype(rows.rowCount() + 1) * (rows.columnCount() * 64 + 16));
+    page += "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">";
+    page += "<title>" + titleBytes + "</title>";
+    page += "<style type=\"text/css\"><!--body {margin-left: 0px;margin-top: 0px;margin-right: 0px;"
+            "margin-bottom: 0px;}--></style>";
+    page += "<style type=\"text/css\"><!--"
+            ".style1 {font-family: Verdana, Arial, Helvetica, sans-serif; color: #333333;}"
+            ".style2 {color: #3333}"
+            ".normal {color: #333333; font-family: Verdana, Arial, Helvetica, sans-serif; font-size: 11px}";
+    // Spreadsheet programs read a cell of this class as text as it stands (LibreOffice
+    // takes the number format from a cell's one class, not from an inline style).
+    if (spreadsheet) {
+        page += ".text {color: #333333; font-family: Verdana, Arial, Helvetica, sans-serif; font-size: 11px; "
+                "mso-number-format:\"\\@\"}";
+    }
+    page += "--></style></head>";
+    page += "<body bgcolor=#eeeeee><font color=#000000 face=\"verdana\" size=-1><center><b>" + titleBytes
+        + "</b></center></font>";
+    page += "<br><div align=left>";
+    appendTable(page, rows, spreadsheet);
     page += "<font color=#000000 face=\"verdana\" size=-1><center>" + subtitle.toUtf8() + "</center><font>";
     return page;
 }
 
 QByteArray listPage(const ListExport &list, PageStyle style)
 {
-    return gettabelhtml(list.htmlTitle(), list.subtitle().toHtmlEscaped(), list.rows, style);
+    QByteArray page = gettabelhtml(list.htmlTitle(), list.subtitle().toHtmlEscaped(), list.rows, style);
+    for (const ListTable &table : list.more) {
+        page += "<br><font color=#000000 face=\"verdana\" size=-1><b>";
+        appendEscaped(page, table.title);
+        page += "</b></font><br>";
+        appendTable(page, table.rows, style == PageStyle::Spreadsheet);
+    }
+    return page;
 }
 
 QString reportPath()
@@ -336,57 +354,53 @@ bool writeXls(QIODevice *out, const ListExport &list)
 
 bool writeCsv(QIODevice *out, const ListExport &list)
 {
-    const ResultSet &rows = list.rows;
     QString text = QStringLiteral("\uFEFF");
-    QStringList fields;
-    for (const QString &name : rows.columns())
-        fields << csvField(name);
-    text += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-    for (int row = 0; row < rows.rowCount(); ++row) {
-        fields.clear();
-        for (int column = 0; column < rows.columnCount(); ++column)
-            fields << csvField(csvValue(rows.value(row, column), rows.columnType(column)));
+    const auto append = [&text](const ResultSet &rows) {
+        QStringList fields;
+        for (const QString &name : rows.columns())
+            fields << csvField(name);
         text += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            fields.clear();
+            for (int column = 0; column < rows.columnCount(); ++column)
+                fields << csvField(csvValue(rows.value(row, column), rows.columnType(column)));
+            text += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+        }
+    };
+    append(list.rows);
+    for (const ListTable &table : list.more) {
+        text += QStringLiteral("\r\n") + csvField(table.title) + QStringLiteral("\r\n");
+        append(table.rows);
     }
     return writeAll(out, text.toUtf8());
 }
 
-bool writeXlsx(QIODevice *out, const ListExport &list)
-{
-    // libxlsxwriter writes to a named file only; the device gets its bytes.
-    QTemporaryFile file;
-    if (!file.open())
-        return false;
-    file.close();
-    const QByteArray path = file.fileName().toLocal8Bit();
-    lxw_workbook *book = workbook_new(path.constData());
-    if (!book)
-        return false;
-    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
-    lxw_format *bold = workbook_add_format(book);
-    format_set_bold(bold);
-    lxw_format *heading = workbook_add_format(book);
-    format_set_bold(heading);
-    format_set_bg_color(heading, 0xCCCCFF);
-    format_set_border(heading, LXW_BORDER_THIN);
-    lxw_format *whole = workbook_add_format(book);
-    format_set_num_format(whole, "#,##0");
-    lxw_format *fraction = workbook_add_format(book);
-    format_set_num_format(fraction, "#,##0.0#########");
-    lxw_format *date = workbook_add_format(book);
-    format_set_num_format(date, "dd/mm/yyyy");
-    lxw_format *dateTime = workbook_add_format(book);
-    format_set_num_format(dateTime, "dd/mm/yyyy hh:mm:ss");
+namespace {
 
-    const ResultSet &rows = list.rows;
-    bool ok = worksheet_write_string(sheet, 0, 0, list.title.toUtf8().constData(), bold) == LXW_NO_ERROR
-        && worksheet_write_string(sheet, 1, 0, list.period().toUtf8().constData(), nullptr) == LXW_NO_ERROR
-        && worksheet_write_string(sheet, 2, 0, list.subtitle().toUtf8().constData(), nullptr) == LXW_NO_ERROR;
+struct SheetFormats
+{
+    lxw_format *bold;
+    lxw_format *heading;
+    lxw_format *whole;
+    lxw_format *fraction;
+    lxw_format *date;
+    lxw_format *dateTime;
+};
+
+// Three lines of words, then the heading row and the rows below it, frozen.
+bool writeSheet(lxw_worksheet *sheet, const SheetFormats &formats, const QStringList &words, const ResultSet &rows)
+{
+    bool ok = true;
+    for (int line = 0; ok && line < words.size(); ++line) {
+        ok = worksheet_write_string(
+                 sheet, lxw_row_t(line), 0, words.at(line).toUtf8().constData(), line == 0 ? formats.bold : nullptr)
+            == LXW_NO_ERROR;
+    }
     const lxw_row_t headingRow = 4;
     QList<int> widths;
     for (int column = 0; ok && column < rows.columnCount(); ++column) {
         const QString &name = rows.columns().at(column);
-        ok = worksheet_write_string(sheet, headingRow, lxw_col_t(column), name.toUtf8().constData(), heading)
+        ok = worksheet_write_string(sheet, headingRow, lxw_col_t(column), name.toUtf8().constData(), formats.heading)
             == LXW_NO_ERROR;
         widths << int(name.size()) + 2;
     }
@@ -404,13 +418,13 @@ bool writeXlsx(QIODevice *out, const ListExport &list)
                 bool isNumber = false;
                 const double number = numberText(value).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&isNumber);
                 result = isNumber
-                    ? worksheet_write_number(
-                        sheet, at, lxw_col_t(column), number, number == std::trunc(number) ? whole : fraction)
+                    ? worksheet_write_number(sheet, at, lxw_col_t(column), number,
+                        number == std::trunc(number) ? formats.whole : formats.fraction)
                     : worksheet_write_string(sheet, at, lxw_col_t(column), shown.toUtf8().constData(), nullptr);
             } else if (isDateColumn(type) && value.canConvert<QDateTime>()) {
                 lxw_datetime when = excelDate(value.toDateTime());
-                result = worksheet_write_datetime(
-                    sheet, at, lxw_col_t(column), &when, type.id() == QMetaType::QDate ? date : dateTime);
+                result = worksheet_write_datetime(sheet, at, lxw_col_t(column), &when,
+                    type.id() == QMetaType::QDate ? formats.date : formats.dateTime);
             } else {
                 result = worksheet_write_string(sheet, at, lxw_col_t(column), shown.toUtf8().constData(), nullptr);
             }
@@ -420,6 +434,52 @@ bool writeXlsx(QIODevice *out, const ListExport &list)
     for (int column = 0; ok && column < widths.size(); ++column)
         worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), std::min(widths.at(column), 60), nullptr);
     worksheet_freeze_panes(sheet, headingRow + 1, 0);
+    return ok;
+}
+
+// A sheet name without the characters a workbook refuses, at most 31 long.
+QString sheetName(QString title)
+{
+    for (const QChar c : QStringLiteral("[]:*?/\\"))
+        title.replace(c, QLatin1Char(' '));
+    return title.left(31);
+}
+
+} // namespace
+
+bool writeXlsx(QIODevice *out, const ListExport &list)
+{
+    // libxlsxwriter writes to a named file only; the device gets its bytes.
+    QTemporaryFile file;
+    if (!file.open())
+        return false;
+    file.close();
+    const QByteArray path = file.fileName().toLocal8Bit();
+    lxw_workbook *book = workbook_new(path.constData());
+    if (!book)
+        return false;
+    SheetFormats formats{};
+    formats.bold = workbook_add_format(book);
+    format_set_bold(formats.bold);
+    formats.heading = workbook_add_format(book);
+    format_set_bold(formats.heading);
+    format_set_bg_color(formats.heading, 0xCCCCFF);
+    format_set_border(formats.heading, LXW_BORDER_THIN);
+    formats.whole = workbook_add_format(book);
+    format_set_num_format(formats.whole, "#,##0");
+    formats.fraction = workbook_add_format(book);
+    format_set_num_format(formats.fraction, "#,##0.0#########");
+    formats.date = workbook_add_format(book);
+    format_set_num_format(formats.date, "dd/mm/yyyy");
+    formats.dateTime = workbook_add_format(book);
+    format_set_num_format(formats.dateTime, "dd/mm/yyyy hh:mm:ss");
+
+    bool ok = writeSheet(
+        workbook_add_worksheet(book, nullptr), formats, {list.title, list.period(), list.subtitle()}, list.rows);
+    for (const ListTable &table : list.more) {
+        lxw_worksheet *sheet = ok ? workbook_add_worksheet(book, sheetName(table.title).toUtf8().constData()) : nullptr;
+        ok = sheet && writeSheet(sheet, formats, {table.title, list.period()}, table.rows);
+    }
     const lxw_error closed = workbook_close(book);
     if (!ok || closed != LXW_NO_ERROR)
         return false;

@@ -11,6 +11,13 @@ class QIODevice;
 
 namespace kalawa {
 
+// A further table of a report page, under its own heading.
+struct ListTable
+{
+    QString title; // plain text; a workbook's sheet name
+    ResultSet rows;
+};
+
 // One exported list: the rows a tab searched and the words around them. The
 // preview keeps it so that "Simpan" can write the rows in any format.
 struct ListExport
@@ -20,6 +27,7 @@ struct ListExport
     QDate to;
     QString summary; // follows the row count, plain text
     ResultSet rows;
+    QList<ListTable> more; // follow the list on the page; a sheet each in a workbook
 
     // "<prefix+caption><br> Periode dd/MM/yyyy s/d dd/MM/yyyy", the plain parts escaped.
     QString htmlTitle() const;
@@ -49,7 +57,7 @@ QString pageCellText(const QVariant &value, bool numeric);
 QByteArray gettabelhtml(
     const QString &title, const QString &subtitle, const ResultSet &rows, PageStyle style = PageStyle::Preview);
 
-// The page of an exported list.
+// The page of an exported list, with its further tables.
 QByteArray listPage(const ListExport &list, PageStyle style = PageStyle::Preview);
 
 // "rpt.html" in Kalawa's data folder: the page of the latest export or receipt.
@@ -60,10 +68,12 @@ bool writePage(QIODevice *out, const QByteArray &page);
 // The page in its spreadsheet style.
 bool writeXls(QIODevice *out, const ListExport &list);
 // A real workbook: title, period and summary above a bold, frozen heading row;
-// numbers as numbers, dates as dates, text as text.
+// numbers as numbers, dates as dates, text as text. Each further table gets
+// a sheet of its own.
 bool writeXlsx(QIODevice *out, const ListExport &list);
 // UTF-8 with a byte order mark, comma-separated, CR LF; a heading line of the
-// column names; numbers with a point, dates yyyy-MM-dd.
+// column names; numbers with a point, dates yyyy-MM-dd. Further tables follow,
+// each after an empty line and its title.
 bool writeCsv(QIODevice *out, const ListExport &list);
 
 // The name chosen in the save dialog with an ending: a name that already ends

@@ -104,7 +104,6 @@ QStringList cellLines(QString text, const QFont &font, QPaintDevice *device, qre
 
 void printList(QPagedPaintDevice *printer, const ListExport &list, QWidget *parent)
 {
-    const ResultSet &rows = list.rows;
     QPainter painter;
     if (!painter.begin(printer))
         return;
@@ -125,103 +124,116 @@ void printList(QPagedPaintDevice *printer, const ListExport &list, QWidget *pare
 
     const int digit = int(std::ceil(textWidths.horizontalAdvance(QLatin1Char('0'))));
     const auto cellWidth = [pad](qreal text) { return int(std::ceil(text)) + 1 + 2 * pad; };
-    QList<bool> numeric;
-    QList<ColumnNeed> needs;
-    for (int column = 0; column < rows.columnCount(); ++column) {
-        numeric << isNumericColumn(rows.columnType(column));
-        qreal widest = 0;
-        for (int row = 0; row < std::min(rows.rowCount(), kMeasuredRows); ++row) {
-            widest
-                = std::max(widest, textWidths.horizontalAdvance(pageCellText(rows.value(row, column), numeric.last())));
-        }
-        const qreal heading = headingWidths.horizontalAdvance(rows.columns().at(column));
-        needs << ColumnNeed{cellWidth(std::max(widest, heading)),
-            cellWidth(widest <= kKeyDigits * digit ? widest : kWrapDigits * digit)};
-    }
-    const QList<int> widths = fitColumns(needs, area.width());
-
-    // The cells of one row in lines; the row is as high as its tallest cell.
-    const auto layOut = [&](const QStringList &texts, const QFont &f, const QFontMetricsF &measure) {
-        QList<QStringList> cells;
-        for (int column = 0; column < texts.size(); ++column) {
-            const qreal inner = widths.at(column) - 2 * pad;
-            cells << (measure.horizontalAdvance(texts.at(column)) <= inner && !texts.at(column).contains(u'\n')
-                    ? QStringList{texts.at(column)}
-                    : cellLines(texts.at(column), f, printer, inner));
-        }
-        return cells;
-    };
-    const auto heightOf = [&](const QList<QStringList> &cells) {
-        qsizetype lines = 1;
-        for (const QStringList &cell : cells)
-            lines = std::max(lines, cell.size());
-        return int(lines) * lineHeight + 2 * pad;
-    };
-    const auto drawRow = [&](int y, const QList<QStringList> &cells, const QColor &colour, bool byColumn) {
-        const int height = heightOf(cells);
-        int x = 0;
-        for (int column = 0; column < cells.size(); ++column) {
-            const QRect cell(x, y, widths.at(column), height);
-            painter.fillRect(cell, colour);
-            painter.setPen(kBorderColour);
-            painter.drawRect(cell);
-            painter.setPen(Qt::black);
-            const Qt::Alignment align = byColumn && numeric.at(column) ? Qt::AlignRight : Qt::AlignLeft;
-            const QStringList &lines = cells.at(column);
-            int top = y + (height - int(lines.size()) * lineHeight) / 2;
-            for (const QString &line : lines) {
-                painter.drawText(
-                    QRect(x + pad, top, widths.at(column) - 2 * pad, lineHeight), int(align | Qt::AlignVCenter), line);
-                top += lineHeight;
+    const QColor colours[2] = {QColor(QString::fromLatin1(rowColour(0))), QColor(QString::fromLatin1(rowColour(1)))};
+    // One table from top down, its heading row again on every page; returns where it ended.
+    const auto printTable = [&](const ResultSet &rows, int top) {
+        QList<bool> numeric;
+        QList<ColumnNeed> needs;
+        for (int column = 0; column < rows.columnCount(); ++column) {
+            numeric << isNumericColumn(rows.columnType(column));
+            qreal widest = 0;
+            for (int row = 0; row < std::min(rows.rowCount(), kMeasuredRows); ++row) {
+                widest = std::max(
+                    widest, textWidths.horizontalAdvance(pageCellText(rows.value(row, column), numeric.last())));
             }
-            x += widths.at(column);
+            const qreal heading = headingWidths.horizontalAdvance(rows.columns().at(column));
+            needs << ColumnNeed{cellWidth(std::max(widest, heading)),
+                cellWidth(widest <= kKeyDigits * digit ? widest : kWrapDigits * digit)};
         }
-        return y + height;
-    };
-    const QList<QStringList> heading = layOut(rows.columns(), bold, headingWidths);
-    const auto drawHeading = [&](int y) {
-        painter.setFont(bold);
-        y = drawRow(y, heading, kHeadingColour, false);
-        painter.setFont(font);
+        const QList<int> widths = fitColumns(needs, area.width());
+
+        // The cells of one row in lines; the row is as high as its tallest cell.
+        const auto layOut = [&](const QStringList &texts, const QFont &f, const QFontMetricsF &measure) {
+            QList<QStringList> cells;
+            for (int column = 0; column < texts.size(); ++column) {
+                const qreal inner = widths.at(column) - 2 * pad;
+                cells << (measure.horizontalAdvance(texts.at(column)) <= inner && !texts.at(column).contains(u'\n')
+                        ? QStringList{texts.at(column)}
+                        : cellLines(texts.at(column), f, printer, inner));
+            }
+            return cells;
+        };
+        const auto heightOf = [&](const QList<QStringList> &cells) {
+            qsizetype lines = 1;
+            for (const QStringList &cell : cells)
+                lines = std::max(lines, cell.size());
+            return int(lines) * lineHeight + 2 * pad;
+        };
+        const auto drawRow = [&](int y, const QList<QStringList> &cells, const QColor &colour, bool byColumn) {
+            const int height = heightOf(cells);
+            int x = 0;
+            for (int column = 0; column < cells.size(); ++column) {
+                const QRect cell(x, y, widths.at(column), height);
+                painter.fillRect(cell, colour);
+                painter.setPen(kBorderColour);
+                painter.drawRect(cell);
+                painter.setPen(Qt::black);
+                const Qt::Alignment align = byColumn && numeric.at(column) ? Qt::AlignRight : Qt::AlignLeft;
+                const QStringList &lines = cells.at(column);
+                int top = y + (height - int(lines.size()) * lineHeight) / 2;
+                for (const QString &line : lines) {
+                    painter.drawText(QRect(x + pad, top, widths.at(column) - 2 * pad, lineHeight),
+                        int(align | Qt::AlignVCenter), line);
+                    top += lineHeight;
+                }
+                x += widths.at(column);
+            }
+            return y + height;
+        };
+        const QList<QStringList> heading = layOut(rows.columns(), bold, headingWidths);
+        const auto drawHeading = [&](int y) {
+            painter.setFont(bold);
+            y = drawRow(y, heading, kHeadingColour, false);
+            painter.setFont(font);
+            return y;
+        };
+
+        QProgressDialog progress(QStringLiteral("Menyiapkan cetakan ..."), QString(), 0, rows.rowCount(), parent);
+        progress.setObjectName(QStringLiteral("printProgress"));
+        progress.setCancelButton(nullptr);
+        progress.setMinimumDuration(1000);
+        progress.setWindowModality(Qt::ApplicationModal);
+
+        int y = drawHeading(top);
+        int pageTop = y; // where the page's first row goes
+        QStringList texts;
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            texts.clear();
+            for (int column = 0; column < rows.columnCount(); ++column)
+                texts << pageCellText(rows.value(row, column), numeric.at(column));
+            const QList<QStringList> cells = layOut(texts, font, textWidths);
+            // A row taller than a whole page is printed where it starts.
+            if (y + heightOf(cells) > area.bottom() && y > pageTop) {
+                printer->newPage();
+                y = pageTop = drawHeading(0);
+                progress.setValue(row);
+                // Until the dialog shows (and answers events itself), timers such as the clock still run.
+                if (!progress.isVisible())
+                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            }
+            y = drawRow(y, cells, colours[row % 2], true);
+        }
         return y;
     };
 
-    QProgressDialog progress(QStringLiteral("Menyiapkan cetakan ..."), QString(), 0, rows.rowCount(), parent);
-    progress.setObjectName(QStringLiteral("printProgress"));
-    progress.setCancelButton(nullptr);
-    progress.setMinimumDuration(1000);
-    progress.setWindowModality(Qt::ApplicationModal);
-
-    const QColor colours[2] = {QColor(QString::fromLatin1(rowColour(0))), QColor(QString::fromLatin1(rowColour(1)))};
     painter.setFont(bold);
     const QRect titleBox(area.left(), 0, area.width(), 2 * boldMetrics.height());
     painter.drawText(titleBox, Qt::AlignHCenter | Qt::AlignTop, list.title + QLatin1Char('\n') + list.period());
-    const int firstTop = titleBox.bottom() + boldMetrics.height();
-    int y = drawHeading(firstTop);
-    int pageTop = y; // where the page's first row goes
-    QStringList texts;
-    for (int row = 0; row < rows.rowCount(); ++row) {
-        texts.clear();
-        for (int column = 0; column < rows.columnCount(); ++column)
-            texts << pageCellText(rows.value(row, column), numeric.at(column));
-        const QList<QStringList> cells = layOut(texts, font, textWidths);
-        // A row taller than a whole page is printed where it starts.
-        if (y + heightOf(cells) > area.bottom() && y > pageTop) {
-            printer->newPage();
-            y = pageTop = drawHeading(0);
-            progress.setValue(row);
-            // Until the dialog shows (and answers events itself), timers such as the clock still run.
-            if (!progress.isVisible())
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
-        y = drawRow(y, cells, colours[row % 2], true);
-    }
+    int y = printTable(list.rows, titleBox.bottom() + boldMetrics.height());
     if (y + 2 * lineHeight + 2 * pad > area.bottom()) {
         printer->newPage();
         y = 0;
     }
     painter.drawText(QRect(area.left(), y + pad, area.width(), 2 * (lineHeight + 2 * pad)),
         Qt::AlignHCenter | Qt::AlignTop, list.subtitle());
+    // A report's further tables, each from a new page under its title.
+    for (const ListTable &table : list.more) {
+        printer->newPage();
+        painter.setFont(bold);
+        painter.drawText(QRect(area.left(), 0, area.width(), boldMetrics.height()), Qt::AlignHCenter, table.title);
+        painter.setFont(font);
+        printTable(table.rows, 2 * boldMetrics.height());
+    }
 }
 
 } // namespace kalawa

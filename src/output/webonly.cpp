@@ -76,6 +76,21 @@ QLabel *centred(const QString &name, const QString &text)
     return label;
 }
 
+QTableView *pageTable(const ResultSet &rows)
+{
+    auto *table = new QTableView;
+    table->setModel(new ListPageModel(rows, table));
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->verticalHeader()->hide();
+    table->setWordWrap(false);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+    table->resizeColumnsToContents();
+    for (int column = 0; column < rows.columnCount(); ++column)
+        table->setColumnWidth(column, std::min(table->columnWidth(column), kMaxColumnWidth));
+    return table;
+}
+
 } // namespace
 
 TFRwebonly::TFRwebonly(const ListExport &list, const QString &path, QWidget *parent)
@@ -83,16 +98,7 @@ TFRwebonly::TFRwebonly(const ListExport &list, const QString &path, QWidget *par
     , m_list(list)
     , m_path(path)
 {
-    auto *table = new QTableView;
-    table->setModel(new ListPageModel(list.rows, table));
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->verticalHeader()->hide();
-    table->setWordWrap(false);
-    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
-    table->resizeColumnsToContents();
-    for (int column = 0; column < list.rows.columnCount(); ++column)
-        table->setColumnWidth(column, std::min(table->columnWidth(column), kMaxColumnWidth));
+    QTableView *table = pageTable(list.rows);
 
     auto *title = centred(QStringLiteral("pageTitle"), list.title + QLatin1Char('\n') + list.period());
     QFont bold = title->font();
@@ -105,6 +111,12 @@ TFRwebonly::TFRwebonly(const ListExport &list, const QString &path, QWidget *par
     layout->addWidget(centred(QStringLiteral("pageSubtitle"), list.subtitle()));
     layout->addWidget(table, 1);
     table->setObjectName(QStringLiteral("WebBrowser2"));
+    for (const ListTable &more : list.more) {
+        QLabel *heading = centred(QStringLiteral("pageTableTitle"), more.title);
+        heading->setFont(bold);
+        layout->addWidget(heading);
+        layout->addWidget(pageTable(more.rows), 1);
+    }
     build(page);
 }
 
@@ -201,7 +213,11 @@ void exportcetak(QWidget *parent, const ResultSet &rows, const QString &titlePre
         return;
     }
     const QString caption = parent ? parent->window()->windowTitle() : QString();
-    const ListExport list{titlePrefix + caption, from, to, summary, rows};
+    exportcetak(parent, ListExport{titlePrefix + caption, from, to, summary, rows, {}});
+}
+
+void exportcetak(QWidget *parent, const ListExport &list)
+{
     const QString path = reportPath();
     auto page = std::make_shared<QByteArray>();
     auto written = std::make_shared<bool>(false);

@@ -17,7 +17,7 @@ class TFRwebonly : public QWidget
     Q_OBJECT
 public:
     // A list, shown as a table with the page's look, whole at once however
-    // long; "Cetak" prints it, "Simpan" writes it as .xls, .xlsx or .csv.
+    // long, and its further tables below it; "Cetak" prints it, "Simpan" writes it as .xls, .xlsx or .csv.
     TFRwebonly(const ListExport &list, const QString &path, QWidget *parent = nullptr);
     // A ready page (the HTML receipts), shown as HTML; "Simpan" writes it as it is.
     TFRwebonly(const QByteArray &page, const QString &path, QWidget *parent = nullptr);
@@ -41,5 +41,7 @@ private:
 // into the title after the prefix; the summary follows the row count.
 void exportcetak(QWidget *parent, const ResultSet &rows, const QString &titlePrefix, const QDate &from, const QDate &to,
     const QString &summary);
+// The same for a list whose title is complete, and which may carry more tables.
+void exportcetak(QWidget *parent, const ListExport &list);
 
 } // namespace kalawa

@@ -14,8 +14,6 @@
 
 namespace kalawa {
 
-namespace {
-
 QDateEdit *datePicker(const QString &name)
 {
     auto *picker = new QDateEdit(QDate::currentDate());
@@ -24,8 +22,6 @@ QDateEdit *datePicker(const QString &name)
     picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     return picker;
 }
-
-} // namespace
 
 ListTab::ListTab(Connection &connection, const ListTabDescription &description, QWidget *parent)
     : QWidget(parent)

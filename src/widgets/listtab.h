@@ -19,6 +19,9 @@ namespace kalawa {
 class Connection;
 class ListGrid;
 
+// A date picker of a range: today, dd/MM/yyyy, with a calendar.
+QDateEdit *datePicker(const QString &name);
+
 // What makes one list tab: the names of its controls and its search. A name
 // left empty leaves that control out (the staff list has no date range, the
 // SMS log no "Limit View", a tab without an export no export button).

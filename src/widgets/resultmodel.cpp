@@ -1,5 +1,7 @@
 #include "resultmodel.h"
 
+#include "shop/replyoutcome.h"
+
 #include <array>
 
 namespace kalawa {
@@ -9,6 +11,15 @@ QColor listColumnColour(int column)
     static const std::array<QColor, 5> palette{QColor(244, 225, 181), QColor(207, 215, 238), QColor(209, 238, 207),
         QColor(238, 207, 233), QColor(207, 238, 235)};
     return palette[size_t(column % 5)];
+}
+
+QColor outcomeColour(const QString &outcome)
+{
+    if (outcome == kSukses)
+        return QColor(120, 210, 120);
+    if (outcome == kGagal || outcome == kGagalKirim)
+        return QColor(235, 110, 110);
+    return {};
 }
 
 ResultModel::ResultModel(QObject *parent)
@@ -39,7 +50,14 @@ QVariant ResultModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole: return displayText(m_result.value(index.row(), index.column()));
-    case Qt::BackgroundRole: return listColumnColour(index.column());
+    case Qt::BackgroundRole: {
+        if (m_result.columns().at(index.column()) == QLatin1String("hasil")) {
+            if (const QColor colour = outcomeColour(m_result.value(index.row(), index.column()).toString());
+                colour.isValid())
+                return colour;
+        }
+        return listColumnColour(index.column());
+    }
     default: return {};
     }
 }

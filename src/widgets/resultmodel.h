@@ -9,7 +9,12 @@ namespace kalawa {
 
 // The rows of the last search of a list, read-only, every column of the
 // result. Cells carry the list colouring: a background by column index
-// modulo 5 from listColumnColour().
+// modulo 5 from listColumnColour(), except a `hasil` cell that tells an
+// order's outcome (outcomeColour()).
+// Green for a success, red for a refusal or a failed send; invalid for any
+// other outcome, which keeps its column's colour.
+QColor outcomeColour(const QString &outcome);
+
 class ResultModel : public QAbstractTableModel
 {
     Q_OBJECT

@@ -237,7 +237,8 @@ private slots:
         QStringList keys = pageRights();
         for (const ControlRight &right : controlRights())
             keys << right.key;
-        keys << "cselfcus";
+        keys << "cselfcus"
+             << "lapharian";
         keys.removeDuplicates();
         for (const QString &key : keys) {
             c.exec("DELETE FROM hakuser");
@@ -256,6 +257,7 @@ private slots:
                 QVERIFY2(access.controls.at(i) == (controlRights().at(i).key == key),
                     qPrintable(key + " control " + controlRights().at(i).control));
             QCOMPARE(access.selfService, key == "cselfcus");
+            QCOMPARE(access.dailyReport, key == "lapharian");
         }
     }
 

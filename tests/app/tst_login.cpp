@@ -37,7 +37,7 @@ void addMissingButtons(Tfrutama &main)
 QStringList visibleTabs(Tfrutama &main)
 {
     static const QStringList captions{"Database", "Penjualan", "Deposit MKIOS", "Deposit Agen", "RS MKIOS",
-        "Canvas.MKIOS", "Produk MKIOS", "Agen Pulsa", "Staff", "Setting", "SMS Masuk"};
+        "Canvas.MKIOS", "Produk MKIOS", "Agen Pulsa", "Staff", "Setting", "SMS Masuk", "Laporan Harian"};
     QStringList visible;
     for (int page = 0; page < Tfrutama::PageCount; ++page) {
         if (main.isPageVisible(Tfrutama::Page(page)))
@@ -114,6 +114,15 @@ private slots:
         QCOMPARE(p.main->windowTitle(), QString("Kalawa 2.1a Toko Pulsa Demo"));
     }
 
+    void dailyReportRightShowsItsTab()
+    {
+        Program p;
+        QCOMPARE(
+            saveStaff(p.db.connection(), {"bos", "bos", rightsWith({"lapharian"})}, StaffMode::Add), StaffSave::Saved);
+        p.logIn("bos", "bos");
+        QCOMPARE(visibleTabs(*p.main), (QStringList{"SMS Masuk", "Laporan Harian"}));
+    }
+
     void selfServiceUserGetsTheOrderWindowAlone()
     {
         Program p;
@@ -186,7 +195,7 @@ private slots:
         QCOMPARE(p.main->currentUser(), QString("admin"));
         QCOMPARE(visibleTabs(*p.main),
             (QStringList{"Penjualan", "Deposit MKIOS", "Deposit Agen", "RS MKIOS", "Canvas.MKIOS", "Produk MKIOS",
-                "Agen Pulsa", "Staff", "Setting", "SMS Masuk"}));
+                "Agen Pulsa", "Staff", "Setting", "SMS Masuk", "Laporan Harian"}));
         for (const ControlRight &right : controlRights())
             QVERIFY2(!p.find<QWidget>(right.control)->isHidden(), qPrintable(right.control));
 
@@ -275,6 +284,7 @@ private slots:
         staff->findChild<QCheckBox *>("penjualan")->setChecked(true);
         staff->findChild<QCheckBox *>("hapustransfer")->setChecked(true);
         QVERIFY(staff->findChild<QCheckBox *>("lapstok")->isHidden());
+        QVERIFY(!staff->findChild<QCheckBox *>("lapharian")->isHidden());
         QTest::mouseClick(staff->findChild<QPushButton *>("JvXPButton4"), Qt::LeftButton);
         QCOMPARE(Messages::shown(), QStringList{"Data Tersimpan"});
         QCOMPARE(staff->findChild<QLineEdit *>("enama")->text(), QString());

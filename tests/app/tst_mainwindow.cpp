@@ -43,7 +43,8 @@ private slots:
             captions << pages->tabText(i);
         QCOMPARE(captions,
             (QStringList{"Database", "Penjualan", "Deposit MKIOS", "Deposit Agen", "RS MKIOS", "Canvas.MKIOS",
-                "Produk MKIOS", "Agen Pulsa", "Staff", "Setting", "SMS Masuk"}));
+                "Produk MKIOS", "Agen Pulsa", "Staff", "Setting", "SMS Masuk", "Laporan Harian"}));
+        QCOMPARE(pages->widget(Tfrutama::PageLaporanHarian)->objectName(), QString("LaporanHarian"));
         QList<int> widths;
         for (int i = 0; i < Tfrutama::PanelCount; ++i)
             widths << main.findChild<QWidget *>(QString("StatusPanel%1").arg(i))->minimumWidth();

@@ -10,7 +10,7 @@ using namespace kalawa::test;
 namespace {
 
 const QStringList kAllTables{"setting", "useram", "hakuser", "penjualan", "rs", "produk", "logtrxsms", "canvaser",
-    "agenpulsa", "transferdeposit", "depositagen", "carabayar"};
+    "agenpulsa", "transferdeposit", "depositagen", "carabayar", "polabalasan"};
 
 // A database as an older version left it: only the tables the program never
 // creates, and `setting` and `penjualan` without any column added later.
@@ -218,6 +218,9 @@ private slots:
         QCOMPARE(allColumns(c), allColumns(fresh.connection()));
         QCOMPARE(pendingConversions(c).size(), 0);
         QCOMPARE(c.select("SHOW INDEX FROM rs").rowCount(), 3);
+        // The reply patterns are filled once, in their order.
+        QCOMPARE(c.select("SELECT GROUP_CONCAT(pola ORDER BY urutan SEPARATOR \"|\") FROM polabalasan").firstText(),
+            QString("tidak berhasil|gagal|salah|tidak cukup|ditolak|berhasil|sukses"));
     }
 
     void pendingConversionsListTheOldTablesWithTheirRows()

@@ -68,6 +68,10 @@ private slots:
         Messages::clearShown();
         click(tab, "BitBtn14");
         QCOMPARE(tab->findChild<QLabel *>("ltotbeli")->text(), QString("4"));
+        // The demo's registered outlet succeeded; the new one waits for its command.
+        QCOMPARE(tab->totals(), QString(" Sukses 1, Gagal 0"));
+        QCOMPARE(tab->result().columns().last(), QString("hasil"));
+        QCOMPARE(tab->currentValue("hasil"), QVariant("ANTRI"));
         edit(tab, "ekeybeli")->setText("blok a");
         click(tab, "BitBtn14");
         QCOMPARE(tab->findChild<QLabel *>("ltotbeli")->text(), QString("1"));
@@ -106,8 +110,8 @@ private slots:
         QCOMPARE(tab->findChild<QLabel *>("ltotbeli")->text(), QString("0"));
         QCOMPARE(Messages::shown(),
             (QStringList{"RS 081299933333 tidak ditemukan, tidak ada yang diubah", "Data Tersimpan !",
-                "Ulang SMS Create RS 0899001 ?", "Ulang SMS Create RS 0899001 ?",
-                "Yakin Menghapus RS0899001 ?", "Data Terhapus"}));
+                "Ulang SMS Create RS 0899001 ?", "Ulang SMS Create RS 0899001 ?", "Yakin Menghapus RS0899001 ?",
+                "Data Terhapus"}));
     }
 
     void agentTabAndWindow()

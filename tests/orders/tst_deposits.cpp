@@ -337,12 +337,14 @@ private slots:
 
         DepositFilter filter{{"", "500", kDay, kDay}, "SEMUA"};
         const ResultSet rows = searchDeposits(c, filter, flow);
-        QCOMPARE(rows.columns().size(), 14);
+        QCOMPARE(rows.columns().size(), 15);
+        QCOMPARE(rows.columns().last(), QString("hasil"));
+        QCOMPARE(rows.value(0, "hasil"), QVariant("-"));
         QCOMPARE(rows.columns().at(4), flow.idColumn);
         QCOMPARE(rows.rowCount(), 2);
         QCOMPARE(rows.value(0, "nota"), QVariant("0002"));
         QCOMPARE(rows.value(0, "flag"), QVariant("BELUM SMS"));
-        QCOMPARE(depositTotals(c, filter, flow), QString(" Total = 1.750.000"));
+        QCOMPARE(depositTotals(c, filter, flow), QString(" Total = 1.750.000, Sukses 0, Gagal 0"));
         filter.paymentMethod = "KREDIT";
         QCOMPARE(searchDeposits(c, filter, flow).rowCount(), 1);
         filter.paymentMethod = "SEMUA";
@@ -351,7 +353,7 @@ private slots:
         QCOMPARE(found.rowCount(), 1);
         QCOMPARE(found.value(0, flow.idColumn), QVariant(demoId(kind)));
         filter.query.key = "tidak ada";
-        QCOMPARE(depositTotals(c, filter, flow), QString(" Total = 0"));
+        QCOMPARE(depositTotals(c, filter, flow), QString(" Total = 0, Sukses 0, Gagal 0"));
         filter.query.limit = "5 OR 1";
         QVERIFY_THROWS_EXCEPTION(InputError, searchDeposits(c, filter, flow));
     }

@@ -113,7 +113,7 @@ private slots:
         auto *list = child<ListGrid>(tab, "DBGDep");
         QCOMPARE(list->result().rowCount(), 1);
         QCOMPARE(text(tab, "ltottransfer"), QString("1"));
-        QCOMPARE(totals.last().at(0).toString(), QString(" Total = 1.500.000"));
+        QCOMPARE(totals.last().at(0).toString(), QString(" Total = 1.500.000, Sukses 0, Gagal 0"));
         QCOMPARE(list->columnWidth(12), 200);
 
         Messages::clearShown();

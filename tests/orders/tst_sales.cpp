@@ -418,15 +418,17 @@ private slots:
 
         SalesFilter filter{{"", "500", QDate(2026, 3, 14), QDate(2026, 3, 14)}, "SEMUA", ""};
         ResultSet rows = searchSales(c, filter);
-        QCOMPARE(rows.columns().size(), 19);
+        QCOMPARE(rows.columns().size(), 20);
+        QCOMPARE(rows.columns().last(), QString("hasil"));
+        QCOMPARE(rows.value(0, "hasil"), QVariant("-"));
         QCOMPARE(rows.rowCount(), 3);
         QCOMPARE(rows.value(0, "kodeproduk"), QVariant("AS50"));
         QCOMPARE(rows.value(0, "flag"), QVariant("BELUM SMS"));
-        QCOMPARE(salesTotals(c, filter), QString(" Qty = 1.005, SubTotal = 49.537.500"));
+        QCOMPARE(salesTotals(c, filter), QString(" Qty = 1.005, SubTotal = 49.537.500, Sukses 0, Gagal 0"));
 
         filter.query.limit = "1";
         QCOMPARE(searchSales(c, filter).rowCount(), 1);
-        QCOMPARE(salesTotals(c, filter), QString(" Qty = 1.005, SubTotal = 49.537.500"));
+        QCOMPARE(salesTotals(c, filter), QString(" Qty = 1.005, SubTotal = 49.537.500, Sukses 0, Gagal 0"));
         filter.query.limit = "500";
         filter.paymentMethod = "TUNAI";
         QCOMPARE(searchSales(c, filter).rowCount(), 2);
@@ -437,7 +439,7 @@ private slots:
         filter.query.key = "S1";
         QCOMPARE(searchSales(c, filter).rowCount(), 1);
         filter.query.key = "tidak ada";
-        QCOMPARE(salesTotals(c, filter), QString(" Qty = 0, SubTotal = 0"));
+        QCOMPARE(salesTotals(c, filter), QString(" Qty = 0, SubTotal = 0, Sukses 0, Gagal 0"));
         filter.query.limit = "5 OR 1";
         QVERIFY_THROWS_EXCEPTION(InputError, searchSales(c, filter));
     }

@@ -1,6 +1,7 @@
 #include "base/session.h"
 #include "master/filterlists.h"
 #include "modem/modemsimulator.h"
+#include "orders/dailyreporttab.h"
 #include "orders/salestab.h"
 #include "support/controls.h"
 #include "support/testdatabase.h"
@@ -28,8 +29,23 @@ class TestSalesPipeline : public QObject
 {
     Q_OBJECT
 private slots:
+    void orderGoesOutAndItsReplyShows_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<int>("succeeded");
+        QTest::addColumn<int>("failed");
+        QTest::newRow("carried out") << "Trx sukses"
+                                     << "SUKSES" << 1 << 0;
+        QTest::newRow("refused") << "Transaksi gagal, saldo tidak cukup"
+                                 << "GAGAL" << 0 << 1;
+    }
     void orderGoesOutAndItsReplyShows()
     {
+        QFETCH(QString, reply);
+        QFETCH(QString, outcome);
+        QFETCH(int, succeeded);
+        QFETCH(int, failed);
         QTemporaryDir data;
         qputenv("KALAWA_DATA_DIR", data.path().toLocal8Bit());
         Messages::setRecording(true);
@@ -57,7 +73,7 @@ private slots:
         QCOMPARE(Messages::shown().last(), QString("Approval Nota 0001 BERHASIL"));
 
         ModemSimulator sim;
-        QVERIFY(runDispatchCycle(sim, db.settings(), kHere, "Trx sukses"));
+        QVERIFY(runDispatchCycle(sim, db.settings(), kHere, reply));
         QCOMPARE(sim.log("sms").value(0).value("text").toString(), QString("ORDER.081234500003.3.S5,2.S10.1234"));
 
         click(tab, "BitBtn9");
@@ -65,8 +81,21 @@ private slots:
         QCOMPARE(list->result().rowCount(), 2);
         for (int row = 0; row < 2; ++row) {
             QCOMPARE(list->result().value(row, "flag"), QVariant("TERKIRIM"));
-            QCOMPARE(list->result().value(row, "respond"), QVariant("Trx sukses"));
+            QCOMPARE(list->result().value(row, "respond"), QVariant(reply));
+            QCOMPARE(list->result().value(row, "hasil"), QVariant(outcome));
         }
+        QVERIFY2(tab->totals().endsWith(QString(", Sukses %1, Gagal %2").arg(succeeded).arg(failed)),
+            qPrintable(tab->totals()));
+
+        // The day's report counts the order by its outcome.
+        DailyReportTab report(c);
+        click(&report, "btampil");
+        const ResultSet &days = child<ListGrid>(&report, "gridharian")->result();
+        QCOMPARE(days.rowCount(), 2);
+        QCOMPARE(days.value(0, "Nota Penjualan"), QVariant(1));
+        QCOMPARE(days.value(0, "Sukses"), QVariant(succeeded));
+        QCOMPARE(days.value(0, "Gagal"), QVariant(failed));
+        QCOMPARE(days.value(1, "Tanggal"), QVariant("TOTAL"));
     }
 };
 

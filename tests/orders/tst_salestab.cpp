@@ -114,12 +114,12 @@ private slots:
         auto *list = child<ListGrid>(tab, "DBGrid2");
         QCOMPARE(list->result().rowCount(), 2);
         QCOMPARE(text(tab, "ltotj"), QString("2"));
-        QCOMPARE(totals.last().at(0).toString(), QString(" Qty = 5, SubTotal = 37.500"));
+        QCOMPARE(totals.last().at(0).toString(), QString(" Qty = 5, SubTotal = 37.500, Sukses 0, Gagal 0"));
         // The export carries the tab's own totals after the row count.
         QSignalSpy exported(tab, &ListTab::exportRequested);
         click(tab, "JvXPButton2");
         QCOMPARE(exported.count(), 1);
-        QCOMPARE(exported.at(0).at(4).toString(), QString(",  Qty = 5, SubTotal = 37.500"));
+        QCOMPARE(exported.at(0).at(4).toString(), QString(",  Qty = 5, SubTotal = 37.500, Sukses 0, Gagal 0"));
         QCOMPARE(list->columnWidth(14), 150);
 
         // Approval waits for settlement with KREDIT; "set LUNAS" asks first.

@@ -1,4 +1,5 @@
 #include "orders/settingtab.h"
+#include "shop/replyoutcome.h"
 #include "shop/shopsettings.h"
 #include "support/testdatabase.h"
 #include "widgets/messages.h"
@@ -7,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QtTest>
 
 using namespace kalawa;
@@ -87,6 +89,47 @@ private slots:
         QTest::mouseClick(tab.findChild<QPushButton *>("JvXPButton4"), Qt::LeftButton);
         QCOMPARE(Messages::shown(), QStringList{"Jumlah Print Nota harus bilangan bulat: \"1,5\""});
         QCOMPARE(loadShopSettings(db.connection()).namatoko, QString("Toko Pulsa Demo"));
+    }
+
+    void patternEditorSavesReloadsAndRefuses()
+    {
+        TestDatabase db;
+        Connection &c = db.connection();
+        SettingTab tab(c);
+        tab.loadSettings();
+        auto *grid = tab.findChild<QTableWidget *>("gridpolabalasan");
+        QCOMPARE(grid->rowCount(), 7);
+        QCOMPARE(grid->item(0, 1)->text(), QString("tidak berhasil"));
+        const auto click
+            = [&](const char *name) { QTest::mouseClick(tab.findChild<QPushButton *>(name), Qt::LeftButton); };
+
+        // A new row comes last with the next number; the first row goes.
+        click("btambahpola");
+        QCOMPARE(grid->rowCount(), 8);
+        QCOMPARE(grid->item(7, 0)->text(), QString("8"));
+        grid->item(7, 1)->setText("nomor tidak terdaftar");
+        grid->setCurrentCell(0, 0);
+        click("bhapuspola");
+        click("bsimpanpola");
+        QCOMPARE(Messages::shown(), QStringList{"Data Tersimpan"});
+        QList<ReplyPattern> stored = loadReplyPatterns(c);
+        QCOMPARE(stored.size(), 7);
+        QCOMPARE(stored.first(), (ReplyPattern{"2", "gagal", "GAGAL"}));
+        QCOMPARE(stored.last(), (ReplyPattern{"8", "nomor tidak terdaftar", "GAGAL"}));
+
+        // Refused, naming the row; the stored patterns stay.
+        Messages::clearShown();
+        grid->item(2, 2)->setText("OK");
+        click("bsimpanpola");
+        QCOMPARE(Messages::shown(), QStringList{"Hasil harus SUKSES atau GAGAL pada baris 3"});
+        QCOMPARE(loadReplyPatterns(c), stored);
+
+        // Reloaded in a new tab, as stored.
+        SettingTab again(c);
+        again.loadSettings();
+        auto *reloaded = again.findChild<QTableWidget *>("gridpolabalasan");
+        QCOMPARE(reloaded->rowCount(), 7);
+        QCOMPARE(reloaded->item(6, 1)->text(), QString("nomor tidak terdaftar"));
     }
 
     void fieldsTakeTheirColumnLengthAtLogin()

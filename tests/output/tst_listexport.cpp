@@ -23,7 +23,7 @@ ResultSet smallList()
 
 ListExport exported(const ResultSet &rows)
 {
-    return ListExport{"Data Penjualan Kalawa 2.1a Toko", QDate(2026, 3, 1), QDate(2026, 3, 31), ", Total 3", rows};
+    return ListExport{"Data Penjualan Kalawa 2.1a Toko", QDate(2026, 3, 1), QDate(2026, 3, 31), ", Total 3", rows, {}};
 }
 
 QByteArray bytesOf(bool (*writer)(QIODevice *, const ListExport &), const ListExport &list)
@@ -217,6 +217,36 @@ private slots:
         QCOMPARE(cell(1, 4), QString("str:Café 1.500"));
         QCOMPARE(cell(2, 1), QString("NoneType:None"));
         QCOMPARE(cell(2, 2), QString("float:12.5"));
+    }
+
+    // A report: its further tables follow on the page and get a sheet each.
+    void moreTablesOnThePageAndInTheWorkbook()
+    {
+        ListExport report = exported(smallList());
+        report.more = {{"Produk",
+                           ResultSet({"Kode Produk", "Nilai"}, {{QString("S5<"), 5500.0}},
+                               {QMetaType::fromType<QString>(), QMetaType::fromType<double>()})},
+            {"Canvaser", ResultSet({"ID Canvaser"}, {{QString("CV01")}})}};
+        const QString page = QString::fromUtf8(listPage(report));
+        QVERIFY(page.indexOf("lunas") < page.indexOf("<b>Produk</b>"));
+        QVERIFY(page.indexOf("<b>Produk</b>") < page.indexOf("S5&lt;"));
+        QVERIFY(page.indexOf("S5&lt;") < page.indexOf("<b>Canvaser</b>"));
+        QVERIFY(page.contains("5.500"));
+        QVERIFY(page.indexOf("<b>Canvaser</b>") < page.indexOf("CV01"));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("laporan.xlsx");
+        QVERIFY(saveList(path, report));
+        const QJsonArray sheets = python("import sys, json, openpyxl\n"
+                                         "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                                         "print(json.dumps([[ws.title, ws['A1'].value, ws['A5'].value,"
+                                         " str(ws['A6'].value), str(ws['B6'].value)] for ws in wb]))",
+            path)
+                                      .toArray();
+        QCOMPARE(sheets,
+            QJsonArray({QJsonArray({"Sheet1", "Data Penjualan Kalawa 2.1a Toko", "idx", "1", "15000"}),
+                QJsonArray({"Produk", "Produk", "Kode Produk", "S5<", "5500"}),
+                QJsonArray({"Canvaser", "Canvaser", "ID Canvaser", "CV01", "None"})}));
     }
 
     void csvReadsBack()

@@ -162,7 +162,7 @@ private slots:
 
     void longListShowsWholeWithThePageLook()
     {
-        ListExport list{"Data Penjualan ", QDate(2026, 3, 1), QDate(2026, 3, 31), "", listOf(10000)};
+        ListExport list{"Data Penjualan ", QDate(2026, 3, 1), QDate(2026, 3, 31), "", listOf(10000), {}};
         auto *preview = new TFRwebonly(list, "rpt.html");
         preview->show();
         auto *view = preview->findChild<QTableView *>("WebBrowser2");

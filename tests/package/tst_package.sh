@@ -34,7 +34,7 @@ expected_version="$(sed -n 's/^project(Kalawa VERSION \([0-9.]*\).*/\1/p' CMakeL
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
 [ "$(field Recommends)" = "mariadb-server, cups" ] || fail "Recommends is '$(field Recommends)'"
 depends=$(field Depends)
-for needed in libqt6core6 libqt6widgets6 libqt6sql6 libqt6sql6-mysql libqt6serialport6 libcups2 libxlsxwriter4 \
+for needed in libqt6core6 libqt6widgets6 libqt6sql6 libqt6sql6-mysql libqt6serialport6 libqt6charts6 libcups2 libxlsxwriter4 \
     adduser; do
     grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done

@@ -55,6 +55,25 @@ private slots:
         }
     }
 
+    // Only the outcome cell changes colour, and only for a success or a failure.
+    void outcomeCellColour()
+    {
+        ResultModel model;
+        model.setResult(ResultSet({"flag", "hasil"},
+            {{"TERKIRIM", "SUKSES"}, {"TERKIRIM", "GAGAL"}, {"GAGAL KIRIM", "GAGAL KIRIM"},
+                {"TERKIRIM", "TIDAK DIKENAL"}, {"BELUM SMS", "ANTRI"}}));
+        const auto colour = [&](int row, int column) {
+            return model.data(model.index(row, column), Qt::BackgroundRole).value<QColor>();
+        };
+        const QColor green = outcomeColour("SUKSES");
+        const QColor red = outcomeColour("GAGAL");
+        QCOMPARE(QList<QColor>({colour(0, 1), colour(1, 1), colour(2, 1), colour(3, 1), colour(4, 1)}),
+            QList<QColor>({green, red, red, listColumnColour(1), listColumnColour(1)}));
+        QVERIFY(green.green() > green.red() && red.red() > red.green());
+        for (int row = 0; row < 5; ++row)
+            QCOMPARE(colour(row, 0), listColumnColour(0));
+    }
+
     void gridPaintsPaletteAndHighlightsTheCurrentRow()
     {
         ListGrid grid;

@@ -1,0 +1,111 @@
+// "Laporan Harian" over a year of sales, on a MariaDB server of its own.
+//
+// Usage: QT_QPA_PLATFORM=offscreen bench_dailyreport [lines]
+//   Stores 1,000,000 order lines (three per nota) over 365 days and 40,000
+//   deposits, then times "Tampilkan" on a new tab, from the click until the
+//   three grids and the chart are on screen, for the last 31 and 365 days
+//   (goals: 1 s and 3 s). Beside it, the baseline: the server alone summing
+//   the same lines per day, without outcomes, products or canvasers.
+
+#include "benchorders.h"
+#include "db/sql.h"
+#include "orders/dailyreporttab.h"
+#include "support/privateserver.h"
+#include "widgets/listgrid.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace kalawa;
+using namespace kalawa::test;
+using namespace kalawa::bench;
+
+namespace {
+
+void storeDeposits(Connection &c, const QString &table, const QString &party, int count)
+{
+    for (int start = 0; start < count; start += 5000) {
+        QStringList values;
+        for (int i = start; i < std::min(count, start + 5000); ++i) {
+            values << QStringLiteral("(CURDATE() - INTERVAL %1 DAY,\"%2%3\",%4,1,\"bench|0A0B0C0D\",\"%5\")")
+                          .arg(i % 365)
+                          .arg(party)
+                          .arg(i % 2 + 1)
+                          .arg(100000 + (i % 7) * 50000)
+                          .arg(i % 3 == 0 ? "Deposit ditolak" : "Deposit berhasil");
+        }
+        c.exec("INSERT INTO " + table + " (tanggal," + (table == "depositagen" ? "idagen" : "idcanvaser")
+            + ",nominal,flag,approval,respond) VALUES " + values.join(','));
+    }
+}
+
+// From the click on "Tampilkan" until the tab has painted its grids and chart.
+double shownReport(Connection &c, int days)
+{
+    DailyReportTab tab(c);
+    tab.resize(1200, 800);
+    tab.show();
+    if (!QTest::qWaitForWindowExposed(&tab))
+        std::fprintf(stderr, "the tab was not shown\n");
+    tab.findChild<QDateEdit *>(QStringLiteral("dtlapharian1"))->setDate(QDate::currentDate().addDays(1 - days));
+    QElapsedTimer timer;
+    timer.start();
+    QTest::mouseClick(tab.findChild<QPushButton *>(QStringLiteral("btampil")), Qt::LeftButton);
+    tab.repaint();
+    QCoreApplication::processEvents();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    if (tab.findChild<ListGrid *>(QStringLiteral("gridharian"))->result().rowCount() != days + 1)
+        std::fprintf(stderr, "the report shows the wrong number of days\n");
+    return ms;
+}
+
+double baseline(Connection &c, int days)
+{
+    QElapsedTimer timer;
+    timer.start();
+    c.select("SELECT tanggal,COUNT(DISTINCT nota),SUM(qty),SUM(totalharga) FROM penjualan WHERE tanggal BETWEEN "
+        + sql::date(QDate::currentDate().addDays(1 - days)) + " AND " + sql::date(QDate::currentDate())
+        + " GROUP BY tanggal");
+    return timer.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int lines = std::max(3, app.arguments().value(1, QStringLiteral("1000000")).toInt());
+    PrivateServer server;
+    if (!server.isValid())
+        return std::fputs("cannot start MariaDB\n", stderr), 1;
+    Connection c(QStringLiteral("bench"));
+    c.setSettings(server.settings());
+    if (!c.open())
+        return std::fputs("cannot connect\n", stderr), 1;
+
+    QElapsedTimer timer;
+    timer.start();
+    storeSalesLines(c, lines);
+    storeDeposits(c, QStringLiteral("transferdeposit"), QStringLiteral("CV0"), 20000);
+    storeDeposits(c, QStringLiteral("depositagen"), QStringLiteral("AG0"), 20000);
+    c.exec(QStringLiteral("ANALYZE TABLE penjualan, transferdeposit, depositagen"));
+    std::printf("%d order lines and 40000 deposits over 365 days stored in %.1f s\n", lines, timer.elapsed() / 1000.0);
+
+    for (const auto &[days, goal] : {std::pair{31, 1000.0}, std::pair{365, 3000.0}}) {
+        QList<double> shown;
+        QList<double> bare;
+        for (int run = 0; run < 5; ++run) {
+            shown << shownReport(c, days);
+            bare << baseline(c, days);
+        }
+        std::printf("%3d days: report shown in median %.0f ms (goal < %.0f ms: %s); server's bare day sums %.0f ms\n",
+            days, median(shown), goal, median(shown) < goal ? "met" : "MISSED", median(bare));
+    }
+    return 0;
+}

@@ -1,0 +1,199 @@
+#include "dailyreporttab.h"
+
+#include "db/dberror.h"
+#include "output/webonly.h"
+#include "shop/shopsettings.h"
+#include "widgets/listgrid.h"
+#include "widgets/listtab.h"
+#include "widgets/messages.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+namespace kalawa {
+
+namespace {
+
+QPushButton *button(const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+ListGrid *grid(const char *name)
+{
+    auto *g = new ListGrid;
+    g->setObjectName(QLatin1String(name));
+    return g;
+}
+
+} // namespace
+
+DailyReportTab::DailyReportTab(Connection &connection, QWidget *parent)
+    : QWidget(parent)
+    , m_connection(connection)
+    , m_from(datePicker(QStringLiteral("dtlapharian1")))
+    , m_to(datePicker(QStringLiteral("dtlapharian2")))
+    , m_days(grid("gridharian"))
+    , m_products(grid("gridproduk"))
+    , m_canvasers(grid("gridcanvaser"))
+    , m_chart(new QChartView)
+{
+    m_chart->setObjectName(QStringLiteral("chartharian"));
+    m_chart->setRenderHint(QPainter::Antialiasing);
+    m_chart->setMinimumHeight(220);
+    auto *show = button("btampil", QStringLiteral("Tampilkan"));
+    show->setDefault(true);
+    auto *exportButton = button("blapexport", QStringLiteral("Export / Cetak"));
+    auto *saveChartButton = button("bsimpangrafik", QStringLiteral("Simpan Grafik"));
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Tanggal")));
+    top->addWidget(m_from);
+    top->addWidget(new QLabel(QStringLiteral("s/d ")));
+    top->addWidget(m_to);
+    top->addWidget(show);
+    top->addStretch();
+    top->addWidget(saveChartButton);
+    top->addWidget(exportButton);
+
+    auto *grids = new QGridLayout;
+    grids->addWidget(m_days, 0, 0, 1, 2);
+    grids->addWidget(m_chart, 1, 0, 1, 2);
+    grids->addWidget(m_products, 2, 0);
+    grids->addWidget(m_canvasers, 2, 1);
+    grids->setRowStretch(0, 2);
+    grids->setRowStretch(1, 2);
+    grids->setRowStretch(2, 2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(grids, 1);
+
+    connect(show, &QPushButton::clicked, this, &DailyReportTab::btampilClick);
+    connect(exportButton, &QPushButton::clicked, this, &DailyReportTab::blapexportClick);
+    connect(saveChartButton, &QPushButton::clicked, this, &DailyReportTab::bsimpangrafikClick);
+    drawChart({});
+}
+
+void DailyReportTab::keyPressEvent(QKeyEvent *event)
+{
+    // "Tampilkan" is the tab's default button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        btampilClick();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void DailyReportTab::btampilClick()
+{
+    try {
+        showReport(dailyReport(m_connection, m_from->date(), m_to->date()));
+    } catch (const DbError &error) {
+        showReport({});
+        Messages::databaseError(this, error);
+    }
+}
+
+void DailyReportTab::showReport(const DailyReport &report)
+{
+    m_report = report;
+    m_days->setResult(report.days);
+    m_products->setResult(report.products);
+    m_canvasers->setResult(report.canvasers);
+    drawChart(report.days);
+}
+
+void DailyReportTab::drawChart(const ResultSet &days)
+{
+    auto *sales = new QBarSet(QStringLiteral("Nilai Penjualan"));
+    auto *deposits = new QLineSeries;
+    deposits->setName(QStringLiteral("Nilai Deposit"));
+    QStringList labels;
+    double highest = 0;
+    // Oldest day on the left; the grid's last row is the total.
+    for (int row = days.rowCount() - 2; row >= 0; --row) {
+        const double sold = days.value(row, QStringLiteral("Nilai Penjualan")).toDouble();
+        const double deposited = days.value(row, QStringLiteral("Nilai Deposit Canvaser")).toDouble()
+            + days.value(row, QStringLiteral("Nilai Deposit Agen")).toDouble();
+        *sales << sold;
+        deposits->append(double(labels.size()), deposited);
+        labels << days.value(row, 0).toString().left(5);
+        highest = std::max({highest, sold, deposited});
+    }
+    auto *bars = new QBarSeries;
+    bars->append(sales);
+    auto *chart = new QChart;
+    chart->addSeries(bars);
+    chart->addSeries(deposits);
+    auto *dayAxis = new QBarCategoryAxis;
+    dayAxis->append(labels);
+    auto *valueAxis = new QValueAxis;
+    valueAxis->setRange(0, highest > 0 ? highest * 1.1 : 1);
+    valueAxis->setLabelFormat(QStringLiteral("%.0f"));
+    chart->addAxis(dayAxis, Qt::AlignBottom);
+    chart->addAxis(valueAxis, Qt::AlignLeft);
+    for (QAbstractSeries *series : {static_cast<QAbstractSeries *>(bars), static_cast<QAbstractSeries *>(deposits)}) {
+        series->attachAxis(dayAxis);
+        series->attachAxis(valueAxis);
+    }
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    QChart *old = m_chart->chart();
+    m_chart->setChart(chart);
+    delete old;
+}
+
+bool DailyReportTab::saveChart(const QString &fileName) const
+{
+    return m_chart->grab().save(fileName, "PNG");
+}
+
+void DailyReportTab::bsimpangrafikClick()
+{
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("dialogsimpangrafik"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({QStringLiteral("PNG (*.png)")});
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    if (saveChart(dialog.selectedFiles().constFirst()))
+        Messages::information(this, QStringLiteral("Data Tersimpan"));
+    else
+        Messages::error(this, QStringLiteral("Data Gagal disimpan"));
+}
+
+void DailyReportTab::blapexportClick()
+{
+    // Only the total row: no day had any activity.
+    if (m_report.days.rowCount() < 2) {
+        Messages::information(this, QStringLiteral("Tidak ada data"));
+        return;
+    }
+    QString shop;
+    try {
+        shop = loadShopSettings(m_connection).namatoko;
+    } catch (const DbError &error) {
+        Messages::databaseError(this, error);
+        return;
+    }
+    ListExport page{QStringLiteral("Laporan Harian ") + shop, m_report.from, m_report.to, QString(), m_report.days,
+        {{QStringLiteral("Produk"), m_report.products}, {QStringLiteral("Canvaser"), m_report.canvasers}}};
+    exportcetak(this, page);
+}
+
+} // namespace kalawa

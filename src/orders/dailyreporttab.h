@@ -1,0 +1,48 @@
+#pragma once
+
+#include "orders/dailyreport.h"
+
+#include <QWidget>
+
+class QChartView;
+class QDateEdit;
+
+namespace kalawa {
+
+class Connection;
+class ListGrid;
+
+// "Laporan Harian": the sales, deposits and outcomes of a range of days per
+// day, per product and per canvaser, the days drawn as a chart.
+class DailyReportTab : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DailyReportTab(Connection &connection, QWidget *parent = nullptr);
+
+    // "Tampilkan": reads the report of the pickers' range; a failed read
+    // empties the grids.
+    void btampilClick();
+    // Writes the chart as a PNG file; false when it could not be written.
+    bool saveChart(const QString &fileName) const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void showReport(const DailyReport &report);
+    void drawChart(const ResultSet &days);
+    void blapexportClick();
+    void bsimpangrafikClick();
+
+    Connection &m_connection;
+    QDateEdit *m_from;
+    QDateEdit *m_to;
+    ListGrid *m_days;
+    ListGrid *m_products;
+    ListGrid *m_canvasers;
+    QChartView *m_chart;
+    DailyReport m_report;
+};
+
+} // namespace kalawa

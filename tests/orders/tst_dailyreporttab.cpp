@@ -1,0 +1,111 @@
+#include "base/helpers.h"
+#include "orders/dailyreporttab.h"
+#include "support/controls.h"
+#include "support/previews.h"
+#include "support/testdatabase.h"
+#include "widgets/listgrid.h"
+#include "widgets/messages.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QDateEdit>
+#include <QImage>
+#include <QLabel>
+#include <QLineSeries>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kalawa;
+using namespace kalawa::test;
+
+class TestDailyReportTab : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        Messages::setRecording(true);
+        Messages::clearShown();
+    }
+
+    void showsChartsAndExportsTheThreeGrids()
+    {
+        QTemporaryDir data;
+        qputenv("KALAWA_DATA_DIR", data.path().toLocal8Bit());
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        const QDate today = QDate::currentDate();
+        c.exec("INSERT INTO penjualan (tanggal,nota,kodeproduk,qty,totalharga,idcanvaser) VALUES (CURDATE(),\"1\","
+               "\"S5\",2,11000,\"CV01\"),(CURDATE() - INTERVAL 2 DAY,\"2\",\"S10\",1,10500,\"CV02\")");
+        c.exec("INSERT INTO depositagen (tanggal,idagen,nominal) VALUES (CURDATE() - INTERVAL 2 DAY,\"AG01\",70000)");
+        QWidget main;
+        main.setWindowTitle("Kalawa 2.1a Toko Pulsa Demo");
+        auto *tab = new DailyReportTab(c, &main);
+
+        // Before any report, and for a range without activity: nothing to export.
+        click(tab, "blapexport");
+        QCOMPARE(Messages::shown(), QStringList{"Tidak ada data"});
+        QCOMPARE(child<QDateEdit>(tab, "dtlapharian1")->date(), today);
+        QCOMPARE(child<QDateEdit>(tab, "dtlapharian2")->date(), today);
+
+        child<QDateEdit>(tab, "dtlapharian1")->setDate(today.addDays(-6));
+        click(tab, "btampil");
+        const ResultSet &days = child<ListGrid>(tab, "gridharian")->result();
+        QCOMPARE(days.rowCount(), 3);
+        QCOMPARE(days.value(0, "Tanggal"), QVariant(today.toString("dd/MM/yyyy")));
+        QCOMPARE(days.value(2, "Nilai Penjualan"), QVariant(21500.0));
+        QCOMPARE(days.value(2, "Nilai Deposit Agen"), QVariant(70000.0));
+        QCOMPARE(child<ListGrid>(tab, "gridproduk")->result().value(0, "Kode Produk"), QVariant("S5"));
+        QCOMPARE(child<ListGrid>(tab, "gridcanvaser")->result().rowCount(), 2);
+
+        // The chart: oldest day first, sales as bars, deposits as a line.
+        QChart *chart = child<QChartView>(tab, "chartharian")->chart();
+        auto *bars = qobject_cast<QBarSeries *>(chart->series().value(0));
+        auto *line = qobject_cast<QLineSeries *>(chart->series().value(1));
+        QVERIFY(bars && line);
+        QCOMPARE(bars->barSets().at(0)->at(0), 10500.0);
+        QCOMPARE(bars->barSets().at(0)->at(1), 11000.0);
+        QCOMPARE(line->points(), (QList<QPointF>{{0, 70000}, {1, 0}}));
+
+        QTemporaryDir folder;
+        const QString png = folder.filePath("grafik.png");
+        QVERIFY(tab->saveChart(png));
+        QVERIFY(!QImage(png).isNull());
+
+        Messages::clearShown();
+        click(tab, "blapexport");
+        QTRY_COMPARE(previews().size(), 1);
+        TFRwebonly *preview = previews().at(0);
+        QCOMPARE(preview->findChild<QLabel *>("pageTitle")->text(),
+            "Laporan Harian Toko Pulsa Demo\nPeriode " + today.addDays(-6).toString("dd/MM/yyyy") + " s/d "
+                + today.toString("dd/MM/yyyy"));
+        QStringList titles;
+        for (QLabel *label : preview->findChildren<QLabel *>("pageTableTitle"))
+            titles << label->text();
+        QCOMPARE(titles, (QStringList{"Produk", "Canvaser"}));
+        QCOMPARE(preview->findChildren<QTableView *>().size(), 3);
+        QFile page(preview->path());
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QByteArray written = page.readAll();
+        QVERIFY(written.contains("<b>Produk</b>") && written.contains("<b>Canvaser</b>"));
+        QVERIFY(written.contains("Asep Sunandar"));
+        preview->close();
+    }
+
+    void failedReadEmptiesTheGrids()
+    {
+        TestDatabase db;
+        DailyReportTab tab(db.connection());
+        db.connection().exec("DROP TABLE depositagen");
+        click(&tab, "btampil");
+        QCOMPARE(Messages::shown().size(), 1);
+        QVERIFY(Messages::shown().at(0).contains("depositagen"));
+        QVERIFY(child<ListGrid>(&tab, "gridharian")->result().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestDailyReportTab)
+#include "tst_dailyreporttab.moc"

@@ -161,11 +161,16 @@ private slots:
         for (const char *table : {"rs", "canvaser", "agenpulsa"})
             QCOMPARE(searchIndex(c, table), searchIndex(fresh.connection(), table));
         QCOMPARE(searchIndex(c, "rs"), (QList<QVariantList>{{"tanggal", "tanggal"}, {"tanggal", "waktu"}}));
+        // The outlet box's last-digits lookup gets its index on the reversed number.
+        QCOMPARE(c.select("SHOW INDEX FROM rs WHERE Key_name=\"msisdnbalik\"").value(0, "Column_name"),
+            QVariant("msisdnbalik"));
+        c.exec("INSERT INTO rs (msisdn,alamat) VALUES (\"0812345\",\"\")");
+        QCOMPARE(c.select("SELECT msisdnbalik FROM rs").firstText(), QString("5432180"));
 
         // A second login finds nothing more to do.
         upgradeAtLogin(c);
         QCOMPARE(allColumns(c), upgraded);
-        QCOMPARE(c.select("SHOW INDEX FROM rs").rowCount(), 2);
+        QCOMPARE(c.select("SHOW INDEX FROM rs").rowCount(), 3);
     }
 
     // The index only saves time: a table it cannot go on does not end the login.

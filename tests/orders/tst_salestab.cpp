@@ -8,7 +8,9 @@
 #include "widgets/listgrid.h"
 #include "widgets/messages.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -90,6 +92,15 @@ private slots:
 
         click(order, "JvXPButton4");
         QVERIFY(searched(*tab));
+        // The outlet box offers the numbers that start or end with what is typed.
+        auto *outlet = child<QComboBox>(order, "crs");
+        QTest::keyClicks(outlet->lineEdit(), "0003");
+        const QAbstractItemModel *offered = outlet->completer()->completionModel();
+        QCOMPARE(offered->rowCount(), 1);
+        QCOMPARE(offered->index(0, 0).data().toString(), QString("081234500003"));
+        QVERIFY(outlet->completer()->popup()->isVisible());
+        outlet->completer()->popup()->hide();
+        QCOMPARE(outlet->count(), 0);
         child<QLineEdit>(order, "e4digitrs")->setText("0002");
         QCOMPARE(child<QComboBox>(order, "crs")->currentText(), QString("081234500002"));
         QCOMPARE(text(order, "lnama"), QString("Pulsa Murah"));

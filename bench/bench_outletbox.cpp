@@ -114,8 +114,9 @@ void measure(Connection &c, const Session &session)
     for (int run = 0; run < 50; ++run) {
         QElapsedTimer timer;
         timer.start();
+        // Within the first 150,000 numbers, so each start offers its full 50.
         offered
-            = matchingOutletNumbers(c, QStringLiteral("08570%1").arg(run * 13 % 1000, 3, 10, QLatin1Char('0'))).size();
+            = matchingOutletNumbers(c, QStringLiteral("085700%1").arg(run * 3 % 150, 3, 10, QLatin1Char('0'))).size();
         starts << elapsedMs(timer);
         timer.restart();
         matchingOutletNumbers(c, QStringLiteral("%1").arg(run * 7919 % 10000, 4, 10, QLatin1Char('0')));

@@ -89,8 +89,10 @@ CREATE TABLE `rs` (
   `tanggal` date NOT NULL DEFAULT '0000-00-00',
   `waktu` time NOT NULL DEFAULT '00:00:00',
   `op` varchar(20) NOT NULL DEFAULT '',
+  `msisdnbalik` varchar(20) AS (reverse(`msisdn`)) VIRTUAL INVISIBLE,
   PRIMARY KEY (`msisdn`),
-  KEY `tanggal` (`tanggal`, `waktu`)
+  KEY `tanggal` (`tanggal`, `waktu`),
+  KEY `msisdnbalik` (`msisdnbalik`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 CREATE TABLE `produk` (

@@ -164,6 +164,10 @@ Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
 Tfrutama::~Tfrutama()
 {
     delete m_login;
+    // A list tab ends its running search on this window's connection: the
+    // pages go while it is still there.
+    disconnect(m_pages, nullptr, this, nullptr);
+    delete m_pages;
 }
 
 QString Tfrutama::connectionFilePath() const

@@ -126,6 +126,21 @@ void upgradeStaffTables(Connection &connection)
         connection.exec(QStringLiteral("ALTER TABLE useram MODIFY `pass` varchar(255) NOT NULL DEFAULT \"\""));
 }
 
+// The order window finds an outlet by the last digits of its number too:
+// reversed, they are a start that an index answers. The column stays out of
+// SELECT * and of every list; like the day indexes it does not end the login.
+void addOutletEndIndex(Connection &connection)
+{
+    try {
+        runSteps(connection,
+            {{QStringLiteral("SELECT msisdnbalik FROM rs LIMIT 1"),
+                QStringLiteral("ALTER TABLE rs ADD `msisdnbalik` VARCHAR(20) AS (REVERSE(msisdn)) VIRTUAL INVISIBLE, "
+                               "ADD INDEX `msisdnbalik` (`msisdnbalik`)")}});
+    } catch (const DbError &) {
+        // Until it is there the outlet box shows the server's error as the user types.
+    }
+}
+
 // One row per numbered table, written first in every save of it: two saves
 // through two nodes of a cluster write the same row, so one of them is
 // rejected and runs again after the other; on one server the second waits
@@ -326,6 +341,7 @@ void upgradeAtLogin(Connection &connection)
                                "ADD INDEX `notalen` (`notalen`,`nota`)")
                     .arg(name)}});
     }
+    addOutletEndIndex(connection);
     createNotaGuard(connection);
     if (!connection.probe(columnProbe("urutan", "polabalasan")))
         createReplyPatterns(connection);

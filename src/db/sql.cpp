@@ -73,6 +73,14 @@ QString contains(const QString &value)
     return quoted(QLatin1Char('%') + likeBody(value) + QLatin1Char('%'));
 }
 
+QString startsWith(const QString &value)
+{
+    QString body = likeBody(value);
+    body.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    body.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return quoted(body + QLatin1Char('%'));
+}
+
 QString number(double value)
 {
     return sqlNumber(value);

@@ -26,6 +26,9 @@ QString like(const QString &pattern);
 // "%value%" with the value matched literally apart from its own % and _.
 QString contains(const QString &value);
 
+// "value%": what starts with the value, its % and _ matched literally too.
+QString startsWith(const QString &value);
+
 // A number with a point as decimal mark (sqlNumber).
 QString number(double value);
 QString integer(qint64 value);

@@ -1,6 +1,8 @@
 #include "filterlists.h"
 
 #include "db/connection.h"
+#include "db/sql.h"
+#include "master/outlets.h"
 #include "master/partners.h"
 #include "master/paymentmethods.h"
 
@@ -32,9 +34,16 @@ QStringList paymentMethodFilterItems(Connection &connection)
     return QStringList{kAllPaymentMethods} + paymentMethodNames(connection);
 }
 
-QStringList outletNumbers(Connection &connection)
+QStringList matchingOutletNumbers(Connection &connection, const QString &typed)
 {
-    return firstColumn(connection.select(QStringLiteral("SELECT msisdn FROM rs ORDER BY msisdn")));
+    if (typed.isEmpty())
+        return {};
+    const QString limit = QStringLiteral(" LIMIT ") + sql::integer(kOutletMatches);
+    return firstColumn(connection.select("SELECT msisdn FROM ((SELECT msisdn,0 AS side FROM rs WHERE msisdn LIKE "
+            + sql::startsWith(typed) + " ORDER BY msisdn" + limit + ") UNION ALL (SELECT msisdn,1 FROM rs WHERE "
+            + msisdnEndsWith(typed) + " ORDER BY msisdnbalik" + limit
+            + ")) AS found GROUP BY msisdn ORDER BY MIN(side),msisdn" + limit,
+        Retry::Yes));
 }
 
 QStringList partnerIds(Connection &connection, PartnerKind kind)

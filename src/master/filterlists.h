@@ -22,7 +22,13 @@ QStringList paymentMethodFilterItems(Connection &connection);
 // the id lists of the order and deposit windows.
 QStringList partnerIds(Connection &connection, PartnerKind kind);
 
-// Every outlet's MSISDN, for the order window's outlet list.
-QStringList outletNumbers(Connection &connection);
+// The most numbers the order window's outlet box offers at a time.
+constexpr int kOutletMatches = 50;
+
+// Outlet MSISDNs that start with what was typed, then those that end with it,
+// each in order, at most kOutletMatches; typed % and _ are plain characters.
+// Both are answered by an index (the reversed number for the ends), so the
+// time does not grow with the number of outlets.
+QStringList matchingOutletNumbers(Connection &connection, const QString &typed);
 
 } // namespace kalawa

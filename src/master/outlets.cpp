@@ -6,6 +6,8 @@
 #include "master/commandtext.h"
 #include "shop/replyoutcome.h"
 
+#include <algorithm>
+
 namespace kalawa {
 
 namespace {
@@ -47,10 +49,17 @@ std::optional<OutletInput> findOutlet(Connection &connection, const QString &msi
         text("kecamatan"), text("kabupaten"), text("notelp")};
 }
 
+QString msisdnEndsWith(const QString &digits)
+{
+    QString reversed = digits;
+    std::reverse(reversed.begin(), reversed.end());
+    return QStringLiteral("msisdnbalik LIKE ") + sql::startsWith(reversed);
+}
+
 std::optional<OutletInput> findOutletEndingWith(Connection &connection, const QString &digits)
 {
-    const ResultSet rows
-        = connection.select("SELECT msisdn,namars FROM rs where msisdn like " + sql::like("%" + digits), Retry::Yes);
+    const ResultSet rows = connection.select(
+        "SELECT msisdn,namars FROM rs WHERE " + msisdnEndsWith(digits) + " ORDER BY msisdnbalik LIMIT 1", Retry::Yes);
     if (rows.isEmpty())
         return std::nullopt;
     OutletInput outlet;

@@ -34,6 +34,10 @@ QString outletTotals(Connection &connection, const ListQuery &query);
 
 std::optional<OutletInput> findOutlet(Connection &connection, const QString &msisdn);
 
+// The condition of the outlets whose MSISDN ends with the digits (% and _
+// among them plain characters), answered by the index on the reversed number.
+QString msisdnEndsWith(const QString &digits);
+
 // The first outlet whose MSISDN ends with the digits.
 std::optional<OutletInput> findOutletEndingWith(Connection &connection, const QString &digits);
 

@@ -9,7 +9,7 @@ namespace kalawa {
 
 namespace {
 
-ListTabDescription outletList(std::function<ResultSet(Connection &, const ListQuery &)> search)
+ListTabDescription outletList()
 {
     ListTabDescription list;
     list.fromDate = QStringLiteral("dtpickbeli1");
@@ -24,7 +24,7 @@ ListTabDescription outletList(std::function<ResultSet(Connection &, const ListQu
     list.exportButton = QStringLiteral("JvXPButton3");
     list.exportCaption = QStringLiteral("Export / Cetak");
     list.exportTitle = QStringLiteral("Data RS ");
-    list.search = std::move(search);
+    list.search = searchOutlets;
     return list;
 }
 
@@ -36,11 +36,7 @@ QString currentMsisdn(const ListTab &tab)
 } // namespace
 
 OutletTab::OutletTab(Connection &connection, const Session &session, QWidget *parent)
-    : ListTab(connection, outletList([this](Connection &db, const ListQuery &query) {
-        setTotals(outletTotals(db, query));
-        return searchOutlets(db, query);
-    }),
-        parent)
+    : ListTab(connection, outletList(), parent)
     , m_session(session)
 {
     addAction(QStringLiteral("BitBtn15"), QStringLiteral("Tambah"), [this] { BitBtn15Click(); });
@@ -49,6 +45,13 @@ OutletTab::OutletTab(Connection &connection, const Session &session, QWidget *pa
     addRowAction(QStringLiteral("bubahbeli"), QStringLiteral("Ubah"), [this] { return bubahbeliClick(); });
     addRowAction(QStringLiteral("bhapusbeli"), QStringLiteral("Hapus"), [this] { return bhapusbeliClick(); });
     addRowAction(QStringLiteral("BitBtn18"), QStringLiteral("Ulang SMS Buat RS"), [this] { return BitBtn18Click(); });
+}
+
+std::function<ListFound(Connection &)> OutletTab::searchWork(const ListQuery &query) const
+{
+    return [query](Connection &connection) {
+        return ListFound{searchOutlets(connection, query), outletTotals(connection, query)};
+    };
 }
 
 void OutletTab::BitBtn15Click()

@@ -15,6 +15,7 @@ public:
     OutletTab(Connection &connection, const Session &session, QWidget *parent = nullptr);
 
 private:
+    std::function<ListFound(Connection &)> searchWork(const ListQuery &query) const override;
     void BitBtn15Click();
     bool bubahbeliClick();
     bool bhapusbeliClick();

@@ -78,19 +78,10 @@ const DepositTabNames &tabNames(PartnerKind kind)
     return kind == PartnerKind::Canvaser ? canvasers : agents;
 }
 
-ListTabDescription withSearch(ListTabDescription list, std::function<ResultSet(Connection &, const ListQuery &)> search)
-{
-    list.search = std::move(search);
-    return list;
-}
-
 } // namespace
 
 DepositTab::DepositTab(PartnerKind kind, Connection &connection, const Session &session, QWidget *parent)
-    : ListTab(connection,
-        withSearch(
-            tabNames(kind).list, [this](Connection &, const ListQuery &query) { return searchWithTotals(query); }),
-        parent)
+    : ListTab(connection, tabNames(kind).list, parent)
     , m_flow(depositFlow(kind))
     , m_session(session)
     , m_kind(kind)
@@ -115,11 +106,12 @@ void DepositTab::setPaymentMethods(const QStringList &items)
     m_paymentMethod->setCurrentIndex(0);
 }
 
-ResultSet DepositTab::searchWithTotals(const ListQuery &query)
+std::function<ListFound(Connection &)> DepositTab::searchWork(const ListQuery &query) const
 {
     const DepositFilter filter{query, m_paymentMethod->currentText()};
-    setTotals(depositTotals(connection(), filter, m_flow));
-    return searchDeposits(connection(), filter, m_flow);
+    return [filter, &flow = m_flow](Connection &connection) {
+        return ListFound{searchDeposits(connection, filter, flow), depositTotals(connection, filter, flow)};
+    };
 }
 
 QString DepositTab::currentText(const QString &column) const

@@ -25,8 +25,10 @@ public:
     // Refilled by the main window at activation and after the payment methods change.
     void setPaymentMethods(const QStringList &items);
 
+protected:
+    std::function<ListFound(Connection &)> searchWork(const ListQuery &query) const override;
+
 private:
-    ResultSet searchWithTotals(const ListQuery &query);
     DepositWindow *openTransfer();
     bool printClick();
     bool deleteClick();

@@ -14,7 +14,7 @@ namespace kalawa {
 
 namespace {
 
-ListTabDescription salesList(const std::function<ResultSet(const ListQuery &)> &search)
+ListTabDescription salesList()
 {
     ListTabDescription list;
     list.fromDate = QStringLiteral("dtpickjual1");
@@ -28,7 +28,6 @@ ListTabDescription salesList(const std::function<ResultSet(const ListQuery &)> &
     list.exportButton = QStringLiteral("JvXPButton2");
     list.exportCaption = QStringLiteral("Export / Cetak");
     list.exportTitle = QStringLiteral("Data Penjualan ");
-    list.search = [search](Connection &, const ListQuery &query) { return search(query); };
     // idx, nota, idcanvaser, catatan, grandtotal, carabayar, statusbayar,
     // approval, flag, formatsms, respond, userid
     list.columnWidths = {{0, 30}, {3, 50}, {9, 120}, {10, 120}, {11, 100}, {12, 80}, {13, 120}, {14, 150}, {15, 100},
@@ -39,7 +38,7 @@ ListTabDescription salesList(const std::function<ResultSet(const ListQuery &)> &
 } // namespace
 
 SalesTab::SalesTab(Connection &connection, const Session &session, QWidget *parent)
-    : ListTab(connection, salesList([this](const ListQuery &query) { return searchWithTotals(query); }), parent)
+    : ListTab(connection, salesList(), parent)
     , m_session(session)
     , m_paymentMethod(new QComboBox)
     , m_canvaser(new QComboBox)
@@ -75,11 +74,12 @@ void SalesTab::setCanvasers(const QStringList &items)
     m_canvaser->setEditText(QString());
 }
 
-ResultSet SalesTab::searchWithTotals(const ListQuery &query)
+std::function<ListFound(Connection &)> SalesTab::searchWork(const ListQuery &query) const
 {
     const SalesFilter filter{query, m_paymentMethod->currentText(), m_canvaser->currentText()};
-    setTotals(salesTotals(connection(), filter));
-    return searchSales(connection(), filter);
+    return [filter](Connection &connection) {
+        return ListFound{searchSales(connection, filter), salesTotals(connection, filter)};
+    };
 }
 
 QString SalesTab::currentText(const char *column) const

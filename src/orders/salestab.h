@@ -23,8 +23,10 @@ public:
     void setPaymentMethods(const QStringList &items);
     void setCanvasers(const QStringList &items);
 
+protected:
+    std::function<ListFound(Connection &)> searchWork(const ListQuery &query) const override;
+
 private:
-    ResultSet searchWithTotals(const ListQuery &query);
     Tfrtambahjual *openOrder();
     bool bubahjualClick();
     bool BitBtn28Click();

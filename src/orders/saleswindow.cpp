@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QFont>
 #include <QGridLayout>
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -94,6 +96,7 @@ Tfrtambahjual::Tfrtambahjual(Connection &connection, const Session &session, QWi
     , m_quantityTotal(bigTotal(QStringLiteral("sjumj")))
     , m_total(bigTotal(QStringLiteral("stotalj")))
     , m_outlet(comboBox(QStringLiteral("crs"), false))
+    , m_outletMatches(new QStringListModel(this))
     , m_outletName(new QLabel(QStringLiteral("-")))
     , m_lastDigits(field(QStringLiteral("e4digitrs")))
     , m_canvaser(comboBox(QStringLiteral("ccanvas"), true))
@@ -115,6 +118,10 @@ Tfrtambahjual::Tfrtambahjual(Connection &connection, const Session &session, QWi
     m_note->setMaximumHeight(60);
     limitToColumn(m_nota, connection, QStringLiteral("penjualan"), QStringLiteral("nota"));
     m_save->setDefault(true);
+    // The box offers the numbers that match what is typed, asked as it is typed.
+    auto *completer = new QCompleter(m_outletMatches, this);
+    completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    m_outlet->setCompleter(completer);
 
     m_grid->setObjectName(QStringLiteral("NextGrid1"));
     m_grid->setHorizontalHeaderLabels(
@@ -176,6 +183,8 @@ Tfrtambahjual::Tfrtambahjual(Connection &connection, const Session &session, QWi
 
     connect(m_nota, &QLineEdit::textChanged, this, [this] { lookup([this] { enotaChange(); }); });
     connect(m_outlet, &QComboBox::editTextChanged, this, [this] { lookup([this] { crsChange(); }); });
+    connect(m_outlet->lineEdit(), &QLineEdit::textEdited, this,
+        [this](const QString &typed) { lookup([this, typed] { offerOutlets(typed); }); });
     connect(m_paymentMethod, &QComboBox::editTextChanged, this, [this] { lookup([this] { crsChange(); }); });
     connect(m_lastDigits, &QLineEdit::textChanged, this, [this] { lookup([this] { e4digitrsChange(); }); });
     connect(m_canvaser, &QComboBox::editTextChanged, this, [this] { lookup([this] { ccanvasChange(); }); });
@@ -261,8 +270,7 @@ void Tfrtambahjual::loadLists()
             displayText(catalogue.value(row, 2)), QStringLiteral("0")});
     }
     updateTotals();
-    // A customer's terminal lists no outlet's number: the customer types their own.
-    refill(m_outlet, m_selfService ? QStringList() : outletNumbers(m_connection));
+    m_outlet->setEditText(QString());
     m_paymentMethod->clear();
     m_paymentMethod->addItems(paymentMethodNames(m_connection));
     refill(m_canvaser, partnerIds(m_connection, PartnerKind::Canvaser));
@@ -363,6 +371,14 @@ void Tfrtambahjual::crsChange()
     m_outletName->clear();
     if (const std::optional<OutletInput> outlet = findOutlet(m_connection, m_outlet->currentText()))
         m_outletName->setText(outlet->name);
+}
+
+void Tfrtambahjual::offerOutlets(const QString &typed)
+{
+    // A customer's terminal offers no outlet's number: the customer types their own.
+    m_outletMatches->setStringList(m_selfService ? QStringList() : matchingOutletNumbers(m_connection, typed));
+    if (m_outletMatches->rowCount() > 0)
+        m_outlet->completer()->complete();
 }
 
 void Tfrtambahjual::e4digitrsChange()

@@ -7,6 +7,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QPlainTextEdit;
+class QStringListModel;
 class QTableWidget;
 
 namespace kalawa {
@@ -49,6 +50,7 @@ private:
     void loadLists();
     void enotaChange();
     void crsChange();
+    void offerOutlets(const QString &typed);
     void e4digitrsChange();
     void ccanvasChange();
     void NextGrid1AfterEdit(int row, int column);
@@ -72,6 +74,7 @@ private:
     QLabel *m_quantityTotal;
     QLabel *m_total;
     QComboBox *m_outlet;
+    QStringListModel *m_outletMatches;
     QLabel *m_outletName;
     QLineEdit *m_lastDigits;
     QComboBox *m_canvaser;

@@ -1,5 +1,6 @@
 #include "listtab.h"
 
+#include "db/backgroundconnection.h"
 #include "db/dberror.h"
 #include "widgets/listgrid.h"
 #include "widgets/messages.h"
@@ -28,10 +29,12 @@ ListTab::ListTab(Connection &connection, const ListTabDescription &description, 
     , m_connection(connection)
     , m_description(description)
     , m_key(new QLineEdit)
+    , m_search(new QPushButton(QStringLiteral("Cari")))
     , m_total(new QLabel(QStringLiteral("0")))
     , m_grid(new ListGrid)
     , m_buttons(new QHBoxLayout)
     , m_filters(new QHBoxLayout)
+    , m_background(std::make_unique<BackgroundConnection>(connection))
 {
     auto *top = new QHBoxLayout;
     if (!description.fromDate.isEmpty()) {
@@ -49,10 +52,9 @@ ListTab::ListTab(Connection &connection, const ListTabDescription &description, 
     if (!description.searchCaption.isEmpty())
         top->addWidget(new QLabel(description.searchCaption));
     top->addWidget(m_key, 1);
-    auto *search = new QPushButton(QStringLiteral("Cari"));
-    search->setObjectName(description.searchButton);
-    search->setDefault(true);
-    top->addWidget(search);
+    m_search->setObjectName(description.searchButton);
+    m_search->setDefault(true);
+    top->addWidget(m_search);
     if (!description.limitField.isEmpty()) {
         m_limit = new QLineEdit(QStringLiteral("500"));
         m_limit->setObjectName(description.limitField);
@@ -80,21 +82,73 @@ ListTab::ListTab(Connection &connection, const ListTabDescription &description, 
     layout->addLayout(m_buttons);
     layout->addWidget(m_grid, 1);
 
-    connect(search, &QPushButton::clicked, this, &ListTab::search);
+    connect(m_search, &QPushButton::clicked, this, &ListTab::searchOrCancel);
+    connect(m_background.get(), &BackgroundConnection::busyChanged, this, &ListTab::showBusy);
 }
+
+ListTab::~ListTab() = default;
 
 void ListTab::search()
 {
-    try {
-        showResult(m_description.search(m_connection, query()));
-    } catch (const DbError &error) {
-        showResult({});
-        setTotals(QString());
-        Messages::databaseError(this, error);
-        return;
-    }
+    m_background->run<ListFound>(
+        searchWork(query()), [this](const ListFound &found) { showFound(found); },
+        [this](const std::exception_ptr &error) { showFailure(error); });
+}
+
+void ListTab::cancelSearch()
+{
+    m_background->cancel();
+}
+
+bool ListTab::isSearching() const
+{
+    return m_background->isBusy();
+}
+
+std::function<ListFound(Connection &)> ListTab::searchWork(const ListQuery &query) const
+{
+    return [search = m_description.search, query](Connection &connection) {
+        return ListFound{search(connection, query), std::nullopt};
+    };
+}
+
+void ListTab::searchOrCancel()
+{
+    if (isSearching())
+        cancelSearch();
+    else
+        search();
+}
+
+void ListTab::showFound(const ListFound &found)
+{
+    showResult(found.rows);
+    if (found.totals)
+        setTotals(*found.totals);
     for (const auto &[column, width] : m_description.columnWidths)
         m_grid->setColumnWidth(column, width);
+    emit searchFinished();
+}
+
+void ListTab::showFailure(const std::exception_ptr &error)
+{
+    showResult({});
+    setTotals(QString());
+    try {
+        std::rethrow_exception(error);
+    } catch (const DbError &failure) {
+        Messages::databaseError(this, failure);
+    }
+    emit searchFinished();
+}
+
+void ListTab::showBusy(bool busy)
+{
+    m_search->setText(busy ? QStringLiteral("Batal") : QStringLiteral("Cari"));
+    if (busy)
+        m_grid->setCursor(Qt::WaitCursor);
+    else
+        m_grid->unsetCursor();
 }
 
 ListQuery ListTab::query() const
@@ -151,7 +205,7 @@ void ListTab::keyPressEvent(QKeyEvent *event)
 {
     // Fields pass Enter on to the tab, as to a form with a default button.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        search();
+        searchOrCancel();
         return;
     }
     QWidget::keyPressEvent(event);

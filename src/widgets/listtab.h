@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QDateEdit;
 class QHBoxLayout;
@@ -16,11 +18,19 @@ class QPushButton;
 
 namespace kalawa {
 
+class BackgroundConnection;
 class Connection;
 class ListGrid;
 
 // A date picker of a range: today, dd/MM/yyyy, with a calendar.
 QDateEdit *datePicker(const QString &name);
+
+// What a search found: the rows, and the totals line on a tab with totals.
+struct ListFound
+{
+    ResultSet rows;
+    std::optional<QString> totals;
+};
 
 // What makes one list tab: the names of its controls and its search. A name
 // left empty leaves that control out (the staff list has no date range, the
@@ -48,15 +58,23 @@ struct ListTabDescription
 // View", "Total Data", "Cari" (Enter in any field of the tab searches), a row
 // of the tab's own action buttons, the export button and the coloured
 // read-only grid. Actions run through one error path: a failed statement is
-// shown with the server's text and ends the action.
+// shown with the server's text and ends the action. The search runs on a
+// connection of the tab's own in the background, so the window never waits
+// for it: meanwhile "Cari" reads "Batal" and cancels it.
 class ListTab : public QWidget
 {
     Q_OBJECT
 public:
     ListTab(Connection &connection, const ListTabDescription &description, QWidget *parent = nullptr);
+    ~ListTab() override;
 
-    // Runs the search; a failed one empties the list instead of leaving old rows.
+    // Starts the search from the fields as they are now, ending one that
+    // runs; searchFinished follows when the list shows its result. A failed
+    // one empties the list instead of leaving old rows.
     void search();
+    // Ends a running search and leaves the list as it was.
+    void cancelSearch();
+    bool isSearching() const;
 
     ListQuery query() const;
     void clearSearchKey();
@@ -86,16 +104,24 @@ signals:
     void exportRequested(
         const ResultSet &rows, const QString &titlePrefix, const QDate &from, const QDate &to, const QString &summary);
     void totalsChanged(const QString &text);
+    void searchFinished();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     Connection &connection() const { return m_connection; }
-    // Called by a tab's search with the totals of what it found.
-    void setTotals(const QString &text);
+    // The search of the fields as they are now, to run on the background
+    // connection: it takes what it needs from the window now, by value. The
+    // description's search by default; a tab with filters or totals has its own.
+    virtual std::function<ListFound(Connection &)> searchWork(const ListQuery &query) const;
 
 private:
     void run(const std::function<void()> &action);
+    void searchOrCancel();
+    void showFound(const ListFound &found);
+    void showFailure(const std::exception_ptr &error);
+    void showBusy(bool busy);
     void showResult(const ResultSet &result);
+    void setTotals(const QString &text);
     void exportList();
 
     Connection &m_connection;
@@ -104,11 +130,14 @@ private:
     QDateEdit *m_to = nullptr;
     QLineEdit *m_key;
     QLineEdit *m_limit = nullptr;
+    QPushButton *m_search;
     QLabel *m_total;
     ListGrid *m_grid;
     QHBoxLayout *m_buttons;
     QHBoxLayout *m_filters;
     QString m_totals;
+    // Goes first, while the controls its signals reach are still there.
+    std::unique_ptr<BackgroundConnection> m_background;
 };
 
 } // namespace kalawa

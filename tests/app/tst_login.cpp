@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "base/connectionfile.h"
 #include "orders/settingtab.h"
+#include "support/listsearch.h"
 #include "support/testdatabase.h"
 #include "widgets/listgrid.h"
 #include "widgets/messages.h"
@@ -298,6 +299,8 @@ private slots:
         // The list: user ids without passwords.
         p.find<QLineEdit>("eop")->setText("kas");
         QTest::mouseClick(p.find<QPushButton>("BitBtn5"), Qt::LeftButton);
+        const auto *list = qobject_cast<ListTab *>(p.find<ListGrid>("DBOperator")->parentWidget());
+        QVERIFY(searched(*list));
         QCOMPARE(p.find<QLabel>("ltotalop")->text(), QString("1"));
         QCOMPARE(p.find<ListGrid>("DBOperator")->result().columns(), (QStringList{"userid", "isadmin"}));
 
@@ -325,6 +328,7 @@ private slots:
         // Delete at once, without a question, and the list is searched again.
         Messages::clearShown();
         QTest::mouseClick(p.find<QPushButton>("BitBtn7"), Qt::LeftButton);
+        QVERIFY(searched(*list));
         QCOMPARE(Messages::shown(), QStringList{"Data Operator kasir Terhapus"});
         QCOMPARE(p.find<QLabel>("ltotalop")->text(), QString("0"));
         QVERIFY(!checkPassword(c, "kasir", "satu"));

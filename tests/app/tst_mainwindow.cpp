@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "base/connectionfile.h"
 #include "base/helpers.h"
+#include "support/listsearch.h"
 #include "support/testdatabase.h"
 #include "widgets/listtab.h"
 #include "widgets/messages.h"
@@ -238,10 +239,12 @@ private slots:
         auto *deposits = qobject_cast<ListTab *>(main.page(Tfrutama::PageDepositMkios));
         pages->setCurrentWidget(sales);
         sales->search();
+        QVERIFY(searched(*sales));
         const QString salesTotals = main.statusText(Tfrutama::PanelCommand);
         QVERIFY2(salesTotals.startsWith(" Qty = "), qPrintable(salesTotals));
         // A search on a tab not shown leaves the panel alone.
         deposits->search();
+        QVERIFY(searched(*deposits));
         QVERIFY2(deposits->totals().startsWith(" Total = "), qPrintable(deposits->totals()));
         QCOMPARE(main.statusText(Tfrutama::PanelCommand), salesTotals);
         pages->setCurrentWidget(deposits);

@@ -213,11 +213,17 @@ private slots:
         for (const char *table : {"rs", "penjualan", "transferdeposit", "depositagen"})
             QCOMPARE(searchIndex(c, table), (QList<QVariantList>{{"tanggal", "tanggal"}, {"tanggal", "waktu"}}));
 
+        // The outlet box's last-digits lookup gets its index on the reversed number.
+        QCOMPARE(c.select("SHOW INDEX FROM rs WHERE Key_name=\"msisdnbalik\"").value(0, "Column_name"),
+            QVariant("msisdnbalik"));
+        c.exec("INSERT INTO rs (msisdn,alamat) VALUES (\"0812345\",\"\")");
+        QCOMPARE(c.select("SELECT msisdnbalik FROM rs").firstText(), QString("5432180"));
+
         // A second login finds nothing more to do.
         upgradeAtLogin(c);
         QCOMPARE(allColumns(c), allColumns(fresh.connection()));
         QCOMPARE(pendingConversions(c).size(), 0);
-        QCOMPARE(c.select("SHOW INDEX FROM rs").rowCount(), 3);
+        QCOMPARE(c.select("SHOW INDEX FROM rs").rowCount(), 4);
         // The reply patterns are filled once, in their order.
         QCOMPARE(c.select("SELECT GROUP_CONCAT(pola ORDER BY urutan SEPARATOR \"|\") FROM polabalasan").firstText(),
             QString("tidak berhasil|gagal|salah|tidak cukup|ditolak|berhasil|sukses"));

@@ -1,6 +1,7 @@
 #include "db/dberror.h"
 #include "db/sql.h"
 #include "master/commandtext.h"
+#include "master/filterlists.h"
 #include "master/outlets.h"
 #include "master/partners.h"
 #include "master/products.h"
@@ -112,6 +113,49 @@ private slots:
         // The reply text is searched too; an inverted range finds nothing.
         QCOMPARE(msisdns(day("cukup", d.addDays(-9), d.addDays(9))), QStringList{"0812"});
         QCOMPARE(msisdns(day("", d.addDays(1), d)), QStringList());
+    }
+
+    // The order window's outlet box offers matches; its last-digits field takes the first that ends so.
+    void outletNumbersMatchWhatIsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QString>("endingWith");
+        QStringList first50;
+        for (int i = 0; i < 50; ++i)
+            first50 << QString("08123%1").arg(i, 3, 10, QChar('0'));
+        QTest::newRow("a start, at most 50") << "08123" << first50 << "";
+        QTest::newRow("a longer start") << "0812305"
+                                        << QStringList{"08123050", "08123051", "08123052", "08123053", "08123054",
+                                               "08123055", "08123056", "08123057", "08123058", "08123059"}
+                                        << "";
+        QTest::newRow("last digits") << "059" << QStringList{"08123059"} << "08123059";
+        QTest::newRow("starts first, then ends") << "5"
+                                                 << QStringList{"5000", "08123005", "08123015", "08123025", "08123035",
+                                                        "08123045", "08123055", "62%5", "6255"}
+                                                 << "62%5";
+        QTest::newRow("_ ends literally") << "_17" << QStringList{"0899_17"} << "0899_17";
+        QTest::newRow("_ starts literally") << "0899_" << QStringList{"0899_17"} << "";
+        QTest::newRow("% literally") << "2%5" << QStringList{"62%5"} << "62%5";
+        QTest::newRow("a lone %") << "%" << QStringList() << "";
+    }
+    void outletNumbersMatchWhatIsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, offered);
+        QFETCH(QString, endingWith);
+        TestDatabase db;
+        Connection &c = db.connection();
+        QStringList values;
+        for (int i = 0; i < 60; ++i)
+            values << QString("(\"08123%1\",\"\")").arg(i, 3, 10, QChar('0'));
+        for (const char *msisdn : {"0899_17", "0899X17", "62%5", "6255", "5000"})
+            values << "(" + sql::text(msisdn) + ",\"\")";
+        c.exec("INSERT INTO rs (msisdn,alamat) VALUES " + values.join(","));
+        QCOMPARE(matchingOutletNumbers(c, typed), offered);
+        const std::optional<OutletInput> ending = findOutletEndingWith(c, typed);
+        QCOMPARE(ending ? ending->msisdn : QString(), endingWith);
+        QCOMPARE(matchingOutletNumbers(c, ""), QStringList());
     }
 
     void partners_data()

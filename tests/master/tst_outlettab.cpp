@@ -3,6 +3,7 @@
 #include "master/outlettab.h"
 #include "master/partnertab.h"
 #include "support/controls.h"
+#include "support/listsearch.h"
 #include "support/testdatabase.h"
 #include "widgets/listgrid.h"
 #include "widgets/messages.h"
@@ -67,6 +68,7 @@ private slots:
         // Search: today's outlets (the demo's three and the new one), newest first.
         Messages::clearShown();
         click(tab, "BitBtn14");
+        QVERIFY(searched(*tab));
         QCOMPARE(tab->findChild<QLabel *>("ltotbeli")->text(), QString("4"));
         // The demo's registered outlet succeeded; the new one waits for its command.
         QCOMPARE(tab->totals(), QString(" Sukses 1, Gagal 0"));
@@ -74,6 +76,7 @@ private slots:
         QCOMPARE(tab->currentValue("hasil"), QVariant("ANTRI"));
         edit(tab, "ekeybeli")->setText("blok a");
         click(tab, "BitBtn14");
+        QVERIFY(searched(*tab));
         QCOMPARE(tab->findChild<QLabel *>("ltotbeli")->text(), QString("1"));
         QCOMPARE(tab->currentValue("alamat"), QVariant("Jl. Dago 1\nBlok A"));
         QCOMPARE(tab->currentValue("flag"), QVariant(0));
@@ -93,20 +96,24 @@ private slots:
         edit(change, "ekec")->setText("Coblong");
         click(change, "JvXPButton1");
         QTRY_VERIFY(change.isNull());
+        QVERIFY(searched(*tab));
         QCOMPARE(tab->currentValue("kecamatan"), QVariant("Coblong"));
         QCOMPARE(tab->currentValue("flag"), QVariant(-1));
 
         // "Ulang SMS Buat RS" after its question: No keeps the flag, Yes queues it and the list shows it.
         Messages::setNextAnswer(false);
         click(tab, "BitBtn18");
+        QVERIFY(searched(*tab));
         QCOMPARE(tab->currentValue("flag"), QVariant(-1));
         Messages::setNextAnswer(true);
         click(tab, "BitBtn18");
+        QVERIFY(searched(*tab));
         QCOMPARE(tab->currentValue("flag"), QVariant(0));
 
         // Delete after its question, and the list is searched again.
         Messages::setNextAnswer(true);
         click(tab, "bhapusbeli");
+        QVERIFY(searched(*tab));
         QCOMPARE(tab->findChild<QLabel *>("ltotbeli")->text(), QString("0"));
         QCOMPARE(Messages::shown(),
             (QStringList{"RS 081299933333 tidak ditemukan, tidak ada yang diubah", "Data Tersimpan !",
@@ -131,6 +138,7 @@ private slots:
         add->close();
 
         click(tab, "bcariagen");
+        QVERIFY(searched(*tab));
         QCOMPARE(tab->findChild<QLabel *>("ltotagen")->text(), QString("2"));
         click(tab, "bubahagen");
         QPointer<QWidget> change = visibleWindow(main, "Tfrtambahagen");
@@ -148,6 +156,7 @@ private slots:
         c.exec("UPDATE agenpulsa SET idagen=" + sql::text(id) + " WHERE idagen=\"GONE\"");
         click(change, "JvXPButton1");
         QTRY_VERIFY(change.isNull());
+        QVERIFY(searched(*tab));
         const ResultSet &listed = tab->result();
         QStringList names;
         for (int row = 0; row < listed.rowCount(); ++row)

@@ -1,5 +1,6 @@
 #include "master/producttab.h"
 #include "support/controls.h"
+#include "support/listsearch.h"
 #include "support/testdatabase.h"
 #include "widgets/listgrid.h"
 #include "widgets/messages.h"
@@ -77,6 +78,7 @@ private slots:
         // Search: every product up to the limit, the count, the column widths.
         tab->findChild<QLineEdit *>("ecari")->setText("xl");
         click(tab, "BitBtn1");
+        QVERIFY(searched(*tab));
         QCOMPARE(tab->findChild<QLabel *>("ltotalin")->text(), QString("1"));
         auto *grid = tab->findChild<ListGrid *>("DBGridIn");
         QCOMPARE(grid->columnWidth(1), 400);
@@ -101,9 +103,11 @@ private slots:
         // Delete at once, and the list is searched again with the same key.
         Messages::clearShown();
         click(tab, "bhapusproduk");
+        QVERIFY(searched(*tab));
         QCOMPARE(Messages::shown(), QStringList{"Data Produk XL10 Terhapus"});
         QCOMPARE(tab->findChild<QLabel *>("ltotalin")->text(), QString("0"));
         click(tab, "bhapusproduk");
+        QVERIFY(searched(*tab));
         click(tab, "BitBtn21");
         QCOMPARE(Messages::shown().size(), 1);
         QCOMPARE(c.select("SELECT COUNT(*) FROM produk").firstText(), QString("5"));

@@ -3,6 +3,7 @@
 #include "db/sql.h"
 #include "modem/smslog.h"
 #include "output/webonly.h"
+#include "support/listsearch.h"
 #include "support/previews.h"
 #include "support/testdatabase.h"
 #include "widgets/messages.h"
@@ -92,6 +93,7 @@ private slots:
         main.showWorking();
         key->setText("sukses");
         QTest::mouseClick(tab->findChild<QPushButton *>("BitBtn33"), Qt::LeftButton);
+        QVERIFY(searched(*qobject_cast<ListTab *>(tab)));
         QCOMPARE(tab->findChild<QLabel *>("ltotalsms")->text(), QString("1"));
 
         // Activating the main window empties the key and keeps the rows.

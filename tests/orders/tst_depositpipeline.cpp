@@ -3,6 +3,7 @@
 #include "modem/modemsimulator.h"
 #include "orders/deposittab.h"
 #include "support/controls.h"
+#include "support/listsearch.h"
 #include "support/testdatabase.h"
 #include "widgets/listgrid.h"
 #include "widgets/messages.h"
@@ -68,13 +69,16 @@ private slots:
         tab->setPaymentMethods(paymentMethodFilterItems(c));
 
         click(tab, names.at(1));
+        QVERIFY(searched(*tab));
         QWidget *entry = main.findChild<QWidget *>(names.at(0));
         child<QComboBox>(entry, "ccanvas")->setEditText(id);
         QTest::keyClicks(child<QLineEdit>(entry, "enominal"), "750000");
         click(entry, "JvXPButton1");
+        QVERIFY(searched(*tab));
         entry->close();
         Messages::setNextAnswer(true);
         click(tab, names.at(2));
+        QVERIFY(searched(*tab));
         QCOMPARE(Messages::shown().last(), QString("Approval Nota 0001 BERHASIL"));
 
         ModemSimulator sim;
@@ -84,6 +88,7 @@ private slots:
         QVERIFY2(sms.value("number").toString().endsWith(number.mid(1)), qPrintable(sms.value("number").toString()));
 
         click(tab, names.at(3));
+        QVERIFY(searched(*tab));
         auto *list = child<ListGrid>(tab, names.at(4));
         QCOMPARE(list->result().rowCount(), 1);
         QCOMPARE(list->result().value(0, "flag"), QVariant("TERKIRIM"));

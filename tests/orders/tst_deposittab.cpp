@@ -2,6 +2,7 @@
 #include "master/filterlists.h"
 #include "orders/deposittab.h"
 #include "support/controls.h"
+#include "support/listsearch.h"
 #include "support/previews.h"
 #include "support/testdatabase.h"
 #include "widgets/listgrid.h"
@@ -59,6 +60,7 @@ private slots:
         QCOMPARE(child<QLineEdit>(tab, "Edit1")->text(), QString("500"));
 
         click(tab, "BitBtn23");
+        QVERIFY(searched(*tab));
         QWidget *entry = visibleWindow(main, "Tfrtambahtransferdep");
         QVERIFY(entry);
         QCOMPARE(entry->windowTitle(), QString("Transfer Deposit ke Canvaser"));
@@ -84,14 +86,17 @@ private slots:
 
         // Refusals first, each keeping what was typed.
         click(entry, "JvXPButton1");
+        QVERIFY(searched(*tab));
         id->setEditText("cv09");
         QCOMPARE(id->currentText(), QString("CV09"));
         QCOMPARE(text(entry, "lnama"), QString());
         click(entry, "JvXPButton1");
+        QVERIFY(searched(*tab));
         id->setEditText(" CV01 ");
         QCOMPARE(text(entry, "lnama"), QString("Asep Sunandar (081298700001 )"));
         child<QComboBox>(entry, "ccarabayar")->setEditText("KREDIT");
         click(entry, "JvXPButton1");
+        QVERIFY(searched(*tab));
         QCOMPARE(Messages::shown(),
             (QStringList{"IDCanvaser belum diisi ", "Canvaser tidak terdaftar / belum diisi ",
                 "Data Nota 0001 Tersimpan !", "Cetak Nota ?"}));
@@ -105,6 +110,7 @@ private slots:
         id->setEditText("CV01");
         QTest::keyClicks(amount, "1500000");
         click(entry, "JvXPButton1");
+        QVERIFY(searched(*tab));
         QCOMPARE(Messages::shown(),
             (QStringList{"Maaf, Hari ini sudah dilakukan transfer sebesar 1500000 ke Canvaser CV01, GAGAL "}));
         QCOMPARE(amount->text(), QString("1500000"));
@@ -118,13 +124,19 @@ private slots:
 
         Messages::clearShown();
         click(tab, "baprovtransfer");
+        QVERIFY(searched(*tab));
         Messages::setNextAnswer(true);
         click(tab, "BitBtn24");
+        QVERIFY(searched(*tab));
         click(tab, "BitBtn24");
+        QVERIFY(searched(*tab));
         Messages::setNextAnswer(true);
         click(tab, "baprovtransfer");
+        QVERIFY(searched(*tab));
         click(tab, "baprovtransfer");
+        QVERIFY(searched(*tab));
         click(tab, "bhapustrans");
+        QVERIFY(searched(*tab));
         QCOMPARE(Messages::shown(),
             (QStringList{"Mohon lakukan pelunasan dahulu untuk nota : 0001",
                 "Yakin Melunaskan Nota 0001, Canvaser = CV01, Sebesar = 1500000 ?", "NOTA 0001 BERHASIL DI LUNASKAN",
@@ -141,6 +153,7 @@ private slots:
         const QList<QVariantList> before = c.select("SELECT * FROM transferdeposit").rows();
         Messages::clearShown();
         click(tab, "BitBtn20");
+        QVERIFY(searched(*tab));
         QWidget *print = visibleWindow(main, "Tfrtambahtransferdep");
         QVERIFY(print);
         QCOMPARE(child<QPushButton>(print, "JvXPButton1")->text(), QString("CETAK"));
@@ -153,6 +166,7 @@ private slots:
         qputenv("KALAWA_DATA_DIR", data.path().toLocal8Bit());
         Messages::setNextAnswer(true);
         click(print, "JvXPButton1");
+        QVERIFY(searched(*tab));
         QCOMPARE(Messages::shown(), QStringList{"Cetak Nota ?"});
         // Not on the LX printer: the HTML receipt opens in a Web Preview.
         QCOMPARE(previews().size(), 1);
@@ -179,24 +193,31 @@ private slots:
             QVERIFY2(tab->findChild<QWidget *>(name), name);
 
         click(tab, "btambahdepagen");
+        QVERIFY(searched(*tab));
         QWidget *entry = visibleWindow(main, "Tfrtambahdepagen");
         QVERIFY(entry);
         QCOMPARE(entry->windowTitle(), QString("Transfer Deposit ke Agen Pulsa"));
         auto *id = child<QComboBox>(entry, "ccanvas");
         QCOMPARE(id->itemText(0), QString("AG01"));
         click(entry, "JvXPButton1");
+        QVERIFY(searched(*tab));
         id->setEditText("CV01");
         click(entry, "JvXPButton1");
+        QVERIFY(searched(*tab));
         id->setEditText("AG02");
         QCOMPARE(text(entry, "lnama"), QString("Agen Lancar (081377700002 )"));
         click(entry, "JvXPButton1");
+        QVERIFY(searched(*tab));
         QTest::keyClicks(child<QLineEdit>(entry, "enominal"), "0");
         click(entry, "JvXPButton1");
+        QVERIFY(searched(*tab));
         QTest::keyClicks(child<QLineEdit>(entry, "enominal"), "250000");
         click(entry, "JvXPButton1");
+        QVERIFY(searched(*tab));
         id->setEditText("AG02");
         QTest::keyClicks(child<QLineEdit>(entry, "enominal"), "250000");
         click(entry, "JvXPButton1");
+        QVERIFY(searched(*tab));
         entry->close();
         QCOMPARE(Messages::shown(),
             (QStringList{"ID Agen belum diisi ", "Agen tidak terdaftar / belum diisi ", "Nominal tidak dapat nol ",
@@ -207,8 +228,10 @@ private slots:
         Messages::clearShown();
         Messages::setNextAnswer(true);
         click(tab, "bapprovdepagen");
+        QVERIFY(searched(*tab));
         Messages::setNextAnswer(true);
         click(tab, "bhapusdepagen");
+        QVERIFY(searched(*tab));
         QCOMPARE(Messages::shown(),
             (QStringList{"Yakin Approval Nota 0001, Agen = AG02, Sebesar = 250000 ?", "Approval Nota 0001 BERHASIL",
                 "Tidak dapat dihapus, sudah diapproval !"}));

@@ -4,6 +4,7 @@
 #include "orders/dailyreporttab.h"
 #include "orders/salestab.h"
 #include "support/controls.h"
+#include "support/listsearch.h"
 #include "support/testdatabase.h"
 #include "widgets/listgrid.h"
 #include "widgets/messages.h"
@@ -57,6 +58,7 @@ private slots:
         tab->setPaymentMethods(paymentMethodFilterItems(c));
 
         click(tab, "BitBtn10");
+        QVERIFY(searched(*tab));
         QWidget *order = main.findChild<QWidget *>("Tfrtambahjual");
         auto *grid = child<QTableWidget>(order, "NextGrid1");
         grid->item(0, 3)->setText("3");
@@ -65,11 +67,14 @@ private slots:
         child<QComboBox>(order, "ccanvas")->setEditText("CV02");
         child<QComboBox>(order, "ccarabayar")->setEditText("TRANSFER");
         click(order, "JvXPButton4");
+        QVERIFY(searched(*tab));
         order->close();
         Messages::setNextAnswer(true);
         click(tab, "BitBtn25");
+        QVERIFY(searched(*tab));
         Messages::setNextAnswer(true);
         click(tab, "bapprov");
+        QVERIFY(searched(*tab));
         QCOMPARE(Messages::shown().last(), QString("Approval Nota 0001 BERHASIL"));
 
         ModemSimulator sim;
@@ -77,6 +82,7 @@ private slots:
         QCOMPARE(sim.log("sms").value(0).value("text").toString(), QString("ORDER.081234500003.3.S5,2.S10.1234"));
 
         click(tab, "BitBtn9");
+        QVERIFY(searched(*tab));
         auto *list = child<ListGrid>(tab, "DBGrid2");
         QCOMPARE(list->result().rowCount(), 2);
         for (int row = 0; row < 2; ++row) {

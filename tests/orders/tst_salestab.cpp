@@ -3,11 +3,14 @@
 #include "master/partners.h"
 #include "orders/salestab.h"
 #include "support/controls.h"
+#include "support/listsearch.h"
 #include "support/testdatabase.h"
 #include "widgets/listgrid.h"
 #include "widgets/messages.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -59,6 +62,7 @@ private slots:
 
         // The order: quantities on the catalogue, the outlet by its last digits, the canvaser.
         click(tab, "BitBtn10");
+        QVERIFY(searched(*tab));
         QWidget *order = visibleWindow(main, "Tfrtambahjual");
         QVERIFY(order);
         QCOMPARE(order->windowTitle(), QString("Tambah Penjualan"));
@@ -87,18 +91,31 @@ private slots:
         QCOMPARE(text(order, "stotalj2"), QString("37.500"));
 
         click(order, "JvXPButton4");
+        QVERIFY(searched(*tab));
+        // The outlet box offers the numbers that start or end with what is typed.
+        auto *outlet = child<QComboBox>(order, "crs");
+        QTest::keyClicks(outlet->lineEdit(), "0003");
+        const QAbstractItemModel *offered = outlet->completer()->completionModel();
+        QCOMPARE(offered->rowCount(), 1);
+        QCOMPARE(offered->index(0, 0).data().toString(), QString("081234500003"));
+        QVERIFY(outlet->completer()->popup()->isVisible());
+        outlet->completer()->popup()->hide();
+        QCOMPARE(outlet->count(), 0);
         child<QLineEdit>(order, "e4digitrs")->setText("0002");
         QCOMPARE(child<QComboBox>(order, "crs")->currentText(), QString("081234500002"));
         QCOMPARE(text(order, "lnama"), QString("Pulsa Murah"));
         click(order, "JvXPButton4");
+        QVERIFY(searched(*tab));
         child<QComboBox>(order, "ccanvas")->setEditText("CV01");
         QCOMPARE(text(order, "lcanv"), QString("Asep Sunandar"));
         child<QComboBox>(order, "ccarabayar")->setEditText("KREDIT");
         grid->item(0, 4)->setText("lima");
         click(order, "JvXPButton4");
+        QVERIFY(searched(*tab));
         grid->item(0, 4)->setText("5500");
         child<QPlainTextEdit>(order, "mcatatanj")->setPlainText("titip");
         click(order, "JvXPButton4");
+        QVERIFY(searched(*tab));
         QCOMPARE(Messages::shown(),
             (QStringList{"RS belum diisi ", "Canvaser belum diisi ", "Harga Satuan baris 1 (S5) bukan angka: \"lima\"",
                 "Data Nota 0001 telah tersimpan, Cetak Nota ?"}));
@@ -118,6 +135,7 @@ private slots:
         // The export carries the tab's own totals after the row count.
         QSignalSpy exported(tab, &ListTab::exportRequested);
         click(tab, "JvXPButton2");
+        QVERIFY(searched(*tab));
         QCOMPARE(exported.count(), 1);
         QCOMPARE(exported.at(0).at(4).toString(), QString(",  Qty = 5, SubTotal = 37.500, Sukses 0, Gagal 0"));
         QCOMPARE(list->columnWidth(14), 150);
@@ -125,14 +143,21 @@ private slots:
         // Approval waits for settlement with KREDIT; "set LUNAS" asks first.
         Messages::clearShown();
         click(tab, "bapprov");
+        QVERIFY(searched(*tab));
         Messages::setNextAnswer(true);
         click(tab, "BitBtn25");
+        QVERIFY(searched(*tab));
         click(tab, "BitBtn25");
+        QVERIFY(searched(*tab));
         Messages::setNextAnswer(true);
         click(tab, "bapprov");
+        QVERIFY(searched(*tab));
         click(tab, "bapprov");
+        QVERIFY(searched(*tab));
         click(tab, "bubahjual");
+        QVERIFY(searched(*tab));
         click(tab, "bhapusjual");
+        QVERIFY(searched(*tab));
         QCOMPARE(Messages::shown(),
             (QStringList{"Mohon lakukan pelunasan dahulu untuk nota : 0001",
                 "Yakin Approval Nota 0001, RS = 081234500002 ?", "NOTA 0001 BERHASIL DI LUNASKAN",
@@ -148,6 +173,7 @@ private slots:
         const QList<QVariantList> before = stored(c);
         Messages::clearShown();
         click(tab, "BitBtn28");
+        QVERIFY(searched(*tab));
         QWidget *print = visibleWindow(main, "Tfrtambahjual");
         QVERIFY(print);
         QCOMPARE(child<QPushButton>(print, "JvXPButton4")->text(), QString("CETAK"));
@@ -155,6 +181,7 @@ private slots:
         QVERIFY(!child<QWidget>(print, "NextGrid1")->isEnabled());
         QCOMPARE(child<QTableWidget>(print, "NextGrid1")->rowCount(), 2);
         click(print, "JvXPButton4");
+        QVERIFY(searched(*tab));
         QVERIFY(!Messages::shown().join("|").contains("Cetak Nota ?"));
         QCOMPARE(stored(c), before);
         print->close();
@@ -172,10 +199,12 @@ private slots:
         QWidget main;
         auto *tab = new SalesTab(c, session, &main);
         click(tab, "BitBtn9");
+        QVERIFY(searched(*tab));
         QCOMPARE(text(tab, "ltotj"), QString("2"));
 
         // "Ubah" loads the order; its save replaces the lines under the same nota.
         click(tab, "bubahjual");
+        QVERIFY(searched(*tab));
         QWidget *order = visibleWindow(main, "Tfrtambahjual");
         QVERIFY(order);
         auto *grid = child<QTableWidget>(order, "NextGrid1");
@@ -189,16 +218,20 @@ private slots:
         grid->item(0, 3)->setText("6");
         const QPointer<QWidget> changed = order;
         click(order, "JvXPButton4");
+        QVERIFY(searched(*tab));
         QCOMPARE(c.select("SELECT nota,kodeproduk,qty,grandtotal FROM penjualan").rows(),
             (QList<QVariantList>{{"0007", "S5", 6.0, 33000.0}}));
         // The changed order is done: the window closes and the list shows the change.
         QTRY_VERIFY(!changed);
+        QVERIFY(searched(*tab));
         QCOMPARE(text(tab, "ltotj"), QString("1"));
 
         Messages::clearShown();
         click(tab, "bhapusjual");
+        QVERIFY(searched(*tab));
         Messages::setNextAnswer(true);
         click(tab, "bhapusjual");
+        QVERIFY(searched(*tab));
         QCOMPARE(Messages::shown(),
             (QStringList{"Yakin Menghapus nota 0007 ?", "Yakin Menghapus nota 0007 ?", "Data Terhapus"}));
         QCOMPARE(text(tab, "ltotj"), QString("0"));
@@ -260,6 +293,7 @@ private slots:
         QWidget main;
         auto *tab = new SalesTab(db.connection(), session, &main);
         click(tab, "BitBtn10");
+        QVERIFY(searched(*tab));
         QWidget *order = visibleWindow(main, "Tfrtambahjual");
         QVERIFY(order);
         child<QTableWidget>(order, "NextGrid1")->item(1, 3)->setText("999999999999");

@@ -1,5 +1,6 @@
 #include "db/sql.h"
 #include "support/controls.h"
+#include "support/listsearch.h"
 #include "support/testdatabase.h"
 #include "widgets/entrywindow.h"
 #include "widgets/listgrid.h"
@@ -78,21 +79,25 @@ private slots:
 
         // Enter in the key field searches: today only.
         QTest::keyClick(child<QLineEdit>(&tab, "kunci"), Qt::Key_Return);
+        QVERIFY(searched(tab));
         QCOMPARE(child<QLabel>(&tab, "jumlah")->text(), QString("1"));
         QCOMPARE(tab.grid()->columnWidth(1), 333);
 
         // Enter in a date picker searches too; the key and the limit apply.
         child<QDateEdit>(&tab, "dari")->setDate(today.addDays(-2));
         QTest::keyClick(child<QDateEdit>(&tab, "dari"), Qt::Key_Enter);
+        QVERIFY(searched(tab));
         QCOMPARE(child<QLabel>(&tab, "jumlah")->text(), QString("3"));
         child<QLineEdit>(&tab, "kunci")->setText("saldo");
         child<QLineEdit>(&tab, "batas")->setText("1");
         QTest::mouseClick(child<QPushButton>(&tab, "cari"), Qt::LeftButton);
+        QVERIFY(searched(tab));
         QCOMPARE(tab.result().rows(), (QList<QVariantList>{{today, "saldo 10"}}));
 
         // A start after the end finds nothing.
         child<QDateEdit>(&tab, "dari")->setDate(today.addDays(1));
         QTest::mouseClick(child<QPushButton>(&tab, "cari"), Qt::LeftButton);
+        QVERIFY(searched(tab));
         QCOMPARE(child<QLabel>(&tab, "jumlah")->text(), QString("0"));
         QVERIFY(Messages::shown().isEmpty());
     }
@@ -105,11 +110,13 @@ private slots:
         QString table = "logtrxsms";
         ListTab tab(c, smsList(&table));
         tab.search();
+        QVERIFY(searched(tab));
         QCOMPARE(tab.grid()->model()->rowCount(), 1);
 
         // A server error: its text behind the Indonesian sentence, and no old rows left standing.
         table = "hilang";
         tab.search();
+        QVERIFY(searched(tab));
         QCOMPARE(Messages::shown().size(), 1);
         QVERIFY2(Messages::shown().at(0).startsWith("Perintah database gagal: ")
                 && Messages::shown().at(0).contains("hilang"),
@@ -122,7 +129,80 @@ private slots:
         table = "logtrxsms";
         child<QLineEdit>(&tab, "batas")->setText("lima");
         tab.search();
+        QVERIFY(searched(tab));
         QCOMPARE(Messages::shown(), QStringList{"Limit View harus bilangan bulat 0 atau lebih: \"lima\""});
+    }
+
+    void longSearchKeepsTheWindowAliveAndCancels()
+    {
+        TestDatabase db;
+        Connection &c = db.connection();
+        logSms(c, QDate::currentDate(), "satu");
+        QString table = "logtrxsms";
+        ListTabDescription list = smsList(&table);
+        std::atomic<bool> slow = false;
+        const QString sleep = "SELECT SLEEP(61)";
+        list.search = [plain = list.search, &slow, sleep](Connection &background, const ListQuery &q) {
+            if (slow)
+                background.select(sleep);
+            return plain(background, q);
+        };
+        const auto sleeping = [&] {
+            return c.select("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO=" + sql::text(sleep))
+                .value(0, 0)
+                .toInt();
+        };
+        ListTab tab(c, list);
+        tab.show();
+        QSignalSpy finished(&tab, &ListTab::searchFinished);
+        tab.search();
+        QVERIFY(searched(tab));
+        QCOMPARE(tab.result().rowCount(), 1);
+
+        // While the statement sleeps on the server, the window's timers fire.
+        slow = true;
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(10);
+        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start();
+        auto *button = child<QPushButton>(&tab, "cari");
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(button->text(), QString("Batal"));
+        QCOMPARE(tab.grid()->cursor().shape(), Qt::WaitCursor);
+        QTRY_COMPARE(sleeping(), 1);
+        const int before = ticks;
+        QTRY_VERIFY(ticks >= before + 5);
+        QVERIFY(tab.isSearching());
+
+        // "Batal" kills the statement on the server and leaves the list as it was.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(button->text(), QString("Cari"));
+        QVERIFY(!tab.isSearching());
+        QCOMPARE(tab.grid()->cursor().shape(), Qt::ArrowCursor);
+        QTRY_COMPARE_WITH_TIMEOUT(sleeping(), 0, 30000);
+        QCOMPARE(tab.result().rowCount(), 1);
+
+        // The next search runs whole on the same connection; the cancelled one never shows.
+        slow = false;
+        logSms(c, QDate::currentDate(), "dua");
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(searched(tab));
+        QCOMPARE(tab.result().rowCount(), 2);
+        QCOMPARE(finished.count(), 2);
+        QVERIFY(Messages::shown().isEmpty());
+
+        // A search started while another runs replaces it.
+        slow = true;
+        tab.search();
+        QTRY_COMPARE(sleeping(), 1);
+        slow = false;
+        logSms(c, QDate::currentDate(), "tiga");
+        tab.search();
+        QVERIFY(searched(tab));
+        QCOMPARE(finished.count(), 3);
+        QCOMPARE(tab.result().rowCount(), 3);
+        QVERIFY(Messages::shown().isEmpty());
     }
 
     void rowActionsAndExport()
@@ -155,9 +235,11 @@ private slots:
         logSms(c, QDate::currentDate(), "satu");
         logSms(c, QDate::currentDate(), "dua");
         tab.search();
+        QVERIFY(searched(tab));
         tab.grid()->setCurrentIndex(tab.grid()->model()->index(1, 0));
         const QString second = tab.currentValue("isipesan").toString();
         QTest::mouseClick(child<QPushButton>(&tab, "hapus"), Qt::LeftButton);
+        QVERIFY(searched(tab));
         QCOMPARE(done, QStringList{second});
         QCOMPARE(child<QLabel>(&tab, "jumlah")->text(), QString("1"));
 

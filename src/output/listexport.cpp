@@ -4,6 +4,7 @@
 #include "base/workstation.h"
 #include "db/sql.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QIODevice>
 #include <QSaveFile>
@@ -160,10 +161,59 @@ void appendCell(QByteArray &out, const QVariant &value, bool numeric, bool group
     }
 }
 
-bool writeAll(QIODevice *out, const QByteArray &bytes)
+bool writeAll(QIODevice *out, QByteArrayView bytes)
 {
-    return out && out->isWritable() && out->write(bytes) == bytes.size();
+    return out && out->isWritable() && out->write(bytes.data(), bytes.size()) == bytes.size();
 }
+
+// A writer's bytes on their way to the device: collected in a buffer of
+// about kPiece bytes that is handed over whenever a row fills it, and used again.
+class Sink
+{
+public:
+    static constexpr qsizetype kPiece = 256 * 1024;
+
+    Sink(QIODevice *out, WriteProgress *progress)
+        : m_out(out)
+        , m_progress(progress)
+    {
+        m_bytes.reserve(kPiece + kPiece / 4);
+    }
+
+    QByteArray &bytes() { return m_bytes; }
+
+    // After each row: hands a full buffer over and reports the rows done.
+    // False once the device failed or the user cancelled.
+    bool rowDone(int rows)
+    {
+        if (m_bytes.size() >= kPiece)
+            flush();
+        if (m_progress) {
+            m_progress->setRows(rows);
+            m_ok = m_ok && !m_progress->isCancelled();
+        }
+        return m_ok;
+    }
+
+    // Hands the rest over.
+    bool finish()
+    {
+        flush();
+        return m_ok;
+    }
+
+private:
+    void flush()
+    {
+        m_ok = m_ok && writeAll(m_out, m_bytes);
+        m_bytes.truncate(0); // keeps the buffer's room
+    }
+
+    QIODevice *m_out;
+    WriteProgress *m_progress;
+    QByteArray m_bytes;
+    bool m_ok = true;
+};
 
 bool isDateColumn(QMetaType type)
 {
@@ -251,13 +301,14 @@ QString pageCellText(const QVariant &value, bool numeric)
     return QString::fromUtf8(text);
 }
 
-QByteArray gettabelhtml(const QString &title, const QString &subtitle, const ResultSet &rows, PageStyle style)
+namespace {
+
+// The page of a list, into sink row by row; false when it stopped early.
+bool writeTable(Sink &sink, const QString &title, const QString &subtitle, const ResultSet &rows, PageStyle style)
 {
     const QByteArray titleBytes = title.toUtf8();
     const bool spreadsheet = style == PageStyle::Spreadsheet;
-    QByteArray page;
-    // Most of a page is markup of a known size: about 60 bytes a cell.
-    page.reserve(2048 + qsizetype(rows.rowCount() + 1) * (rows.columnCount() * 64 + 16));
+    QByteArray &page = sink.bytes();
     page += "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">";
     page += "<title>" + titleBytes + "</title>";
     page += "<style type=\"text/css\"><!--body {margin-left: 0px;margin-top: 0px;margin-right: 0px;"
@@ -308,9 +359,36 @@ QByteArray gettabelhtml(const QString &title, const QString &subtitle, const Res
             page += "</td>";
         }
         page += "</tr>";
+        if (!sink.rowDone(row + 1))
+            return false;
     }
     page += "</table>";
     page += "<font color=#000000 face=\"verdana\" size=-1><center>" + subtitle.toUtf8() + "</center><font>";
+    return true;
+}
+
+bool writeListTable(Sink &sink, const ListExport &list, PageStyle style)
+{
+    return writeTable(sink, list.htmlTitle(), list.subtitle().toHtmlEscaped(), list.rows, style);
+}
+
+// Replaces the file with what write puts into it, or leaves it as it was.
+template <typename Write> bool replaceFile(const QString &fileName, Write write)
+{
+    QSaveFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && write(&file) && file.commit();
+}
+
+} // namespace
+
+QByteArray gettabelhtml(const QString &title, const QString &subtitle, const ResultSet &rows, PageStyle style)
+{
+    QByteArray page;
+    QBuffer buffer(&page);
+    buffer.open(QIODevice::WriteOnly);
+    Sink sink(&buffer, nullptr);
+    writeTable(sink, title, subtitle, rows, style);
+    sink.finish();
     return page;
 }
 
@@ -324,34 +402,40 @@ QString reportPath()
     return QDir(dataFolder()).filePath(QStringLiteral("rpt.html"));
 }
 
-bool writePage(QIODevice *out, const QByteArray &page)
+bool writeListPage(QIODevice *out, const ListExport &list, PageStyle style, WriteProgress *progress)
 {
-    return writeAll(out, page + "\r\n");
+    Sink sink(out, progress);
+    if (!writeListTable(sink, list, style))
+        return false;
+    sink.bytes() += "\r\n";
+    return sink.finish();
 }
 
-bool writeXls(QIODevice *out, const ListExport &list)
+bool writeXls(QIODevice *out, const ListExport &list, WriteProgress *progress)
 {
-    return writePage(out, listPage(list, PageStyle::Spreadsheet));
+    return writeListPage(out, list, PageStyle::Spreadsheet, progress);
 }
 
-bool writeCsv(QIODevice *out, const ListExport &list)
+bool writeCsv(QIODevice *out, const ListExport &list, WriteProgress *progress)
 {
     const ResultSet &rows = list.rows;
-    QString text = QStringLiteral("\uFEFF");
+    Sink sink(out, progress);
     QStringList fields;
     for (const QString &name : rows.columns())
         fields << csvField(name);
-    text += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    sink.bytes() += (QStringLiteral("\uFEFF") + fields.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8();
     for (int row = 0; row < rows.rowCount(); ++row) {
         fields.clear();
         for (int column = 0; column < rows.columnCount(); ++column)
             fields << csvField(csvValue(rows.value(row, column), rows.columnType(column)));
-        text += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+        sink.bytes() += (fields.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8();
+        if (!sink.rowDone(row + 1))
+            return false;
     }
-    return writeAll(out, text.toUtf8());
+    return sink.finish();
 }
 
-bool writeXlsx(QIODevice *out, const ListExport &list)
+bool writeXlsx(QIODevice *out, const ListExport &list, WriteProgress *progress)
 {
     // libxlsxwriter writes to a named file only; the device gets its bytes.
     QTemporaryFile file;
@@ -359,7 +443,10 @@ bool writeXlsx(QIODevice *out, const ListExport &list)
         return false;
     file.close();
     const QByteArray path = file.fileName().toLocal8Bit();
-    lxw_workbook *book = workbook_new(path.constData());
+    // Rows go to a temporary file as they are written, not into memory.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *book = workbook_new_opt(path.constData(), &options);
     if (!book)
         return false;
     lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
@@ -416,6 +503,10 @@ bool writeXlsx(QIODevice *out, const ListExport &list)
             }
             ok = result == LXW_NO_ERROR;
         }
+        if (progress) {
+            progress->setRows(row + 1);
+            ok = ok && !progress->isCancelled();
+        }
     }
     for (int column = 0; ok && column < widths.size(); ++column)
         worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), std::min(widths.at(column), 60), nullptr);
@@ -424,7 +515,13 @@ bool writeXlsx(QIODevice *out, const ListExport &list)
     if (!ok || closed != LXW_NO_ERROR)
         return false;
     QFile written(file.fileName());
-    return written.open(QIODevice::ReadOnly) && writeAll(out, written.readAll());
+    if (!written.open(QIODevice::ReadOnly))
+        return false;
+    for (QByteArray piece = written.read(Sink::kPiece); !piece.isEmpty(); piece = written.read(Sink::kPiece)) {
+        if (!writeAll(out, piece))
+            return false;
+    }
+    return written.atEnd();
 }
 
 QString withSaveEnding(const QString &chosen, const QString &selectedFilter)
@@ -440,25 +537,25 @@ QString withSaveEnding(const QString &chosen, const QString &selectedFilter)
     return chosen + QStringLiteral(".xls");
 }
 
-bool saveList(const QString &fileName, const ListExport &list)
+bool saveList(const QString &fileName, const ListExport &list, WriteProgress *progress)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    bool written = false;
+    bool (*writer)(QIODevice *, const ListExport &, WriteProgress *) = writeXls;
     if (fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-        written = writeXlsx(&file, list);
+        writer = writeXlsx;
     else if (fileName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
-        written = writeCsv(&file, list);
-    else
-        written = writeXls(&file, list);
-    return written && file.commit();
+        writer = writeCsv;
+    return replaceFile(fileName, [&](QIODevice *out) { return writer(out, list, progress); });
+}
+
+bool saveReport(const QString &fileName, const ListExport &list, WriteProgress *progress)
+{
+    return replaceFile(
+        fileName, [&](QIODevice *out) { return writeListPage(out, list, PageStyle::Preview, progress); });
 }
 
 bool savePage(const QString &fileName, const QByteArray &page)
 {
-    QSaveFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && writePage(&file, page) && file.commit();
+    return replaceFile(fileName, [&](QIODevice *out) { return writeAll(out, page) && writeAll(out, "\r\n"); });
 }
 
 } // namespace kalawa

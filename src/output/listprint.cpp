@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QTextLayout>
 
@@ -186,9 +187,9 @@ void printList(QPagedPaintDevice *printer, const ListExport &list, QWidget *pare
         return y;
     };
 
-    QProgressDialog progress(QStringLiteral("Menyiapkan cetakan ..."), QString(), 0, rows.rowCount(), parent);
+    QProgressDialog progress(
+        QStringLiteral("Menyiapkan cetakan ..."), QStringLiteral("Batal"), 0, rows.rowCount(), parent);
     progress.setObjectName(QStringLiteral("printProgress"));
-    progress.setCancelButton(nullptr);
     progress.setMinimumDuration(1000);
     progress.setWindowModality(Qt::ApplicationModal);
 
@@ -207,6 +208,12 @@ void printList(QPagedPaintDevice *printer, const ListExport &list, QWidget *pare
         const QList<QStringList> cells = layOut(texts, font, textWidths);
         // A row taller than a whole page is printed where it starts.
         if (y + heightOf(cells) > area.bottom() && y > pageTop) {
+            if (progress.wasCanceled()) {
+                // A printer gets no part of the list; a preview keeps the pages so far.
+                if (auto *paper = dynamic_cast<QPrinter *>(printer))
+                    paper->abort();
+                return;
+            }
             printer->newPage();
             y = pageTop = drawHeading(0);
             progress.setValue(row);

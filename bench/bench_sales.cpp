@@ -102,14 +102,7 @@ int main(int argc, char *argv[])
     const auto [search, rows] = oneDaySearch(c, QDate::currentDate().addDays(-180));
     std::printf("one-day search, totals and list (%d rows): median %.1f ms\n", rows, search);
 
-    QList<double> saves;
-    for (int i = 0; i < 51; ++i) {
-        QElapsedTimer t;
-        t.start();
-        saveSalesOrder(c, threeLines(), SalesMode::New, QStringLiteral("bench"));
-        saves << t.nsecsElapsed() / 1e6;
-    }
-    std::printf("save of a three-line order with numbering: median %.1f ms\n", median(saves));
+    std::printf("save of a three-line order with numbering: median %.1f ms\n", medianSave(c, 51));
 
     concurrentSaves(server.settings(), c);
     return 0;

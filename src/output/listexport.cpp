@@ -372,6 +372,18 @@ bool writeListTable(Sink &sink, const ListExport &list, PageStyle style)
     return writeTable(sink, list.htmlTitle(), list.subtitle().toHtmlEscaped(), list.rows, style);
 }
 
+// What write puts into a sink, in memory.
+template <typename Write> QByteArray inMemory(Write write)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    Sink sink(&buffer, nullptr);
+    write(sink);
+    sink.finish();
+    return bytes;
+}
+
 // Replaces the file with what write puts into it, or leaves it as it was.
 template <typename Write> bool replaceFile(const QString &fileName, Write write)
 {
@@ -383,18 +395,12 @@ template <typename Write> bool replaceFile(const QString &fileName, Write write)
 
 QByteArray gettabelhtml(const QString &title, const QString &subtitle, const ResultSet &rows, PageStyle style)
 {
-    QByteArray page;
-    QBuffer buffer(&page);
-    buffer.open(QIODevice::WriteOnly);
-    Sink sink(&buffer, nullptr);
-    writeTable(sink, title, subtitle, rows, style);
-    sink.finish();
-    return page;
+    return inMemory([&](Sink &sink) { writeTable(sink, title, subtitle, rows, style); });
 }
 
 QByteArray listPage(const ListExport &list, PageStyle style)
 {
-    return gettabelhtml(list.htmlTitle(), list.subtitle().toHtmlEscaped(), list.rows, style);
+    return inMemory([&](Sink &sink) { writeListTable(sink, list, style); });
 }
 
 QString reportPath()

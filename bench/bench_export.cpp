@@ -202,12 +202,9 @@ int main(int argc, char **argv)
     const int printRows = argc > 3 ? std::atoi(argv[3]) : 100000;
 
     PrivateServer server;
-    if (!server.isValid())
-        return std::fputs("no server\n", stderr), 1;
     Connection connection(QStringLiteral("bench"));
-    connection.setSettings(server.settings());
-    if (!connection.open())
-        return std::fprintf(stderr, "%s\n", qPrintable(connection.lastError())), 1;
+    if (!server.open(connection))
+        return 1;
     fill(connection, std::max(rowCount, printRows));
 
     compareWithClient(QCoreApplication::applicationFilePath(), server.settings(), rowCount);

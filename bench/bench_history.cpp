@@ -161,12 +161,9 @@ int main(int argc, char *argv[])
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const qint64 lines = std::max<qint64>(1000, app.arguments().value(1, QStringLiteral("10000000")).toLongLong());
     PrivateServer server;
-    if (!server.isValid())
-        return std::fputs("cannot start MariaDB\n", stderr), 1;
     Connection c(QStringLiteral("bench"));
-    c.setSettings(server.settings());
-    if (!c.open())
-        return std::fputs("cannot connect\n", stderr), 1;
+    if (!server.open(c))
+        return 1;
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("penjualan.tsv"));

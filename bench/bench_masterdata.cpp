@@ -244,12 +244,9 @@ int main(int argc, char *argv[])
     if (what != QLatin1String("import") && what != QLatin1String("search"))
         return std::fputs("usage: bench_masterdata import [lines] [batch size] | search [rows]\n", stderr), 2;
     PrivateServer server;
-    if (!server.isValid())
-        return std::fputs("cannot start MariaDB\n", stderr), 1;
     Connection c(QStringLiteral("bench"));
-    c.setSettings(server.settings());
-    if (!c.open())
-        return std::fputs("cannot connect\n", stderr), 1;
+    if (!server.open(c))
+        return 1;
     if (what == QLatin1String("import"))
         return benchImport(c, server, number(1, 100000), number(2, 1000));
     return benchSearch(c, number(1, 1000000));

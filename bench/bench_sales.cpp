@@ -71,12 +71,9 @@ int main(int argc, char *argv[])
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int lines = std::max(3, app.arguments().value(1, QStringLiteral("1000000")).toInt());
     PrivateServer server;
-    if (!server.isValid())
-        return std::fputs("cannot start MariaDB\n", stderr), 1;
     Connection c(QStringLiteral("bench"));
-    c.setSettings(server.settings());
-    if (!c.open())
-        return std::fputs("cannot connect\n", stderr), 1;
+    if (!server.open(c))
+        return 1;
 
     fill(c, lines);
     QElapsedTimer timer;
@@ -94,14 +91,7 @@ int main(int argc, char *argv[])
     const auto [search, rows] = oneDaySearch(c, QDate::currentDate().addDays(-180));
     std::printf("one-day search, totals and list (%d rows): median %.1f ms\n", rows, search);
 
-    QList<double> saves;
-    for (int i = 0; i < 51; ++i) {
-        QElapsedTimer t;
-        t.start();
-        saveSalesOrder(c, threeLines(), SalesMode::New, QStringLiteral("bench"));
-        saves << t.nsecsElapsed() / 1e6;
-    }
-    std::printf("save of a three-line order with numbering: median %.1f ms\n", median(saves));
+    std::printf("save of a three-line order with numbering: median %.1f ms\n", medianSave(c, 51));
 
     concurrentSaves(server.settings(), c);
     return 0;

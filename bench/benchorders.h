@@ -56,6 +56,19 @@ inline void storeSalesLines(Connection &c, int lines)
     c.exec(QStringLiteral("DROP TEMPORARY TABLE seq"));
 }
 
+// Saves of a three-line order with its numbering, `times` times: the median in milliseconds.
+inline double medianSave(Connection &c, int times)
+{
+    QList<double> saves;
+    for (int i = 0; i < times; ++i) {
+        QElapsedTimer t;
+        t.start();
+        saveSalesOrder(c, threeLines(), SalesMode::New, QStringLiteral("bench"));
+        saves << t.nsecsElapsed() / 1e6;
+    }
+    return median(saves);
+}
+
 // The "Penjualan" tab's one-day search, totals and list, seven times: the
 // median time in milliseconds, and the rows listed.
 inline std::pair<double, int> oneDaySearch(Connection &c, const QDate &day)

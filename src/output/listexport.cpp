@@ -4,6 +4,7 @@
 #include "base/workstation.h"
 #include "db/sql.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QIODevice>
 #include <QSaveFile>
@@ -160,10 +161,59 @@ void appendCell(QByteArray &out, const QVariant &value, bool numeric, bool group
     }
 }
 
-bool writeAll(QIODevice *out, const QByteArray &bytes)
+bool writeAll(QIODevice *out, QByteArrayView bytes)
 {
-    return out && out->isWritable() && out->write(bytes) == bytes.size();
+    return out && out->isWritable() && out->write(bytes.data(), bytes.size()) == bytes.size();
 }
+
+// A writer's bytes on their way to the device: collected in a buffer of
+// about kPiece bytes that is handed over whenever a row fills it, and used again.
+class Sink
+{
+public:
+    static constexpr qsizetype kPiece = 256 * 1024;
+
+    Sink(QIODevice *out, WriteProgress *progress)
+        : m_out(out)
+        , m_progress(progress)
+    {
+        m_bytes.reserve(kPiece + kPiece / 4);
+    }
+
+    QByteArray &bytes() { return m_bytes; }
+
+    // After each row: hands a full buffer over and reports the rows done.
+    // False once the device failed or the user cancelled.
+    bool rowDone(int rows)
+    {
+        if (m_bytes.size() >= kPiece)
+            flush();
+        if (m_progress) {
+            m_progress->setRows(rows);
+            m_ok = m_ok && !m_progress->isCancelled();
+        }
+        return m_ok;
+    }
+
+    // Hands the rest over.
+    bool finish()
+    {
+        flush();
+        return m_ok;
+    }
+
+private:
+    void flush()
+    {
+        m_ok = m_ok && writeAll(m_out, m_bytes);
+        m_bytes.truncate(0); // keeps the buffer's room
+    }
+
+    QIODevice *m_out;
+    WriteProgress *m_progress;
+    QByteArray m_bytes;
+    bool m_ok = true;
+};
 
 bool isDateColumn(QMetaType type)
 {
@@ -253,9 +303,11 @@ QString pageCellText(const QVariant &value, bool numeric)
 
 namespace {
 
-// The table of one list, its heading row first.
-void appendTable(QByteArray &page, const ResultSet &rows, bool spreadsheet)
+// The table of one list, its heading row first, into sink row by row; false
+// when it stopped early.
+bool writeRows(Sink &sink, const ResultSet &rows, bool spreadsheet)
 {
+    QByteArray &page = sink.bytes();
     page += "<table border=1 cellspacing=0 cellpadding=0 bordercolor=#6699ff><tr height=\"25\">";
     for (const QString &name : rows.columns()) {
         page += "<td bgcolor=#ccccff  class=\"normal\"><b>&nbsp; ";
@@ -289,19 +341,19 @@ void appendTable(QByteArray &page, const ResultSet &rows, bool spreadsheet)
             page += "</td>";
         }
         page += "</tr>";
+        if (!sink.rowDone(row + 1))
+            return false;
     }
     page += "</table>";
+    return true;
 }
 
-} // namespace
-
-QByteArray gettabelhtml(const QString &title, const QString &subtitle, const ResultSet &rows, PageStyle style)
+// The page of a list, into sink row by row; false when it stopped early.
+bool writeTable(Sink &sink, const QString &title, const QString &subtitle, const ResultSet &rows, PageStyle style)
 {
     const QByteArray titleBytes = title.toUtf8();
     const bool spreadsheet = style == PageStyle::Spreadsheet;
-    QByteArray page;
-    // Most of a page is markup of a known size: about 60 bytes a cell.
-    page.reserve(2048 + qsizetype(rows.rowCount() + 1) * (rows.columnCount() * 64 + 16));
+    QByteArray &page = sink.bytes();
     page += "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">";
     page += "<title>" + titleBytes + "</title>";
     page += "<style type=\"text/css\"><!--body {margin-left: 0px;margin-top: 0px;margin-right: 0px;"
@@ -320,21 +372,56 @@ QByteArray gettabelhtml(const QString &title, const QString &subtitle, const Res
     page += "<body bgcolor=#eeeeee><font color=#000000 face=\"verdana\" size=-1><center><b>" + titleBytes
         + "</b></center></font>";
     page += "<br><div align=left>";
-    appendTable(page, rows, spreadsheet);
+    if (!writeRows(sink, rows, spreadsheet))
+        return false;
     page += "<font color=#000000 face=\"verdana\" size=-1><center>" + subtitle.toUtf8() + "</center><font>";
-    return page;
+    return true;
+}
+
+bool writeListTable(Sink &sink, const ListExport &list, PageStyle style)
+{
+    if (!writeTable(sink, list.htmlTitle(), list.subtitle().toHtmlEscaped(), list.rows, style))
+        return false;
+    for (const ListTable &table : list.more) {
+        QByteArray &page = sink.bytes();
+        page += "<br><font color=#000000 face=\"verdana\" size=-1><b>";
+        appendEscaped(page, table.title);
+        page += "</b></font><br>";
+        if (!writeRows(sink, table.rows, style == PageStyle::Spreadsheet))
+            return false;
+    }
+    return true;
+}
+
+// What write puts into a sink, in memory.
+template <typename Write> QByteArray inMemory(Write write)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    Sink sink(&buffer, nullptr);
+    write(sink);
+    sink.finish();
+    return bytes;
+}
+
+// Replaces the file with what write puts into it, or leaves it as it was.
+template <typename Write> bool replaceFile(const QString &fileName, Write write)
+{
+    QSaveFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && write(&file) && file.commit();
+}
+
+} // namespace
+
+QByteArray gettabelhtml(const QString &title, const QString &subtitle, const ResultSet &rows, PageStyle style)
+{
+    return inMemory([&](Sink &sink) { writeTable(sink, title, subtitle, rows, style); });
 }
 
 QByteArray listPage(const ListExport &list, PageStyle style)
 {
-    QByteArray page = gettabelhtml(list.htmlTitle(), list.subtitle().toHtmlEscaped(), list.rows, style);
-    for (const ListTable &table : list.more) {
-        page += "<br><font color=#000000 face=\"verdana\" size=-1><b>";
-        appendEscaped(page, table.title);
-        page += "</b></font><br>";
-        appendTable(page, table.rows, style == PageStyle::Spreadsheet);
-    }
-    return page;
+    return inMemory([&](Sink &sink) { writeListTable(sink, list, style); });
 }
 
 QString reportPath()
@@ -342,37 +429,47 @@ QString reportPath()
     return QDir(dataFolder()).filePath(QStringLiteral("rpt.html"));
 }
 
-bool writePage(QIODevice *out, const QByteArray &page)
+bool writeListPage(QIODevice *out, const ListExport &list, PageStyle style, WriteProgress *progress)
 {
-    return writeAll(out, page + "\r\n");
+    Sink sink(out, progress);
+    if (!writeListTable(sink, list, style))
+        return false;
+    sink.bytes() += "\r\n";
+    return sink.finish();
 }
 
-bool writeXls(QIODevice *out, const ListExport &list)
+bool writeXls(QIODevice *out, const ListExport &list, WriteProgress *progress)
 {
-    return writePage(out, listPage(list, PageStyle::Spreadsheet));
+    return writeListPage(out, list, PageStyle::Spreadsheet, progress);
 }
 
-bool writeCsv(QIODevice *out, const ListExport &list)
+bool writeCsv(QIODevice *out, const ListExport &list, WriteProgress *progress)
 {
-    QString text = QStringLiteral("\uFEFF");
-    const auto append = [&text](const ResultSet &rows) {
+    Sink sink(out, progress);
+    const auto append = [&sink](const ResultSet &rows) {
         QStringList fields;
         for (const QString &name : rows.columns())
             fields << csvField(name);
-        text += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+        sink.bytes() += (fields.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8();
         for (int row = 0; row < rows.rowCount(); ++row) {
             fields.clear();
             for (int column = 0; column < rows.columnCount(); ++column)
                 fields << csvField(csvValue(rows.value(row, column), rows.columnType(column)));
-            text += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+            sink.bytes() += (fields.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8();
+            if (!sink.rowDone(row + 1))
+                return false;
         }
+        return true;
     };
-    append(list.rows);
+    sink.bytes() += QStringLiteral("\uFEFF").toUtf8();
+    if (!append(list.rows))
+        return false;
     for (const ListTable &table : list.more) {
-        text += QStringLiteral("\r\n") + csvField(table.title) + QStringLiteral("\r\n");
-        append(table.rows);
+        sink.bytes() += (QStringLiteral("\r\n") + csvField(table.title) + QStringLiteral("\r\n")).toUtf8();
+        if (!append(table.rows))
+            return false;
     }
-    return writeAll(out, text.toUtf8());
+    return sink.finish();
 }
 
 namespace {
@@ -387,8 +484,9 @@ struct SheetFormats
     lxw_format *dateTime;
 };
 
-// Three lines of words, then the heading row and the rows below it, frozen.
-bool writeSheet(lxw_worksheet *sheet, const SheetFormats &formats, const QStringList &words, const ResultSet &rows)
+// Lines of words, then the heading row and the rows below it, frozen.
+bool writeSheet(lxw_worksheet *sheet, const SheetFormats &formats, const QStringList &words, const ResultSet &rows,
+    WriteProgress *progress)
 {
     bool ok = true;
     for (int line = 0; ok && line < words.size(); ++line) {
@@ -430,6 +528,10 @@ bool writeSheet(lxw_worksheet *sheet, const SheetFormats &formats, const QString
             }
             ok = result == LXW_NO_ERROR;
         }
+        if (progress) {
+            progress->setRows(row + 1);
+            ok = ok && !progress->isCancelled();
+        }
     }
     for (int column = 0; ok && column < widths.size(); ++column)
         worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), std::min(widths.at(column), 60), nullptr);
@@ -447,7 +549,7 @@ QString sheetName(QString title)
 
 } // namespace
 
-bool writeXlsx(QIODevice *out, const ListExport &list)
+bool writeXlsx(QIODevice *out, const ListExport &list, WriteProgress *progress)
 {
     // libxlsxwriter writes to a named file only; the device gets its bytes.
     QTemporaryFile file;
@@ -455,7 +557,10 @@ bool writeXlsx(QIODevice *out, const ListExport &list)
         return false;
     file.close();
     const QByteArray path = file.fileName().toLocal8Bit();
-    lxw_workbook *book = workbook_new(path.constData());
+    // Rows go to a temporary file as they are written, not into memory.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *book = workbook_new_opt(path.constData(), &options);
     if (!book)
         return false;
     SheetFormats formats{};
@@ -474,17 +579,23 @@ bool writeXlsx(QIODevice *out, const ListExport &list)
     formats.dateTime = workbook_add_format(book);
     format_set_num_format(formats.dateTime, "dd/mm/yyyy hh:mm:ss");
 
-    bool ok = writeSheet(
-        workbook_add_worksheet(book, nullptr), formats, {list.title, list.period(), list.subtitle()}, list.rows);
+    bool ok = writeSheet(workbook_add_worksheet(book, nullptr), formats, {list.title, list.period(), list.subtitle()},
+        list.rows, progress);
     for (const ListTable &table : list.more) {
         lxw_worksheet *sheet = ok ? workbook_add_worksheet(book, sheetName(table.title).toUtf8().constData()) : nullptr;
-        ok = sheet && writeSheet(sheet, formats, {table.title, list.period()}, table.rows);
+        ok = sheet && writeSheet(sheet, formats, {table.title, list.period()}, table.rows, progress);
     }
     const lxw_error closed = workbook_close(book);
     if (!ok || closed != LXW_NO_ERROR)
         return false;
     QFile written(file.fileName());
-    return written.open(QIODevice::ReadOnly) && writeAll(out, written.readAll());
+    if (!written.open(QIODevice::ReadOnly))
+        return false;
+    for (QByteArray piece = written.read(Sink::kPiece); !piece.isEmpty(); piece = written.read(Sink::kPiece)) {
+        if (!writeAll(out, piece))
+            return false;
+    }
+    return written.atEnd();
 }
 
 QString withSaveEnding(const QString &chosen, const QString &selectedFilter)
@@ -500,25 +611,25 @@ QString withSaveEnding(const QString &chosen, const QString &selectedFilter)
     return chosen + QStringLiteral(".xls");
 }
 
-bool saveList(const QString &fileName, const ListExport &list)
+bool saveList(const QString &fileName, const ListExport &list, WriteProgress *progress)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    bool written = false;
+    bool (*writer)(QIODevice *, const ListExport &, WriteProgress *) = writeXls;
     if (fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-        written = writeXlsx(&file, list);
+        writer = writeXlsx;
     else if (fileName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
-        written = writeCsv(&file, list);
-    else
-        written = writeXls(&file, list);
-    return written && file.commit();
+        writer = writeCsv;
+    return replaceFile(fileName, [&](QIODevice *out) { return writer(out, list, progress); });
+}
+
+bool saveReport(const QString &fileName, const ListExport &list, WriteProgress *progress)
+{
+    return replaceFile(
+        fileName, [&](QIODevice *out) { return writeListPage(out, list, PageStyle::Preview, progress); });
 }
 
 bool savePage(const QString &fileName, const QByteArray &page)
 {
-    QSaveFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && writePage(&file, page) && file.commit();
+    return replaceFile(fileName, [&](QIODevice *out) { return writeAll(out, page) && writeAll(out, "\r\n"); });
 }
 
 } // namespace kalawa

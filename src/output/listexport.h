@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QString>
 
+#include <atomic>
+
 class QIODevice;
 
 namespace kalawa {
@@ -37,6 +39,21 @@ struct ListExport
     QString subtitle() const;
 };
 
+// How far a long write has come, in rows, and whether the user stopped it.
+// The writer sets the rows and the window reads them, from another thread.
+class WriteProgress
+{
+public:
+    int rows() const { return m_rows.load(std::memory_order_relaxed); }
+    void setRows(int rows) { m_rows.store(rows, std::memory_order_relaxed); }
+    void cancel() { m_cancelled = true; }
+    bool isCancelled() const { return m_cancelled; }
+
+private:
+    std::atomic<int> m_rows{0};
+    std::atomic<bool> m_cancelled{false};
+};
+
 // Integers of every width, signed or unsigned, floating point and DECIMAL:
 // right-aligned and grouped in the page, numbers in a workbook.
 bool isNumericColumn(QMetaType type);
@@ -63,26 +80,38 @@ QByteArray listPage(const ListExport &list, PageStyle style = PageStyle::Preview
 // "rpt.html" in Kalawa's data folder: the page of the latest export or receipt.
 QString reportPath();
 
-// The page followed by CR LF. False when the device did not take it all.
-bool writePage(QIODevice *out, const QByteArray &page);
+// The writers below hand their bytes to the device in pieces as they make
+// them, so that memory does not grow with the list. They stop, returning
+// false, when the device fails or the user cancels progress.
+
+// The page followed by CR LF.
+bool writeListPage(
+    QIODevice *out, const ListExport &list, PageStyle style = PageStyle::Preview, WriteProgress *progress = nullptr);
 // The page in its spreadsheet style.
-bool writeXls(QIODevice *out, const ListExport &list);
+bool writeXls(QIODevice *out, const ListExport &list, WriteProgress *progress);
+inline bool writeXls(QIODevice *out, const ListExport &list)
+{
+    return writeXls(out, list, nullptr);
+}
 // A real workbook: title, period and summary above a bold, frozen heading row;
 // numbers as numbers, dates as dates, text as text. Each further table gets
 // a sheet of its own.
-bool writeXlsx(QIODevice *out, const ListExport &list);
+bool writeXlsx(QIODevice *out, const ListExport &list, WriteProgress *progress = nullptr);
 // UTF-8 with a byte order mark, comma-separated, CR LF; a heading line of the
 // column names; numbers with a point, dates yyyy-MM-dd. Further tables follow,
 // each after an empty line and its title.
-bool writeCsv(QIODevice *out, const ListExport &list);
+bool writeCsv(QIODevice *out, const ListExport &list, WriteProgress *progress = nullptr);
 
 // The name chosen in the save dialog with an ending: a name that already ends
 // in .xls, .xlsx or .csv (any case) stays; any other gets the filter's ending.
 QString withSaveEnding(const QString &chosen, const QString &selectedFilter);
-// Writes the list in the format its ending names (.xlsx, .csv, otherwise .xls);
-// the file is replaced only when the whole write succeeded.
-bool saveList(const QString &fileName, const ListExport &list);
-// Replaces the file with the page; false on any error.
+// Writes the list in the format its ending names (.xlsx, .csv, otherwise .xls).
+// The file is replaced only when the whole write succeeded: a failed or
+// cancelled write leaves the old file, or none, and no part of the new one.
+bool saveList(const QString &fileName, const ListExport &list, WriteProgress *progress = nullptr);
+// Replaces the file with the list's page (rpt.html) in the same way.
+bool saveReport(const QString &fileName, const ListExport &list, WriteProgress *progress = nullptr);
+// Replaces the file with a ready page followed by CR LF; false on any error.
 bool savePage(const QString &fileName, const QByteArray &page);
 
 } // namespace kalawa

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QTextLayout>
 
@@ -125,7 +126,22 @@ void printList(QPagedPaintDevice *printer, const ListExport &list, QWidget *pare
     const int digit = int(std::ceil(textWidths.horizontalAdvance(QLatin1Char('0'))));
     const auto cellWidth = [pad](qreal text) { return int(std::ceil(text)) + 1 + 2 * pad; };
     const QColor colours[2] = {QColor(QString::fromLatin1(rowColour(0))), QColor(QString::fromLatin1(rowColour(1)))};
-    // One table from top down, its heading row again on every page; returns where it ended.
+    int total = list.rows.rowCount();
+    for (const ListTable &table : list.more)
+        total += table.rows.rowCount();
+    QProgressDialog progress(QStringLiteral("Menyiapkan cetakan ..."), QStringLiteral("Batal"), 0, total, parent);
+    progress.setObjectName(QStringLiteral("printProgress"));
+    progress.setMinimumDuration(1000);
+    progress.setWindowModality(Qt::ApplicationModal);
+    int done = 0; // rows of the tables before this one
+    // A printer gets no part of a cancelled list; a preview keeps the pages so far.
+    const auto stop = [printer] {
+        if (auto *paper = dynamic_cast<QPrinter *>(printer))
+            paper->abort();
+    };
+
+    // One table from top down, its heading row again on every page; returns
+    // where it ended, or -1 when the user cancelled.
     const auto printTable = [&](const ResultSet &rows, int top) {
         QList<bool> numeric;
         QList<ColumnNeed> needs;
@@ -188,12 +204,6 @@ void printList(QPagedPaintDevice *printer, const ListExport &list, QWidget *pare
             return y;
         };
 
-        QProgressDialog progress(QStringLiteral("Menyiapkan cetakan ..."), QString(), 0, rows.rowCount(), parent);
-        progress.setObjectName(QStringLiteral("printProgress"));
-        progress.setCancelButton(nullptr);
-        progress.setMinimumDuration(1000);
-        progress.setWindowModality(Qt::ApplicationModal);
-
         int y = drawHeading(top);
         int pageTop = y; // where the page's first row goes
         QStringList texts;
@@ -204,15 +214,18 @@ void printList(QPagedPaintDevice *printer, const ListExport &list, QWidget *pare
             const QList<QStringList> cells = layOut(texts, font, textWidths);
             // A row taller than a whole page is printed where it starts.
             if (y + heightOf(cells) > area.bottom() && y > pageTop) {
+                if (progress.wasCanceled())
+                    return -1;
                 printer->newPage();
                 y = pageTop = drawHeading(0);
-                progress.setValue(row);
+                progress.setValue(done + row);
                 // Until the dialog shows (and answers events itself), timers such as the clock still run.
                 if (!progress.isVisible())
                     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             }
             y = drawRow(y, cells, colours[row % 2], true);
         }
+        done += rows.rowCount();
         return y;
     };
 
@@ -220,6 +233,8 @@ void printList(QPagedPaintDevice *printer, const ListExport &list, QWidget *pare
     const QRect titleBox(area.left(), 0, area.width(), 2 * boldMetrics.height());
     painter.drawText(titleBox, Qt::AlignHCenter | Qt::AlignTop, list.title + QLatin1Char('\n') + list.period());
     int y = printTable(list.rows, titleBox.bottom() + boldMetrics.height());
+    if (y < 0)
+        return stop();
     if (y + 2 * lineHeight + 2 * pad > area.bottom()) {
         printer->newPage();
         y = 0;
@@ -232,7 +247,8 @@ void printList(QPagedPaintDevice *printer, const ListExport &list, QWidget *pare
         painter.setFont(bold);
         painter.drawText(QRect(area.left(), 0, area.width(), boldMetrics.height()), Qt::AlignHCenter, table.title);
         painter.setFont(font);
-        printTable(table.rows, 2 * boldMetrics.height());
+        if (printTable(table.rows, 2 * boldMetrics.height()) < 0)
+            return stop();
     }
 }
 

@@ -16,9 +16,11 @@
 #include <QTableView>
 #include <QTextBrowser>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace kalawa {
@@ -66,6 +68,51 @@ private:
     QList<bool> m_numeric;
     QColor m_colours[2];
 };
+
+enum class WriteEnd { Written, Failed, Cancelled };
+
+// Runs write away from the window's thread. When it takes longer than a
+// second, a dialog over parent counts the rows written and offers "Batal";
+// done learns how the write ended, back on the window's thread.
+void writeInBackground(QWidget *parent, const QString &label, int rows, std::function<bool(WriteProgress *)> write,
+    std::function<void(WriteEnd)> done)
+{
+    auto progress = std::make_shared<WriteProgress>();
+    auto written = std::make_shared<bool>(false);
+    QThread *worker = QThread::create([write, progress, written] { *written = write(progress.get()); });
+    QPointer<QProgressDialog> dialog = new QProgressDialog(label, QStringLiteral("Batal"), 0, rows, parent);
+    dialog->setObjectName(QStringLiteral("exportProgress"));
+    dialog->setMinimumDuration(1000);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAutoReset(false);
+    dialog->setAutoClose(false);
+    auto *ticker = new QTimer(dialog);
+    QObject::connect(ticker, &QTimer::timeout, dialog, [dialog, progress] { dialog->setValue(progress->rows()); });
+    ticker->start(100);
+    QObject::connect(dialog, &QProgressDialog::canceled, dialog, [progress, ticker] {
+        progress->cancel();
+        ticker->stop();
+    });
+    // The worker, not the dialog, carries the ending: the dialog may go with its parent.
+    QObject::connect(worker, &QThread::finished, worker, [=] {
+        delete dialog.data();
+        worker->deleteLater();
+        done(*written ? WriteEnd::Written : progress->isCancelled() ? WriteEnd::Cancelled : WriteEnd::Failed);
+    });
+    worker->start();
+}
+
+// What became of "Simpan"; over no window when the preview was closed meanwhile.
+void showSaved(QWidget *window, WriteEnd end)
+{
+    switch (end) {
+    case WriteEnd::Written: Messages::information(window, QStringLiteral("Data Tersimpan")); break;
+    case WriteEnd::Failed: Messages::error(window, QStringLiteral("Data Gagal disimpan")); break;
+    case WriteEnd::Cancelled:
+        Messages::information(window, QStringLiteral("Simpan dibatalkan, file tidak ditulis"));
+        break;
+    }
+}
 
 QLabel *centred(const QString &name, const QString &text)
 {
@@ -178,11 +225,14 @@ void TFRwebonly::JvXPButton1Click()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString name = withSaveEnding(dialog.selectedFiles().constFirst(), dialog.selectedNameFilter());
-    const bool saved = m_list ? saveList(name, *m_list) : savePage(name, m_page);
-    if (saved)
-        Messages::information(this, QStringLiteral("Data Tersimpan"));
-    else
-        Messages::error(this, QStringLiteral("Data Gagal disimpan"));
+    if (!m_list) {
+        showSaved(this, savePage(name, m_page) ? WriteEnd::Written : WriteEnd::Failed);
+        return;
+    }
+    writeInBackground(
+        this, QStringLiteral("Menyimpan ") + name + QStringLiteral(" ..."), m_list->rows.rowCount(),
+        [list = *m_list, name](WriteProgress *progress) { return saveList(name, list, progress); },
+        [window = QPointer<QWidget>(this)](WriteEnd end) { showSaved(window, end); });
 }
 
 void TFRwebonly::JvXPButton2Click()
@@ -219,30 +269,18 @@ void exportcetak(QWidget *parent, const ResultSet &rows, const QString &titlePre
 void exportcetak(QWidget *parent, const ListExport &list)
 {
     const QString path = reportPath();
-    auto page = std::make_shared<QByteArray>();
-    auto written = std::make_shared<bool>(false);
-    QThread *worker = QThread::create([list, path, page, written] {
-        *page = listPage(list);
-        *written = savePage(path, *page);
-    });
-    // Shown only when building takes longer than a second.
-    auto *progress = new QProgressDialog(QStringLiteral("Menyiapkan halaman ..."), QString(), 0, 0, parent);
-    progress->setObjectName(QStringLiteral("exportProgress"));
-    progress->setCancelButton(nullptr);
-    progress->setMinimumDuration(1000);
-    progress->setWindowModality(Qt::WindowModal);
     QPointer<QWidget> owner(parent);
-    QObject::connect(worker, &QThread::finished, progress, [=] {
-        progress->deleteLater();
-        worker->deleteLater();
-        if (!*written) {
-            Messages::error(owner, QStringLiteral("Gagal menulis file ") + path);
-            return;
-        }
-        auto *preview = new TFRwebonly(list, path, owner);
-        preview->show();
-    });
-    worker->start();
+    writeInBackground(
+        parent, QStringLiteral("Menyiapkan halaman ..."), rows.rowCount(),
+        [list, path](WriteProgress *progress) { return saveReport(path, list, progress); },
+        [owner, list, path](WriteEnd end) {
+            if (end == WriteEnd::Written)
+                (new TFRwebonly(list, path, owner))->show();
+            else if (end == WriteEnd::Failed)
+                Messages::error(owner, QStringLiteral("Gagal menulis file ") + path);
+            else
+                Messages::information(owner, QStringLiteral("Export dibatalkan"));
+        });
 }
 
 } // namespace kalawa

@@ -2,6 +2,7 @@
 #include "output/listexport.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,6 +34,33 @@ QByteArray bytesOf(bool (*writer)(QIODevice *, const ListExport &), const ListEx
     if (!writer(&buffer, list))
         return {};
     return buffer.data();
+}
+
+// A list longer than any write buffer, of every awkward kind of value: markup,
+// several-byte and broken UTF-8, cells longer than a buffer, nulls, short rows.
+ResultSet awkwardList()
+{
+    const QString longCell = QString(70000, QChar(0x00E9)) + "<&>";
+    QList<QVariantList> rows;
+    for (int i = 0; i < 3000; ++i) {
+        QVariantList row{i * 7 - 9000, i % 3 ? i * 1234.5 : -0.0,
+            QString("Toko \"%1\" & <b>Caf\u00e9</b> \u65e5\u672c \U0001F600").arg(i),
+            QDate(2026, 1, 1).addDays(i % 400), QVariant(QMetaType::fromType<QString>()),
+            QDateTime(QDate(2026, 2, 3), QTime(4, 5, i % 60)), uint(4000000000u - uint(i))};
+        if (i % 500 == 7)
+            row.resize(3);
+        if (i % 700 == 11)
+            row[2] = QString(QChar(0xD800)) + "x" + QString(QChar(0xDC00));
+        if (i % 1000 == 999)
+            row[2] = longCell;
+        if (i % 900 == 5)
+            row[3] = QDate();
+        rows << row;
+    }
+    return ResultSet({"idx", "harga", "catatan <x>", "tanggal", "kosong", "waktu", "jumlah"}, rows,
+        {QMetaType::fromType<int>(), QMetaType::fromType<double>(), QMetaType::fromType<QString>(),
+            QMetaType::fromType<QDate>(), QMetaType::fromType<QString>(), QMetaType::fromType<QDateTime>(),
+            QMetaType::fromType<uint>()});
 }
 
 // Runs a Python program over a file and gives back the JSON it prints.
@@ -80,6 +108,61 @@ private slots:
         expected += "</table><font color=#000000 face=\"verdana\" size=-1><center>Jumlah Data = 3, Total 3"
                     "</center><font>";
         QCOMPARE(QString::fromUtf8(listPage(exported(smallList()))), expected);
+    }
+
+    // rpt.html is written as the page is built; its bytes are the page's as
+    // it has always been made, followed by CR LF.
+    void reportFileIsThePageByteForByte()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("rpt.html");
+        const ListExport list = exported(awkwardList());
+        WriteProgress progress;
+        QVERIFY(saveReport(path, list, &progress));
+        QCOMPARE(progress.rows(), list.rows.rowCount());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QCOMPARE(bytes, listPage(list) + "\r\n");
+        // The page of this list as the program wrote it before it was streamed.
+        QCOMPARE(bytes.size(), 1880481);
+        QCOMPARE(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(),
+            QByteArray("63f0586410aa399c2f338a8e49623ad068fd5a3f26f24d3cb3f9da1d70023e5d"));
+    }
+
+    // A cancelled write leaves the file as it was, or none, and no temporary file beside it.
+    void cancelledSaveLeavesNoHalfFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("existing");
+        for (const char *name : {"daftar.xls", "daftar.xlsx", "daftar.csv", "rpt.html"}) {
+            QTest::newRow(name) << QString(name) << false;
+            QTest::newRow(qPrintable(QString(name) + " over an old file")) << QString(name) << true;
+        }
+    }
+    void cancelledSaveLeavesNoHalfFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, existing);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        if (existing) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        // "Batal" pressed before the first row is done.
+        WriteProgress progress;
+        progress.cancel();
+        const ListExport list = exported(awkwardList());
+        QVERIFY(!(name == "rpt.html" ? saveReport(path, list, &progress) : saveList(path, list, &progress)));
+        QVERIFY(progress.rows() < list.rows.rowCount());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), existing ? QStringList{name} : QStringList{});
+        if (existing) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("old"));
+        }
     }
 
     void hostileTextIsEscapedAndUtf8Kept()

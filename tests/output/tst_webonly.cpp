@@ -160,6 +160,28 @@ private slots:
         QVERIFY(QDir(path).removeRecursively());
     }
 
+    void cancelledExportKeepsTheOldPage()
+    {
+        const QString path = QDir(dataFolder()).filePath("rpt.html");
+        QVERIFY(savePage(path, "old"));
+        QWidget main;
+        exportcetak(&main, listOf(300000), "Data RS ", QDate(2026, 3, 1), QDate(2026, 3, 2), "");
+        auto *progress = main.findChild<QProgressDialog *>("exportProgress");
+        QVERIFY(progress);
+        // "Batal", pressed while the rows are still being written.
+        auto *cancel = progress->findChild<QPushButton *>();
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), QString("Batal"));
+        cancel->click();
+        QTRY_COMPARE(Messages::shown(), QStringList{"Export dibatalkan"});
+        QVERIFY(previews().isEmpty());
+        QVERIFY(main.findChildren<QProgressDialog *>().isEmpty());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("old\r\n"));
+        QCOMPARE(QDir(dataFolder()).entryList({"rpt.html*"}, QDir::Files | QDir::Hidden), QStringList{"rpt.html"});
+    }
+
     void longListShowsWholeWithThePageLook()
     {
         ListExport list{"Data Penjualan ", QDate(2026, 3, 1), QDate(2026, 3, 31), "", listOf(10000), {}};

@@ -34,6 +34,20 @@ PrivateServer::~PrivateServer()
     stop();
 }
 
+bool PrivateServer::open(Connection &connection) const
+{
+    if (!m_valid) {
+        qWarning("cannot start MariaDB");
+        return false;
+    }
+    connection.setSettings(m_settings);
+    if (!connection.open()) {
+        qWarning("cannot connect: %s", qPrintable(connection.lastError()));
+        return false;
+    }
+    return true;
+}
+
 bool PrivateServer::start()
 {
     return script(QStringLiteral("start_mariadb \"$D\" ") + m_port);

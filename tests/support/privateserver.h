@@ -17,6 +17,9 @@ public:
 
     bool isValid() const { return m_valid; }
     const ConnectionSettings &settings() const { return m_settings; }
+    // Opens connection on this server; false, with the reason on standard
+    // error, when the server did not start or the connection failed.
+    bool open(Connection &connection) const;
     bool stop();
     bool start();
 

@@ -271,7 +271,7 @@ void exportcetak(QWidget *parent, const ListExport &list)
     const QString path = reportPath();
     QPointer<QWidget> owner(parent);
     writeInBackground(
-        parent, QStringLiteral("Menyiapkan halaman ..."), rows.rowCount(),
+        parent, QStringLiteral("Menyiapkan halaman ..."), list.rows.rowCount(),
         [list, path](WriteProgress *progress) { return saveReport(path, list, progress); },
         [owner, list, path](WriteEnd end) {
             if (end == WriteEnd::Written)

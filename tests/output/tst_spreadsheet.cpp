@@ -27,7 +27,7 @@ private slots:
             {QMetaType::fromType<QDate>(), QMetaType::fromType<QString>(), QMetaType::fromType<QString>(),
                 QMetaType::fromType<double>(), QMetaType::fromType<QString>()});
         const QString path = m_folder.filePath("daftar.xls");
-        QVERIFY(saveList(path, {"Data Penjualan ", QDate(2026, 1, 1), QDate(2026, 1, 31), "", rows}));
+        QVERIFY(saveList(path, {"Data Penjualan ", QDate(2026, 1, 1), QDate(2026, 1, 31), "", rows, {}}));
 
         const QStringList lines = convertToCsv(path);
         const QStringList heading{"tanggal", "nota", "msisdnrs", "harga", "catatan"};

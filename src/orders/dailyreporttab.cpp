@@ -1,5 +1,6 @@
 #include "dailyreporttab.h"
 
+#include "db/backgroundconnection.h"
 #include "db/dberror.h"
 #include "output/webonly.h"
 #include "shop/shopsettings.h"
@@ -46,6 +47,8 @@ ListGrid *grid(const char *name)
 DailyReportTab::DailyReportTab(Connection &connection, QWidget *parent)
     : QWidget(parent)
     , m_connection(connection)
+    , m_background(std::make_unique<BackgroundConnection>(connection))
+    , m_show(button("btampil", QStringLiteral("Tampilkan")))
     , m_from(datePicker(QStringLiteral("dtlapharian1")))
     , m_to(datePicker(QStringLiteral("dtlapharian2")))
     , m_days(grid("gridharian"))
@@ -56,8 +59,7 @@ DailyReportTab::DailyReportTab(Connection &connection, QWidget *parent)
     m_chart->setObjectName(QStringLiteral("chartharian"));
     m_chart->setRenderHint(QPainter::Antialiasing);
     m_chart->setMinimumHeight(220);
-    auto *show = button("btampil", QStringLiteral("Tampilkan"));
-    show->setDefault(true);
+    m_show->setDefault(true);
     auto *exportButton = button("blapexport", QStringLiteral("Export / Cetak"));
     auto *saveChartButton = button("bsimpangrafik", QStringLiteral("Simpan Grafik"));
 
@@ -66,7 +68,7 @@ DailyReportTab::DailyReportTab(Connection &connection, QWidget *parent)
     top->addWidget(m_from);
     top->addWidget(new QLabel(QStringLiteral("s/d ")));
     top->addWidget(m_to);
-    top->addWidget(show);
+    top->addWidget(m_show);
     top->addStretch();
     top->addWidget(saveChartButton);
     top->addWidget(exportButton);
@@ -83,11 +85,14 @@ DailyReportTab::DailyReportTab(Connection &connection, QWidget *parent)
     layout->addLayout(top);
     layout->addLayout(grids, 1);
 
-    connect(show, &QPushButton::clicked, this, &DailyReportTab::btampilClick);
+    connect(m_show, &QPushButton::clicked, this, &DailyReportTab::btampilClick);
+    connect(m_background.get(), &BackgroundConnection::busyChanged, this, &DailyReportTab::showBusy);
     connect(exportButton, &QPushButton::clicked, this, &DailyReportTab::blapexportClick);
     connect(saveChartButton, &QPushButton::clicked, this, &DailyReportTab::bsimpangrafikClick);
     drawChart({});
 }
+
+DailyReportTab::~DailyReportTab() = default;
 
 void DailyReportTab::keyPressEvent(QKeyEvent *event)
 {
@@ -101,12 +106,35 @@ void DailyReportTab::keyPressEvent(QKeyEvent *event)
 
 void DailyReportTab::btampilClick()
 {
-    try {
-        showReport(dailyReport(m_connection, m_from->date(), m_to->date()));
-    } catch (const DbError &error) {
-        showReport({});
-        Messages::databaseError(this, error);
+    if (isSearching()) {
+        m_background->cancel();
+        return;
     }
+    m_background->run<DailyReport>([from = m_from->date(), to = m_to->date()](
+                                       Connection &connection) { return dailyReport(connection, from, to); },
+        [this](const DailyReport &report) { showReport(report); },
+        [this](const std::exception_ptr &error) {
+            showReport({});
+            try {
+                std::rethrow_exception(error);
+            } catch (const DbError &failure) {
+                Messages::databaseError(this, failure);
+            }
+        });
+}
+
+bool DailyReportTab::isSearching() const
+{
+    return m_background->isBusy();
+}
+
+void DailyReportTab::showBusy(bool busy)
+{
+    m_show->setText(busy ? QStringLiteral("Batal") : QStringLiteral("Tampilkan"));
+    if (busy)
+        m_days->setCursor(Qt::WaitCursor);
+    else
+        m_days->unsetCursor();
 }
 
 void DailyReportTab::showReport(const DailyReport &report)

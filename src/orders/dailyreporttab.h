@@ -4,11 +4,15 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QChartView;
 class QDateEdit;
+class QPushButton;
 
 namespace kalawa {
 
+class BackgroundConnection;
 class Connection;
 class ListGrid;
 
@@ -19,10 +23,13 @@ class DailyReportTab : public QWidget
     Q_OBJECT
 public:
     explicit DailyReportTab(Connection &connection, QWidget *parent = nullptr);
+    ~DailyReportTab() override;
 
-    // "Tampilkan": reads the report of the pickers' range; a failed read
-    // empties the grids.
+    // "Tampilkan": reads the report of the pickers' range on a connection of
+    // its own, the window answering meanwhile; a failed read empties the
+    // grids. Pressed while a report is read, it cancels that one.
     void btampilClick();
+    bool isSearching() const;
     // Writes the chart as a PNG file; false when it could not be written.
     bool saveChart(const QString &fileName) const;
 
@@ -31,11 +38,14 @@ protected:
 
 private:
     void showReport(const DailyReport &report);
+    void showBusy(bool busy);
     void drawChart(const ResultSet &days);
     void blapexportClick();
     void bsimpangrafikClick();
 
     Connection &m_connection;
+    std::unique_ptr<BackgroundConnection> m_background;
+    QPushButton *m_show;
     QDateEdit *m_from;
     QDateEdit *m_to;
     ListGrid *m_days;

@@ -1,6 +1,7 @@
 #include "base/helpers.h"
 #include "orders/dailyreporttab.h"
 #include "support/controls.h"
+#include "support/listsearch.h"
 #include "support/previews.h"
 #include "support/testdatabase.h"
 #include "widgets/listgrid.h"
@@ -53,6 +54,7 @@ private slots:
 
         child<QDateEdit>(tab, "dtlapharian1")->setDate(today.addDays(-6));
         click(tab, "btampil");
+        QVERIFY(searched(*tab));
         const ResultSet &days = child<ListGrid>(tab, "gridharian")->result();
         QCOMPARE(days.rowCount(), 3);
         QCOMPARE(days.value(0, "Tanggal"), QVariant(today.toString("dd/MM/yyyy")));
@@ -101,6 +103,7 @@ private slots:
         DailyReportTab tab(db.connection());
         db.connection().exec("DROP TABLE depositagen");
         click(&tab, "btampil");
+        QVERIFY(searched(tab));
         QCOMPARE(Messages::shown().size(), 1);
         QVERIFY(Messages::shown().at(0).contains("depositagen"));
         QVERIFY(child<ListGrid>(&tab, "gridharian")->result().isEmpty());

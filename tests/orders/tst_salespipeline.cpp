@@ -96,6 +96,7 @@ private slots:
         // The day's report counts the order by its outcome.
         DailyReportTab report(c);
         click(&report, "btampil");
+        QVERIFY(searched(report));
         const ResultSet &days = child<ListGrid>(&report, "gridharian")->result();
         QCOMPARE(days.rowCount(), 2);
         QCOMPARE(days.value(0, "Nota Penjualan"), QVariant(1));

@@ -158,6 +158,7 @@ void createNotaGuard(Connection &connection)
 constexpr qint64 kRowsPerSecond = 40000; // penjualan on one server
 constexpr qint64 kQuietRows = 10000; // rewritten in a moment, without a question
 const QStringList kSearchedByDay{"penjualan", "transferdeposit", "depositagen", "rs", "canvaser", "agenpulsa"};
+const QStringList kNumbered{"penjualan", "transferdeposit", "depositagen"};
 
 QString quoted(const QString &name)
 {
@@ -231,7 +232,9 @@ QList<Rewrite> rewrites(Connection &connection, const QString &only = {})
         "SELECT t.TABLE_NAME,t.ENGINE,t.TABLE_ROWS,EXISTS(SELECT 1 FROM information_schema.TABLE_CONSTRAINTS k "
         "WHERE k.TABLE_SCHEMA=t.TABLE_SCHEMA AND k.TABLE_NAME=t.TABLE_NAME AND k.CONSTRAINT_TYPE=\"PRIMARY KEY\"),"
         "EXISTS(SELECT 1 FROM information_schema.STATISTICS i WHERE i.TABLE_SCHEMA=t.TABLE_SCHEMA AND "
-        "i.TABLE_NAME=t.TABLE_NAME AND i.INDEX_NAME=\"tanggal\") FROM information_schema.TABLES t WHERE "
+        "i.TABLE_NAME=t.TABLE_NAME AND i.INDEX_NAME=\"tanggal\"),EXISTS(SELECT 1 FROM information_schema.STATISTICS i "
+        "WHERE i.TABLE_SCHEMA=t.TABLE_SCHEMA AND i.TABLE_NAME=t.TABLE_NAME AND i.INDEX_NAME=\"notalen\") FROM "
+        "information_schema.TABLES t WHERE "
         "t.TABLE_SCHEMA=DATABASE() AND t.TABLE_TYPE=\"BASE TABLE\" AND t.TABLE_NAME NOT LIKE \"kalawa\\_%\""
         + (only.isEmpty() ? QString() : " AND t.TABLE_NAME=" + sql::text(only)) + " ORDER BY t.TABLE_NAME");
     QList<Rewrite> result;
@@ -261,6 +264,13 @@ QList<Rewrite> rewrites(Connection &connection, const QString &only = {})
         }
         if (!row.at(4).toBool() && kSearchedByDay.contains(table))
             rewrite.changes << QStringLiteral("ADD INDEX `tanggal` (`tanggal`,`waktu`)");
+        // Numbering reads the longest nota and the highest of that length at
+        // every save; this index answers both without reading the whole table.
+        // The column stays out of SELECT * and of every list.
+        if (!row.at(5).toBool() && kNumbered.contains(table)) {
+            rewrite.changes << QStringLiteral("ADD `notalen` TINYINT UNSIGNED AS (LENGTH(nota)) VIRTUAL INVISIBLE")
+                            << QStringLiteral("ADD INDEX `notalen` (`notalen`,`nota`)");
+        }
         if (rewrite.engine || !rewrite.changes.isEmpty())
             result << rewrite;
     }
@@ -330,17 +340,6 @@ void upgradeAtLogin(Connection &connection)
     connection.select(QStringLiteral("SELECT * FROM setting"), Retry::Yes);
     runSteps(connection, upgradeSteps());
     upgradeStaffTables(connection);
-    // Numbering reads the longest nota and the highest of that length at every
-    // save; this index answers both without reading the whole table. The
-    // column stays out of SELECT * and of every list.
-    for (const char *table : {"penjualan", "transferdeposit", "depositagen"}) {
-        const QString name = QLatin1String(table);
-        runSteps(connection,
-            {{QStringLiteral("SELECT notalen FROM %1 LIMIT 1").arg(name),
-                QStringLiteral("ALTER TABLE %1 ADD `notalen` TINYINT UNSIGNED AS (LENGTH(nota)) VIRTUAL INVISIBLE, "
-                               "ADD INDEX `notalen` (`notalen`,`nota`)")
-                    .arg(name)}});
-    }
     addOutletEndIndex(connection);
     createNotaGuard(connection);
     if (!connection.probe(columnProbe("urutan", "polabalasan")))

@@ -14,6 +14,7 @@ namespace kalawa {
 namespace {
 
 constexpr int kMinimumNotaWidth = 4;
+constexpr int kUnknownColumn = 1054; // ER_BAD_FIELD_ERROR
 
 QString whereNota(const QString &nota)
 {
@@ -44,12 +45,23 @@ QString nextNota(Connection &connection, const QString &table)
     // Shorter notas (typed by hand) never set the width: numbering them
     // would give the same short number again and again.
     int width = kMinimumNotaWidth;
-    const ResultSet longest = connection.select("SELECT MAX(notalen) FROM " + table);
+    // The indexed column that holds the length comes with the conversion a
+    // user with the setting right agrees to; until then the table is read whole.
+    QString length = QStringLiteral("notalen");
+    ResultSet longest;
+    try {
+        longest = connection.select("SELECT MAX(notalen) FROM " + table);
+    } catch (const DbError &error) {
+        if (error.code() != kUnknownColumn)
+            throw;
+        length = QStringLiteral("LENGTH(nota)");
+        longest = connection.select("SELECT MAX(LENGTH(nota)) FROM " + table);
+    }
     if (!longest.isEmpty())
         width = std::max(width, longest.value(0, 0).toInt());
-    for (int length = width; length >= kMinimumNotaWidth; --length) {
-        const ResultSet highest = connection.select(
-            "SELECT nota FROM " + table + " WHERE notalen=" + sql::integer(length) + " ORDER BY nota DESC limit 1");
+    for (int size = width; size >= kMinimumNotaWidth; --size) {
+        const ResultSet highest = connection.select("SELECT nota FROM " + table + " WHERE " + length + "="
+            + sql::integer(size) + " ORDER BY nota DESC limit 1");
         if (highest.isEmpty())
             continue;
         const QString nota = highest.firstText();

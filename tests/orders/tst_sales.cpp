@@ -59,19 +59,26 @@ private slots:
     {
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QString>("next");
-        QTest::newRow("empty table") << QStringList{} << "0001";
-        QTest::newRow("after 0041") << QStringList{"0007", "0041", "0039"} << "0042";
-        QTest::newRow("after 9999") << QStringList{"9999", "0100"} << "10000";
-        QTest::newRow("after 10000") << QStringList{"9999", "10000"} << "10001";
+        QTest::addColumn<bool>("converted"); // the table has its nota length index
+        QTest::newRow("empty table") << QStringList{} << "0001" << true;
+        QTest::newRow("after 0041") << QStringList{"0007", "0041", "0039"} << "0042" << true;
+        QTest::newRow("after 9999") << QStringList{"9999", "0100"} << "10000" << true;
+        QTest::newRow("after 10000") << QStringList{"9999", "10000"} << "10001" << true;
         // A short nota typed by hand would otherwise give "01" at every save.
-        QTest::newRow("only short notas") << QStringList{"12", "7"} << "0001";
+        QTest::newRow("only short notas") << QStringList{"12", "7"} << "0001" << true;
+        // An old table numbers the same before a setting user converts it.
+        QTest::newRow("old table, after 10000") << QStringList{"9999", "10000", "12"} << "10001" << false;
+        QTest::newRow("old table, empty") << QStringList{} << "0001" << false;
     }
 
     void numbering()
     {
         QFETCH(QStringList, stored);
         QFETCH(QString, next);
+        QFETCH(bool, converted);
         TestDatabase db(true, true);
+        if (!converted)
+            db.connection().exec("ALTER TABLE penjualan DROP INDEX notalen, DROP COLUMN notalen");
         for (const QString &nota : stored)
             storeNota(db.connection(), nota);
         QCOMPARE(nextNota(db.connection(), "penjualan"), next);

@@ -5,7 +5,10 @@
 //   deposits, then times "Tampilkan" on a new tab, from the click until the
 //   three grids and the chart are on screen, for the last 31 and 365 days
 //   (goals: 1 s and 3 s). Beside it, the baseline: the server alone summing
-//   the same lines per day, without outcomes, products or canvasers.
+//   the same lines per day, without outcomes, products or canvasers. The
+//   server has a buffer pool that holds the year (kBufferPool), as an office
+//   server would; the first run of each range is reported apart from the
+//   median of five.
 
 #include "benchorders.h"
 #include "db/sql.h"
@@ -26,6 +29,8 @@ using namespace kalawa::test;
 using namespace kalawa::bench;
 
 namespace {
+
+const QString kBufferPool = QStringLiteral("--innodb-buffer-pool-size=1G");
 
 void storeDeposits(Connection &c, const QString &table, const QString &party, int count)
 {
@@ -81,7 +86,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int lines = std::max(3, app.arguments().value(1, QStringLiteral("1000000")).toInt());
-    PrivateServer server;
+    PrivateServer server({kBufferPool});
     if (!server.isValid())
         return std::fputs("cannot start MariaDB\n", stderr), 1;
     Connection c(QStringLiteral("bench"));
@@ -95,7 +100,8 @@ int main(int argc, char *argv[])
     storeDeposits(c, QStringLiteral("transferdeposit"), QStringLiteral("CV0"), 20000);
     storeDeposits(c, QStringLiteral("depositagen"), QStringLiteral("AG0"), 20000);
     c.exec(QStringLiteral("ANALYZE TABLE penjualan, transferdeposit, depositagen"));
-    std::printf("%d order lines and 40000 deposits over 365 days stored in %.1f s\n", lines, timer.elapsed() / 1000.0);
+    std::printf("%d order lines and 40000 deposits over 365 days stored in %.1f s (server %s)\n", lines,
+        timer.elapsed() / 1000.0, qPrintable(kBufferPool));
 
     for (const auto &[days, goal] : {std::pair{31, 1000.0}, std::pair{365, 3000.0}}) {
         QList<double> shown;
@@ -104,8 +110,10 @@ int main(int argc, char *argv[])
             shown << shownReport(c, days);
             bare << baseline(c, days);
         }
-        std::printf("%3d days: report shown in median %.0f ms (goal < %.0f ms: %s); server's bare day sums %.0f ms\n",
-            days, median(shown), goal, median(shown) < goal ? "met" : "MISSED", median(bare));
+        std::printf("%3d days: report shown in median %.0f ms (goal < %.0f ms: %s), first run %.0f ms; server's bare "
+                    "day sums median %.0f ms, first run %.0f ms\n",
+            days, median(shown), goal, median(shown) < goal ? "met" : "MISSED", shown.first(), median(bare),
+            bare.first());
     }
     return 0;
 }

@@ -27,10 +27,12 @@ free_port() {
     /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
 }
 
-# start_mariadb DIR PORT: initialises DIR/data when new and starts a server that
-# listens on 127.0.0.1:PORT and DIR/mysqld.sock only. Never touches a system server.
+# start_mariadb DIR PORT [SERVER OPTION...]: initialises DIR/data when new and starts a
+# server that listens on 127.0.0.1:PORT and DIR/mysqld.sock only, with any further
+# options (such as --innodb-buffer-pool-size=1G). Never touches a system server.
 start_mariadb() {
     local dir=$1 port=$2
+    shift 2
     mkdir -p "$dir"
     if [ ! -d "$dir/data/mysql" ]; then
         mariadb-install-db --no-defaults --user="$(id -un)" --datadir="$dir/data" \
@@ -40,7 +42,7 @@ start_mariadb() {
     mariadbd --no-defaults --user="$(id -un)" --datadir="$dir/data" --socket="$dir/mysqld.sock" \
         --pid-file="$dir/mysqld.pid" --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
         --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
-        --log-error="$dir/error.log" </dev/null >/dev/null 2>&1 &
+        --log-error="$dir/error.log" "$@" </dev/null >/dev/null 2>&1 &
     local i
     for i in $(seq 1 300); do
         mariadb-admin --no-defaults --socket="$dir/mysqld.sock" -uroot ping >/dev/null 2>&1 && return 0

@@ -4,6 +4,9 @@
 #include "db/sql.h"
 #include "shop/replyoutcome.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <array>
 
 namespace kalawa {
@@ -66,43 +69,133 @@ ResultSet reportDays(Connection &connection, const QDate &from, const QDate &to)
     return ResultSet(kDayColumns, rows, types);
 }
 
-// Named headings over a statement's columns, keeping the driver's types.
-ResultSet withHeadings(const ResultSet &rows, const QStringList &headings)
+// Codes compare as their columns do: without regard to case or trailing blanks.
+QString codeKey(const QString &code)
 {
-    QList<QMetaType> types;
-    for (int column = 0; column < rows.columnCount(); ++column)
-        types << rows.columnType(column);
-    return ResultSet(headings, rows.rows(), types);
+    QString key = code.toCaseFolded();
+    while (key.endsWith(QLatin1Char(' ')))
+        key.chop(1);
+    return key;
+}
+
+struct ProductSales
+{
+    QString code;
+    double qty = 0;
+    double value = 0;
+};
+
+struct CanvaserSales
+{
+    QString code;
+    qint64 notas = 0;
+    double sales = 0;
+    double deposits = 0;
+};
+
+// The names of the rows' codes in a master table, by codeKey.
+template <typename Row>
+QHash<QString, QString> namesOf(Connection &connection, const QString &table, const QString &codeColumn,
+    const QString &nameColumn, const QList<Row> &rows)
+{
+    QHash<QString, QString> names;
+    if (rows.isEmpty())
+        return names;
+    QStringList literals;
+    for (const Row &row : rows)
+        literals << sql::text(row.code);
+    const ResultSet found = connection.select("SELECT " + codeColumn + "," + nameColumn + " FROM " + table + " WHERE "
+            + codeColumn + " IN (" + literals.join(QLatin1Char(',')) + ")",
+        Retry::Yes);
+    for (const QVariantList &row : found.rows())
+        names.insert(codeKey(row.at(0).toString()), row.at(1).toString());
+    return names;
+}
+
+// Where the row of a code is in rows, a new row added for a new code.
+template <typename Row> qsizetype indexOf(QHash<QString, qsizetype> &index, QList<Row> &rows, const QString &code)
+{
+    const QString key = codeKey(code);
+    const auto found = index.constFind(key);
+    if (found != index.cend())
+        return *found;
+    index.insert(key, rows.size());
+    rows.append({code});
+    return rows.size() - 1;
+}
+
+// The product and canvaser grids from one pass over the lines: summed per
+// canvaser and product, with each canvaser's distinct notas on its rollup
+// row (a nota counts once however many products it holds).
+void reportProductsAndCanvasers(Connection &connection, const QString &range, DailyReport &report)
+{
+    const ResultSet sums
+        = connection.select("SELECT idcanvaser,kodeproduk,COUNT(DISTINCT nota),SUM(qty),SUM(totalharga) FROM penjualan"
+                + range + " GROUP BY idcanvaser,kodeproduk WITH ROLLUP",
+            Retry::Yes);
+    QList<ProductSales> products;
+    QHash<QString, qsizetype> productAt;
+    QList<CanvaserSales> canvasers;
+    QHash<QString, qsizetype> canvaserAt;
+    const auto canvaser
+        = [&](const QString &id) -> CanvaserSales & { return canvasers[indexOf(canvaserAt, canvasers, id)]; };
+    for (const QVariantList &row : sums.rows()) {
+        if (row.at(0).isNull())
+            continue; // the range's total
+        if (row.at(1).isNull()) {
+            CanvaserSales &sold = canvaser(row.at(0).toString());
+            sold.notas += row.at(2).toLongLong();
+            sold.sales += row.at(4).toDouble();
+            continue;
+        }
+        ProductSales &product = products[indexOf(productAt, products, row.at(1).toString())];
+        product.qty += row.at(3).toDouble();
+        product.value += row.at(4).toDouble();
+    }
+    const ResultSet deposits = connection.select(
+        "SELECT idcanvaser,SUM(nominal) FROM transferdeposit" + range + " GROUP BY idcanvaser", Retry::Yes);
+    for (const QVariantList &row : deposits.rows())
+        canvaser(row.at(0).toString()).deposits += row.at(1).toDouble();
+
+    const auto byCode = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
+    std::sort(products.begin(), products.end(), [&](const ProductSales &a, const ProductSales &b) {
+        return a.value != b.value ? a.value > b.value : byCode(a.code, b.code);
+    });
+    std::sort(canvasers.begin(), canvasers.end(), [&](const CanvaserSales &a, const CanvaserSales &b) {
+        if (a.sales != b.sales)
+            return a.sales > b.sales;
+        return a.deposits != b.deposits ? a.deposits > b.deposits : byCode(a.code, b.code);
+    });
+
+    const QHash<QString, QString> productNames = namesOf(
+        connection, QStringLiteral("produk"), QStringLiteral("kodeproduk"), QStringLiteral("namaproduk"), products);
+    QList<QVariantList> productRows;
+    for (const ProductSales &product : products)
+        productRows.append({product.code, productNames.value(codeKey(product.code)), product.qty, product.value});
+    const QMetaType text = QMetaType::fromType<QString>();
+    const QMetaType real = QMetaType::fromType<double>();
+    report.products = ResultSet(
+        {QStringLiteral("Kode Produk"), QStringLiteral("Nama Produk"), QStringLiteral("Qty"), QStringLiteral("Nilai")},
+        productRows, {text, text, real, real});
+
+    const QHash<QString, QString> canvaserNames = namesOf(
+        connection, QStringLiteral("canvaser"), QStringLiteral("idcanvaser"), QStringLiteral("namacanvas"), canvasers);
+    QList<QVariantList> canvaserRows;
+    for (const CanvaserSales &sold : canvasers)
+        canvaserRows.append(
+            {sold.code, canvaserNames.value(codeKey(sold.code)), sold.notas, sold.sales, sold.deposits});
+    report.canvasers = ResultSet({QStringLiteral("ID Canvaser"), QStringLiteral("Nama"), QStringLiteral("Nota"),
+                                     QStringLiteral("Nilai Penjualan"), QStringLiteral("Nilai Deposit")},
+        canvaserRows, {text, text, QMetaType::fromType<qint64>(), real, real});
 }
 
 } // namespace
 
 DailyReport dailyReport(Connection &connection, const QDate &from, const QDate &to)
 {
-    const QString range = inRange(from, to);
     DailyReport report{from, to, {}, {}, {}};
     report.days = reportDays(connection, from, to);
-    // Summed first, then named: the join sees one row per product.
-    report.products = withHeadings(
-        connection.select("SELECT s.kodeproduk,IFNULL(produk.namaproduk,\"\"),s.qty,s.nilai FROM (SELECT kodeproduk,"
-                          "SUM(qty) AS qty,SUM(totalharga) AS nilai FROM penjualan"
-                + range
-                + " GROUP BY kodeproduk) AS s LEFT JOIN produk ON produk.kodeproduk=s.kodeproduk ORDER BY s.nilai "
-                  "DESC,s.kodeproduk",
-            Retry::Yes),
-        {QStringLiteral("Kode Produk"), QStringLiteral("Nama Produk"), QStringLiteral("Qty"), QStringLiteral("Nilai")});
-    report.canvasers = withHeadings(
-        connection.select(
-            "SELECT c.id,IFNULL(MAX(canvaser.namacanvas),\"\"),SUM(c.nota),SUM(c.nilai),SUM(c.deposit) "
-            "AS nilaideposit FROM (SELECT idcanvaser AS id,COUNT(DISTINCT nota) AS nota,SUM(totalharga) AS "
-            "nilai,0 AS deposit FROM penjualan"
-                + range + " GROUP BY idcanvaser UNION ALL SELECT idcanvaser,0,0,SUM(nominal) FROM transferdeposit"
-                + range
-                + " GROUP BY idcanvaser) AS c LEFT JOIN canvaser ON canvaser.idcanvaser=c.id GROUP BY c.id ORDER BY "
-                  "SUM(c.nilai) DESC,nilaideposit DESC,c.id",
-            Retry::Yes),
-        {QStringLiteral("ID Canvaser"), QStringLiteral("Nama"), QStringLiteral("Nota"),
-            QStringLiteral("Nilai Penjualan"), QStringLiteral("Nilai Deposit")});
+    reportProductsAndCanvasers(connection, inRange(from, to), report);
     return report;
 }
 

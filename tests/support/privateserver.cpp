@@ -8,7 +8,8 @@
 
 namespace kalawa::test {
 
-PrivateServer::PrivateServer()
+PrivateServer::PrivateServer(QStringList serverOptions)
+    : m_serverOptions(std::move(serverOptions))
 {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost);
@@ -50,7 +51,10 @@ bool PrivateServer::open(Connection &connection) const
 
 bool PrivateServer::start()
 {
-    return script(QStringLiteral("start_mariadb \"$D\" ") + m_port);
+    QString command = QStringLiteral("start_mariadb \"$D\" ") + m_port;
+    for (const QString &option : m_serverOptions)
+        command += " '" + option + "'";
+    return script(command);
 }
 
 bool PrivateServer::stop()

@@ -9,10 +9,11 @@ namespace kalawa::test {
 // A MariaDB server of a test's own (started with scripts/common.sh, as the
 // test script starts the shared one), for tests that stop and start it.
 // Holds one database "kalawa" with the new-installation schema and demo data.
+// serverOptions go to mariadbd as they stand (such as a larger buffer pool).
 class PrivateServer
 {
 public:
-    PrivateServer();
+    explicit PrivateServer(QStringList serverOptions = {});
     ~PrivateServer();
 
     bool isValid() const { return m_valid; }
@@ -27,6 +28,7 @@ private:
     bool script(const QString &commands);
 
     QTemporaryDir m_dir;
+    QStringList m_serverOptions;
     QString m_port;
     ConnectionSettings m_settings;
     bool m_valid = false;

@@ -304,7 +304,8 @@ private slots:
         QVERIFY(convertTable(c, "penjualan").busy);
         QCOMPARE(engineOf(c, "penjualan"), QString("MyISAM"));
         // The other one finished it meanwhile: after the lock nothing is left to do.
-        other.exec("ALTER TABLE penjualan ENGINE=InnoDB, ADD INDEX `tanggal` (`tanggal`,`waktu`)");
+        other.exec("ALTER TABLE penjualan ENGINE=InnoDB, ADD INDEX `tanggal` (`tanggal`,`waktu`), ADD `notalen` "
+                   "TINYINT UNSIGNED AS (LENGTH(nota)) VIRTUAL INVISIBLE, ADD INDEX `notalen` (`notalen`,`nota`)");
         other.exec("DO RELEASE_LOCK(\"kalawa_convert_penjualan\")");
         QVERIFY(!pendingTables(c).contains("penjualan"));
         const TableConversion again = convertTable(c, "penjualan");

@@ -87,12 +87,9 @@ int main(int argc, char *argv[])
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int lines = std::max(3, app.arguments().value(1, QStringLiteral("1000000")).toInt());
     PrivateServer server({kBufferPool});
-    if (!server.isValid())
-        return std::fputs("cannot start MariaDB\n", stderr), 1;
     Connection c(QStringLiteral("bench"));
-    c.setSettings(server.settings());
-    if (!c.open())
-        return std::fputs("cannot connect\n", stderr), 1;
+    if (!server.open(c))
+        return 1;
 
     QElapsedTimer timer;
     timer.start();

@@ -139,12 +139,9 @@ int main(int argc, char *argv[])
         counts = {150000, 1000000};
     Messages::setRecording(true);
     PrivateServer server;
-    if (!server.isValid())
-        return std::fputs("cannot start MariaDB\n", stderr), 1;
     Connection c(QStringLiteral("bench"));
-    c.setSettings(server.settings());
-    if (!c.open())
-        return std::fputs("cannot connect\n", stderr), 1;
+    if (!server.open(c))
+        return 1;
     const Session session{QStringLiteral("kasir1"), QStringLiteral("0A0B0C0D")};
     for (int count : counts) {
         fillOutlets(c, count);

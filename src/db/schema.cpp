@@ -297,13 +297,16 @@ void alterInPlace(Connection &connection, const Rewrite &rewrite)
 // would run on every node against its own copy. The rows go instead into an
 // InnoDB copy, whose inserts reach every node, and the copy takes the old
 // table's name. A save that waited for the table meanwhile fails and is told so.
+// The old table stays, as kalawa_lama_<table>: its rows live on the node that
+// held them, which need not be the one converting, and dropping it would drop
+// them on every node. It goes by hand once the new table is checked.
 void copyAcrossTheCluster(Connection &connection, const Rewrite &rewrite)
 {
     const QString table = quoted(rewrite.pending.table);
     const QString copy = quoted("kalawa_baru_" + rewrite.pending.table);
     const QString old = quoted("kalawa_lama_" + rewrite.pending.table);
     const QString columns = storedColumns(connection, rewrite.pending.table).join(QLatin1Char(','));
-    connection.exec("DROP TABLE IF EXISTS " + copy + "," + old);
+    connection.exec("DROP TABLE IF EXISTS " + copy);
     connection.exec("CREATE TABLE " + copy + " LIKE " + table);
     connection.exec("ALTER TABLE " + copy + " " + (QStringList{"ENGINE=InnoDB"} + rewrite.changes).join(','));
     connection.exec("LOCK TABLES " + table + " WRITE," + copy + " WRITE");
@@ -316,7 +319,6 @@ void copyAcrossTheCluster(Connection &connection, const Rewrite &rewrite)
         throw;
     }
     connection.exec(QStringLiteral("UNLOCK TABLES"));
-    connection.exec("DROP TABLE " + old);
 }
 
 QString resourceText(const QString &path)

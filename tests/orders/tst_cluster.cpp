@@ -181,13 +181,13 @@ private slots:
             Connection there(QString("node%1").arg(node));
             there.setSettings(db.onNode(node));
             QVERIFY(there.open());
-            QCOMPARE(
-                there
-                    .select("SELECT TABLE_NAME FROM information_schema.TABLES t WHERE TABLE_SCHEMA=DATABASE() AND "
-                            "(ENGINE<>\"InnoDB\" OR NOT EXISTS (SELECT 1 FROM information_schema.TABLE_CONSTRAINTS "
-                            "k WHERE k.TABLE_SCHEMA=t.TABLE_SCHEMA AND k.TABLE_NAME=t.TABLE_NAME AND "
-                            "k.CONSTRAINT_TYPE=\"PRIMARY KEY\"))")
-                    .rows(),
+            QCOMPARE(there
+                         .select("SELECT TABLE_NAME FROM information_schema.TABLES t WHERE TABLE_SCHEMA=DATABASE() AND "
+                                 "TABLE_NAME NOT LIKE \"kalawa\\_lama\\_%\" AND (ENGINE<>\"InnoDB\" OR NOT EXISTS "
+                                 "(SELECT 1 FROM information_schema.TABLE_CONSTRAINTS "
+                                 "k WHERE k.TABLE_SCHEMA=t.TABLE_SCHEMA AND k.TABLE_NAME=t.TABLE_NAME AND "
+                                 "k.CONSTRAINT_TYPE=\"PRIMARY KEY\"))")
+                         .rows(),
                 QList<QVariantList>{});
             // The rows the old tables held on node 1 alone are on every node now.
             QCOMPARE(
@@ -197,6 +197,8 @@ private slots:
                     .rows(),
                 (QList<QVariantList>{{2, 2, "ORDER", "kJ8x", 1}}));
         }
+        // The old tables are kept, renamed, with the rows of the node that held them.
+        QCOMPARE(c.select("SELECT COUNT(*) FROM kalawa_lama_penjualan").firstText(), QString("2"));
         Connection third("third");
         third.setSettings(db.onNode(3));
         QVERIFY(third.open());

@@ -12,6 +12,8 @@
 #include <QSqlRecord>
 #include <QThread>
 
+#include <algorithm>
+
 namespace kalawa {
 
 namespace {
@@ -228,9 +230,9 @@ void Connection::transaction(const std::function<void()> &work)
             rollback();
             if (error.code() == kErrorTransactionRejected && attempt < kTransactionAttempts) {
                 ++m_transactionRetries;
-                // Soon: the save that won is still on its way to its next one. An
-                // uneven pause, longer after each loss, so those that met do not meet again in step.
-                QThread::msleep(QRandomGenerator::global()->bounded(0, 3 * attempt));
+                // An uneven pause that doubles after each loss (up to a third of a
+                // second), so that saves that met do not meet again in step.
+                QThread::msleep(QRandomGenerator::global()->bounded(0, 5 << std::min(attempt, 6)));
                 continue;
             }
             if (!isServerLost(error) || committing || reconnected)

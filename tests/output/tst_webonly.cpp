@@ -13,6 +13,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -85,6 +86,12 @@ class TestWebonly : public QObject
 {
     Q_OBJECT
 private slots:
+    // rpt.html of its own: the tests that run beside this one write theirs.
+    void initTestCase()
+    {
+        QVERIFY(m_data.isValid());
+        qputenv("KALAWA_DATA_DIR", m_data.path().toLocal8Bit());
+    }
     void init()
     {
         Messages::setRecording(true);
@@ -266,6 +273,9 @@ private slots:
             QVERIFY2(labels.size() == 5, qPrintable(labels.join('|')));
         }
     }
+
+private:
+    QTemporaryDir m_data;
 };
 
 QTEST_MAIN(TestWebonly)

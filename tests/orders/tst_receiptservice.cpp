@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
 
@@ -44,6 +45,12 @@ class TestReceiptService : public QObject
 {
     Q_OBJECT
 private slots:
+    // rpt.html of its own: the tests that run beside this one write theirs.
+    void initTestCase()
+    {
+        QVERIFY(m_data.isValid());
+        qputenv("KALAWA_DATA_DIR", m_data.path().toLocal8Bit());
+    }
     void init()
     {
         Messages::setRecording(true);
@@ -203,6 +210,9 @@ private slots:
         QVERIFY(Messages::shown().at(0).contains("penjualan"));
         QCOMPARE(printer.jobs().size(), 0);
     }
+
+private:
+    QTemporaryDir m_data;
 };
 
 QTEST_MAIN(TestReceiptService)

@@ -6,6 +6,7 @@
 #include "app/selfservice.h"
 #include "base/connectionfile.h"
 #include "base/helpers.h"
+#include "db/backgroundconnection.h"
 #include "db/dberror.h"
 #include "db/schema.h"
 #include "orders/settingtab.h"
@@ -21,7 +22,6 @@
 #include <QLocale>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 
 namespace kalawa {
@@ -153,33 +153,32 @@ void TFRLogin::convertOldTables()
     progress.setCancelButton(nullptr);
     progress.setRange(0, 0);
     progress.setWindowModality(Qt::WindowModal);
-    const ConnectionSettings settings = connection.settings();
+    // The rewrite takes the server's time, not this window's: it runs on a
+    // connection of its own while the window keeps painting.
+    BackgroundConnection background(connection);
     for (const QString &table : tables) {
         progress.setLabelText(QStringLiteral("Mengubah tabel %1 \u2026").arg(table));
         progress.show();
-        // The rewrite takes the server's time, not this window's: it runs on a
-        // connection of its own while the window keeps painting.
         TableConversion result;
-        std::optional<DbError> failure;
-        std::unique_ptr<QThread> worker(QThread::create([&] {
-            Connection own(QStringLiteral("kalawa-convert"));
-            own.setSettings(settings);
-            try {
-                if (!own.open())
-                    throw DbError(own.lastError());
-                result = convertTable(own, table);
-            } catch (const DbError &error) {
-                failure = error;
-            }
-        }));
+        std::exception_ptr failure;
         QEventLoop loop;
-        connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-        worker->start();
+        background.run<TableConversion>([table](Connection &own) { return convertTable(own, table); },
+            [&](const TableConversion &done) {
+                result = done;
+                loop.quit();
+            },
+            [&](const std::exception_ptr &error) {
+                failure = error;
+                loop.quit();
+            });
         loop.exec();
-        worker->wait();
         if (failure) {
             progress.hide();
-            Messages::databaseError(this, *failure);
+            try {
+                std::rethrow_exception(failure);
+            } catch (const DbError &error) {
+                Messages::databaseError(this, error);
+            }
             return;
         }
         if (!result.notice.isEmpty())

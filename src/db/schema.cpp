@@ -152,6 +152,22 @@ void createNotaGuard(Connection &connection)
                                    "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"));
 }
 
+// What the daily report sums, kept per day by every change to an order (see
+// shop/daysummary): a row per day (jenis H), per day and product (P, kode the
+// product) and per day and canvaser (C, kode the canvaser). versipola tells
+// which reply patterns the day's Sukses and Gagal were counted with.
+void createDaySummary(Connection &connection)
+{
+    connection.exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS `ringkasan` (`tanggal` date NOT NULL, `jenis` char(1) NOT NULL, "
+        "`kode` varchar(50) NOT NULL DEFAULT '', `baris` bigint NOT NULL DEFAULT 0, `nota` bigint NOT NULL DEFAULT 0, "
+        "`qty` double NOT NULL DEFAULT 0, `nilai` double NOT NULL DEFAULT 0, `dc` bigint NOT NULL DEFAULT 0, "
+        "`nilaidc` double NOT NULL DEFAULT 0, `da` bigint NOT NULL DEFAULT 0, `nilaida` double NOT NULL DEFAULT 0, "
+        "`sukses` bigint NOT NULL DEFAULT 0, `gagal` bigint NOT NULL DEFAULT 0, "
+        "`versipola` int unsigned NOT NULL DEFAULT 0, PRIMARY KEY (`tanggal`, `jenis`, `kode`)) "
+        "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"));
+}
+
 // An old database's tables get what a new installation has: InnoDB (a cluster
 // replicates nothing else), a primary key, and the date index the day searches
 // and the worker's queue of today read. Each of these rewrites the table.
@@ -344,6 +360,7 @@ void upgradeAtLogin(Connection &connection)
     upgradeStaffTables(connection);
     addOutletEndIndex(connection);
     createNotaGuard(connection);
+    createDaySummary(connection);
     if (!connection.probe(columnProbe("urutan", "polabalasan")))
         createReplyPatterns(connection);
 }
@@ -430,6 +447,7 @@ void installSchema(Connection &connection, bool demo)
 {
     runScript(connection, resourceText(QStringLiteral(":/sql/schema.sql")));
     createNotaGuard(connection);
+    createDaySummary(connection);
     createReplyPatterns(connection);
     if (demo)
         runScript(connection, resourceText(QStringLiteral(":/sql/demo.sql")));

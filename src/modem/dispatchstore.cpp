@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/sql.h"
 #include "shop/commands.h"
+#include "shop/daysummary.h"
 #include "shop/shopsettings.h"
 
 namespace kalawa {
@@ -50,19 +51,30 @@ int DispatchStore::write(const QString &statement)
     return changed;
 }
 
+int DispatchStore::writeNota(CommandQueue queue, const QString &nota, const QString &statement)
+{
+    int changed = 0;
+    m_connection.transaction([&] {
+        keepDaySummary(m_connection, tableName(queue), nota, [&] { changed = m_connection.exec(statement); });
+    });
+    return changed;
+}
+
 bool DispatchStore::claim(CommandQueue queue, const QueuedCommand &command, const QDate &today)
 {
-    return write("UPDATE " + tableName(queue) + " SET flag=" + sql::integer(kFlagInFlight)
-               + notaOfDay(command.nota, today) + " AND flag=0 AND approval like " + sql::like("%|" + m_workstationId)
-               + " AND formatsms=" + sql::text(command.command))
+    return writeNota(queue, command.nota,
+               "UPDATE " + tableName(queue) + " SET flag=" + sql::integer(kFlagInFlight)
+                   + notaOfDay(command.nota, today) + " AND flag=0 AND approval like "
+                   + sql::like("%|" + m_workstationId) + " AND formatsms=" + sql::text(command.command))
         > 0;
 }
 
 void DispatchStore::storeResult(
     CommandQueue queue, const QString &nota, const QDate &today, bool sent, const QString &reply)
 {
-    write("UPDATE " + tableName(queue) + " SET respond=" + sql::text(reply) + ",flag=" + sql::integer(sent ? 1 : -1)
-        + notaOfDay(nota, today) + " AND flag=" + sql::integer(kFlagInFlight));
+    writeNota(queue, nota,
+        "UPDATE " + tableName(queue) + " SET respond=" + sql::text(reply) + ",flag=" + sql::integer(sent ? 1 : -1)
+            + notaOfDay(nota, today) + " AND flag=" + sql::integer(kFlagInFlight));
 }
 
 QList<QueuedOutlet> DispatchStore::pendingOutlets(const QDate &today)

@@ -74,6 +74,8 @@ private:
     // One claim or result as a transaction of its own, run again when a
     // cluster rejects it; the rows it changed.
     int write(const QString &statement);
+    // The same for a change of an order's lines, keeping the day summary.
+    int writeNota(CommandQueue queue, const QString &nota, const QString &statement);
 
     Connection &m_connection;
     QString m_workstationId;

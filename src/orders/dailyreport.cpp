@@ -2,11 +2,10 @@
 
 #include "db/connection.h"
 #include "db/sql.h"
-#include "shop/replyoutcome.h"
+#include "shop/daysummary.h"
 
 #include <QHash>
 
-#include <algorithm>
 #include <array>
 
 namespace kalawa {
@@ -24,27 +23,13 @@ bool isCount(int column)
     return column == 1 || column == 4 || column == 6 || column >= 8;
 }
 
-QString inRange(const QDate &from, const QDate &to)
-{
-    return " WHERE tanggal BETWEEN " + sql::date(from) + " AND " + sql::date(to);
-}
-
 // The day grid, its last row the sum of the days. A nota belongs to one
-// day, so the days' distinct notas add up to the range's.
-ResultSet reportDays(Connection &connection, const QDate &from, const QDate &to)
+// day, so the days' notas add up to the range's.
+ResultSet reportDays(Connection &connection, const QString &range)
 {
-    const QString outcome = outcomeExpression(connection, OutcomeRows::Orders);
-    const QString range = inRange(from, to);
     const ResultSet sums = connection.select(
-        "SELECT tanggal,SUM(nota),SUM(qty),SUM(nilai),SUM(dc),SUM(dcn),SUM(da),SUM(dan),SUM(sukses),SUM(gagal) FROM ("
-        "SELECT tanggal,COUNT(DISTINCT nota) AS nota,SUM(qty) AS qty,SUM(totalharga) AS nilai,0 AS dc,0 AS dcn,"
-        "0 AS da,0 AS dan,"
-            + outcomeCountColumns(outcome, QStringLiteral("nota")) + " FROM penjualan" + range
-            + " GROUP BY tanggal UNION ALL SELECT tanggal,0,0,0,COUNT(*),SUM(nominal),0,0,"
-            + outcomeCountColumns(outcome, QStringLiteral("idx")) + " FROM transferdeposit" + range
-            + " GROUP BY tanggal UNION ALL SELECT tanggal,0,0,0,0,0,COUNT(*),SUM(nominal),"
-            + outcomeCountColumns(outcome, QStringLiteral("idx")) + " FROM depositagen" + range
-            + " GROUP BY tanggal) AS d GROUP BY tanggal ORDER BY tanggal DESC",
+        "SELECT tanggal,nota,qty,nilai,dc,nilaidc,da,nilaida,sukses,gagal FROM ringkasan WHERE jenis='H' AND " + range
+            + " AND (baris<>0 OR dc<>0 OR da<>0) ORDER BY tanggal DESC",
         Retry::Yes);
     QList<QMetaType> types{QMetaType::fromType<QString>()};
     for (int column = 1; column < kDayColumns.size(); ++column)
@@ -78,115 +63,57 @@ QString codeKey(const QString &code)
     return key;
 }
 
-struct ProductSales
+// The rows of a grid whose first column is a code of a master table, with the
+// code's name from that table put second.
+QList<QVariantList> withNames(Connection &connection, const QString &table, const QString &codeColumn,
+    const QString &nameColumn, const QList<QVariantList> &rows)
 {
-    QString code;
-    double qty = 0;
-    double value = 0;
-};
-
-struct CanvaserSales
-{
-    QString code;
-    qint64 notas = 0;
-    double sales = 0;
-    double deposits = 0;
-};
-
-// The names of the rows' codes in a master table, by codeKey.
-template <typename Row>
-QHash<QString, QString> namesOf(Connection &connection, const QString &table, const QString &codeColumn,
-    const QString &nameColumn, const QList<Row> &rows)
-{
-    QHash<QString, QString> names;
     if (rows.isEmpty())
-        return names;
+        return rows;
     QStringList literals;
-    for (const Row &row : rows)
-        literals << sql::text(row.code);
+    for (const QVariantList &row : rows)
+        literals << sql::text(row.at(0).toString());
     const ResultSet found = connection.select("SELECT " + codeColumn + "," + nameColumn + " FROM " + table + " WHERE "
             + codeColumn + " IN (" + literals.join(QLatin1Char(',')) + ")",
         Retry::Yes);
+    QHash<QString, QString> names;
     for (const QVariantList &row : found.rows())
         names.insert(codeKey(row.at(0).toString()), row.at(1).toString());
-    return names;
+    QList<QVariantList> named;
+    for (QVariantList row : rows) {
+        row.insert(1, names.value(codeKey(row.at(0).toString())));
+        named << row;
+    }
+    return named;
 }
 
-// Where the row of a code is in rows, a new row added for a new code.
-template <typename Row> qsizetype indexOf(QHash<QString, qsizetype> &index, QList<Row> &rows, const QString &code)
-{
-    const QString key = codeKey(code);
-    const auto found = index.constFind(key);
-    if (found != index.cend())
-        return *found;
-    index.insert(key, rows.size());
-    rows.append({code});
-    return rows.size() - 1;
-}
-
-// The product and canvaser grids from one pass over the lines: summed per
-// canvaser and product, with each canvaser's distinct notas on its rollup
-// row (a nota counts once however many products it holds).
 void reportProductsAndCanvasers(Connection &connection, const QString &range, DailyReport &report)
 {
-    const ResultSet sums
-        = connection.select("SELECT idcanvaser,kodeproduk,COUNT(DISTINCT nota),SUM(qty),SUM(totalharga) FROM penjualan"
-                + range + " GROUP BY idcanvaser,kodeproduk WITH ROLLUP",
-            Retry::Yes);
-    QList<ProductSales> products;
-    QHash<QString, qsizetype> productAt;
-    QList<CanvaserSales> canvasers;
-    QHash<QString, qsizetype> canvaserAt;
-    const auto canvaser
-        = [&](const QString &id) -> CanvaserSales & { return canvasers[indexOf(canvaserAt, canvasers, id)]; };
-    for (const QVariantList &row : sums.rows()) {
-        if (row.at(0).isNull())
-            continue; // the range's total
-        if (row.at(1).isNull()) {
-            CanvaserSales &sold = canvaser(row.at(0).toString());
-            sold.notas += row.at(2).toLongLong();
-            sold.sales += row.at(4).toDouble();
-            continue;
-        }
-        ProductSales &product = products[indexOf(productAt, products, row.at(1).toString())];
-        product.qty += row.at(3).toDouble();
-        product.value += row.at(4).toDouble();
-    }
-    const ResultSet deposits = connection.select(
-        "SELECT idcanvaser,SUM(nominal) FROM transferdeposit" + range + " GROUP BY idcanvaser", Retry::Yes);
-    for (const QVariantList &row : deposits.rows())
-        canvaser(row.at(0).toString()).deposits += row.at(1).toDouble();
-
-    const auto byCode = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
-    std::sort(products.begin(), products.end(), [&](const ProductSales &a, const ProductSales &b) {
-        return a.value != b.value ? a.value > b.value : byCode(a.code, b.code);
-    });
-    std::sort(canvasers.begin(), canvasers.end(), [&](const CanvaserSales &a, const CanvaserSales &b) {
-        if (a.sales != b.sales)
-            return a.sales > b.sales;
-        return a.deposits != b.deposits ? a.deposits > b.deposits : byCode(a.code, b.code);
-    });
-
-    const QHash<QString, QString> productNames = namesOf(
-        connection, QStringLiteral("produk"), QStringLiteral("kodeproduk"), QStringLiteral("namaproduk"), products);
-    QList<QVariantList> productRows;
-    for (const ProductSales &product : products)
-        productRows.append({product.code, productNames.value(codeKey(product.code)), product.qty, product.value});
     const QMetaType text = QMetaType::fromType<QString>();
     const QMetaType real = QMetaType::fromType<double>();
+    const ResultSet products = connection.select("SELECT kode,SUM(qty),SUM(nilai) FROM ringkasan WHERE jenis='P' AND "
+            + range + " GROUP BY kode HAVING SUM(baris)<>0 ORDER BY SUM(nilai) DESC,kode",
+        Retry::Yes);
     report.products = ResultSet(
         {QStringLiteral("Kode Produk"), QStringLiteral("Nama Produk"), QStringLiteral("Qty"), QStringLiteral("Nilai")},
-        productRows, {text, text, real, real});
+        withNames(connection, QStringLiteral("produk"), QStringLiteral("kodeproduk"), QStringLiteral("namaproduk"),
+            products.rows()),
+        {text, text, real, real});
 
-    const QHash<QString, QString> canvaserNames = namesOf(
-        connection, QStringLiteral("canvaser"), QStringLiteral("idcanvaser"), QStringLiteral("namacanvas"), canvasers);
-    QList<QVariantList> canvaserRows;
-    for (const CanvaserSales &sold : canvasers)
-        canvaserRows.append(
-            {sold.code, canvaserNames.value(codeKey(sold.code)), sold.notas, sold.sales, sold.deposits});
+    QList<QVariantList> canvasers
+        = connection
+              .select("SELECT kode,SUM(nota),SUM(nilai),SUM(nilaidc) FROM ringkasan WHERE jenis='C' AND " + range
+                      + " GROUP BY kode HAVING SUM(baris)<>0 OR SUM(dc)<>0 ORDER BY SUM(nilai) DESC,SUM(nilaidc) "
+                        "DESC,kode",
+                  Retry::Yes)
+              .rows();
+    for (QVariantList &row : canvasers)
+        row[1] = row.at(1).toLongLong();
     report.canvasers = ResultSet({QStringLiteral("ID Canvaser"), QStringLiteral("Nama"), QStringLiteral("Nota"),
                                      QStringLiteral("Nilai Penjualan"), QStringLiteral("Nilai Deposit")},
-        canvaserRows, {text, text, QMetaType::fromType<qint64>(), real, real});
+        withNames(connection, QStringLiteral("canvaser"), QStringLiteral("idcanvaser"), QStringLiteral("namacanvas"),
+            canvasers),
+        {text, text, QMetaType::fromType<qint64>(), real, real});
 }
 
 } // namespace
@@ -194,8 +121,10 @@ void reportProductsAndCanvasers(Connection &connection, const QString &range, Da
 DailyReport dailyReport(Connection &connection, const QDate &from, const QDate &to)
 {
     DailyReport report{from, to, {}, {}, {}};
-    report.days = reportDays(connection, from, to);
-    reportProductsAndCanvasers(connection, inRange(from, to), report);
+    refreshDaySummary(connection, from, to);
+    const QString range = "tanggal BETWEEN " + sql::date(from) + " AND " + sql::date(to);
+    report.days = reportDays(connection, range);
+    reportProductsAndCanvasers(connection, range, report);
     return report;
 }
 

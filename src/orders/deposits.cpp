@@ -11,6 +11,7 @@
 #include "orders/notatable.h"
 #include "orders/sales.h"
 #include "shop/commands.h"
+#include "shop/daysummary.h"
 #include "shop/replyoutcome.h"
 #include "shop/shopsettings.h"
 
@@ -96,10 +97,12 @@ DepositSave saveDeposit(Connection &connection, const DepositFlow &flow, const D
         }
         if (nota == kAutoNota)
             result.nota = nextNota(connection, flow.table);
-        connection.exec("INSERT INTO " + flow.table + " (nota,tanggal,waktu," + flow.idColumn
-            + ",nominal,catatan,flag,op,carabayar) VALUES (" + sql::text(result.nota) + "," + sql::date(transfer.date)
-            + "," + sql::text(transfer.time) + "," + sql::text(id) + "," + nominal + "," + sql::text(transfer.note)
-            + ",0," + sql::text(user) + "," + sql::text(transfer.paymentMethod) + ")");
+        keepDaySummary(connection, flow.table, result.nota, [&] {
+            connection.exec("INSERT INTO " + flow.table + " (nota,tanggal,waktu," + flow.idColumn
+                + ",nominal,catatan,flag,op,carabayar) VALUES (" + sql::text(result.nota) + ","
+                + sql::date(transfer.date) + "," + sql::text(transfer.time) + "," + sql::text(id) + "," + nominal + ","
+                + sql::text(transfer.note) + ",0," + sql::text(user) + "," + sql::text(transfer.paymentMethod) + ")");
+        });
     });
     return result;
 }

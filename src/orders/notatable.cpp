@@ -6,6 +6,7 @@
 #include "db/dberror.h"
 #include "db/sql.h"
 #include "master/paymentmethods.h"
+#include "shop/daysummary.h"
 
 #include <QStringList>
 
@@ -106,7 +107,7 @@ bool deleteUnapprovedNota(Connection &connection, const QString &table, const QS
         deleted = false;
         if (notaApproved(connection, table, nota))
             return;
-        connection.exec("DELETE FROM " + table + whereNota(nota));
+        keepDaySummary(connection, table, nota, [&] { connection.exec("DELETE FROM " + table + whereNota(nota)); });
         deleted = true;
     });
     return deleted;
@@ -144,8 +145,10 @@ void writeApproval(
     Connection &connection, const QString &table, const QString &nota, const Session &session, const QString &command)
 {
     connection.transaction([&] {
-        connection.exec("UPDATE " + table + " SET approval=" + sql::text(session.user + "|" + session.workstation)
-            + ",formatsms=" + sql::text(command) + ",flag=0" + whereNota(nota));
+        keepDaySummary(connection, table, nota, [&] {
+            connection.exec("UPDATE " + table + " SET approval=" + sql::text(session.user + "|" + session.workstation)
+                + ",formatsms=" + sql::text(command) + ",flag=0" + whereNota(nota));
+        });
     });
 }
 

@@ -12,6 +12,7 @@
 #include "master/partners.h"
 #include "orders/notatable.h"
 #include "shop/commands.h"
+#include "shop/daysummary.h"
 #include "shop/replyoutcome.h"
 #include "shop/shopsettings.h"
 
@@ -167,13 +168,15 @@ SalesSave saveSalesOrder(Connection &connection, const SalesOrder &order, SalesM
                 return;
             }
         }
-        if (mode == SalesMode::Change)
-            connection.exec("DELETE FROM penjualan where nota=" + sql::text(order.nota));
         if (order.nota == kAutoNota)
             result.nota = nextNota(connection, kTable);
-        const QString insert = insertStatement(order, result.nota, lines, grandTotal, user);
-        if (!insert.isEmpty())
-            connection.exec(insert);
+        keepDaySummary(connection, kTable, result.nota, [&] {
+            if (mode == SalesMode::Change)
+                connection.exec("DELETE FROM penjualan where nota=" + sql::text(order.nota));
+            const QString insert = insertStatement(order, result.nota, lines, grandTotal, user);
+            if (!insert.isEmpty())
+                connection.exec(insert);
+        });
     });
     return result;
 }

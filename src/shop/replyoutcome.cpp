@@ -3,6 +3,9 @@
 #include "db/connection.h"
 #include "db/sql.h"
 
+#include <QCryptographicHash>
+#include <QtEndian>
+
 namespace kalawa {
 
 QList<ReplyPattern> loadReplyPatterns(Connection &connection)
@@ -38,6 +41,15 @@ QString saveReplyPatterns(Connection &connection, const QList<ReplyPattern> &pat
         }
     });
     return QString();
+}
+
+quint32 patternVersion(const QList<ReplyPattern> &patterns)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const ReplyPattern &pattern : patterns)
+        hash.addData((pattern.order + QChar(1) + pattern.pattern + QChar(1) + pattern.outcome + QChar(2)).toUtf8());
+    const quint32 version = qFromBigEndian<quint32>(hash.result().constData());
+    return version == 0 ? 1 : version;
 }
 
 QString outcomeExpression(const QList<ReplyPattern> &patterns, OutcomeRows rows, const QString &prefix)

@@ -35,6 +35,10 @@ QList<ReplyPattern> loadReplyPatterns(Connection &connection);
 // the message names the row (counted from 1). Empty when saved.
 QString saveReplyPatterns(Connection &connection, const QList<ReplyPattern> &patterns);
 
+// A number that changes with the patterns: what was counted with other
+// patterns is counted again. Never 0.
+quint32 patternVersion(const QList<ReplyPattern> &patterns);
+
 // The SQL expression of a row's outcome from its flag, approval and respond
 // ("-", "ANTRI", "GAGAL KIRIM", the hasil of the first matching pattern,
 // "TANPA BALASAN", "TIDAK DIKENAL"). prefix qualifies the columns ("p." or

@@ -10,7 +10,7 @@ using namespace kalawa::test;
 namespace {
 
 const QStringList kAllTables{"setting", "useram", "hakuser", "penjualan", "rs", "produk", "logtrxsms", "canvaser",
-    "agenpulsa", "transferdeposit", "depositagen", "carabayar", "polabalasan"};
+    "agenpulsa", "transferdeposit", "depositagen", "carabayar", "polabalasan", "ringkasan"};
 
 // A database as an older version left it: only the tables the program never
 // creates, and `setting` and `penjualan` without any column added later.

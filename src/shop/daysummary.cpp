@@ -1,0 +1,154 @@
+#include "daysummary.h"
+
+#include "db/connection.h"
+#include "db/dberror.h"
+#include "db/sql.h"
+#include "shop/replyoutcome.h"
+
+namespace kalawa {
+
+namespace {
+
+constexpr int kDaysPerTransaction = 31;
+
+// ringkasan's summed columns, in the order every part below gives them.
+const QStringList kSums{"baris", "nota", "qty", "nilai", "dc", "nilaidc", "da", "nilaida", "sukses", "gagal"};
+
+// What the rows of an order table give to the summary: grouped SELECTs of
+// jenis, kode and the first eight of kSums; a row per day (H) also counts
+// the outcomes. Sales count notas (a nota of three lines is one order),
+// deposits count rows. H's baris, dc and da count the rows of the three
+// tables, which is how a day that does not add up is found.
+struct Part
+{
+    QString columns;
+    QString groupBy;
+    bool outcomes = false;
+};
+
+struct Source
+{
+    QString table;
+    QString outcomeKey;
+    QList<Part> parts;
+};
+
+const QList<Source> &sources()
+{
+    const QString day = QStringLiteral("tanggal");
+    static const QList<Source> all{
+        {QStringLiteral("penjualan"), QStringLiteral("nota"),
+            {{QStringLiteral("'H' AS jenis,'' AS kode,COUNT(*) AS baris,COUNT(DISTINCT nota) AS nota,SUM(qty) AS qty,"
+                             "SUM(totalharga) AS nilai,0 AS dc,0 AS nilaidc,0 AS da,0 AS nilaida"),
+                 day, true},
+                {QStringLiteral("'P',kodeproduk,COUNT(*),0,SUM(qty),SUM(totalharga),0,0,0,0"),
+                    QStringLiteral("tanggal,kodeproduk")},
+                {QStringLiteral("'C',idcanvaser,COUNT(*),COUNT(DISTINCT nota),SUM(qty),SUM(totalharga),0,0,0,0"),
+                    QStringLiteral("tanggal,idcanvaser")}}},
+        {QStringLiteral("transferdeposit"), QStringLiteral("idx"),
+            {{QStringLiteral("'H' AS jenis,'' AS kode,0 AS baris,0 AS nota,0 AS qty,0 AS nilai,COUNT(*) AS dc,"
+                             "SUM(nominal) AS nilaidc,0 AS da,0 AS nilaida"),
+                 day, true},
+                {QStringLiteral("'C',idcanvaser,0,0,0,0,COUNT(*),SUM(nominal),0,0"),
+                    QStringLiteral("tanggal,idcanvaser")}}},
+        {QStringLiteral("depositagen"), QStringLiteral("idx"),
+            {{QStringLiteral("'H' AS jenis,'' AS kode,0 AS baris,0 AS nota,0 AS qty,0 AS nilai,0 AS dc,0 AS nilaidc,"
+                             "COUNT(*) AS da,SUM(nominal) AS nilaida"),
+                day, true}}},
+    };
+    return all;
+}
+
+const Source &sourceOf(const QString &table)
+{
+    for (const Source &source : sources()) {
+        if (source.table == table)
+            return source;
+    }
+    throw DbError(QStringLiteral("Tabel tanpa ringkasan: ") + table);
+}
+
+// Adds (sign "") or takes away (sign "-") what rows of a source give. Being an
+// INSERT ... SELECT, it reads the rows' last committed state under shared
+// locks, not the transaction's snapshot.
+void addToSummary(Connection &connection, const Source &source, const QList<ReplyPattern> &patterns,
+    const QString &rows, const QString &sign)
+{
+    const QString outcome = outcomeExpression(patterns, OutcomeRows::Orders);
+    const QString from = " FROM " + source.table + " WHERE " + rows;
+    QStringList parts;
+    for (const Part &part : source.parts) {
+        parts << "SELECT tanggal," + part.columns + ","
+                + (part.outcomes ? outcomeCountColumns(outcome, source.outcomeKey) : QStringLiteral("0,0")) + from
+                + " GROUP BY " + part.groupBy;
+    }
+    QStringList signedSums;
+    QStringList added;
+    for (const QString &sum : kSums) {
+        signedSums << sign + sum;
+        added << "ringkasan." + sum + "=ringkasan." + sum + "+VALUES(" + sum + ")";
+    }
+    connection.exec("INSERT INTO ringkasan (tanggal,jenis,kode," + kSums.join(QLatin1Char(',')) + ",versipola) "
+        + "SELECT tanggal,jenis,kode," + signedSums.join(QLatin1Char(',')) + ","
+        + sql::integer(patternVersion(patterns)) + " FROM (" + parts.join(QStringLiteral(" UNION ALL "))
+        + ") AS d ON DUPLICATE KEY UPDATE " + added.join(QLatin1Char(','))
+        // Sums counted with other patterns are no one's: the next report counts the day again.
+        + ",ringkasan.versipola=IF(ringkasan.versipola=VALUES(versipola),ringkasan.versipola,0)");
+}
+
+QString dateList(const QList<QDate> &days)
+{
+    QStringList dates;
+    for (const QDate &day : days)
+        dates << sql::date(day);
+    return "tanggal IN (" + dates.join(QLatin1Char(',')) + ")";
+}
+
+// The days of the range whose summary does not match their orders.
+QList<QDate> staleDays(Connection &connection, const QString &range, quint32 version)
+{
+    const ResultSet days = connection.select(
+        "SELECT tanggal FROM (SELECT tanggal,COUNT(*) AS b,0 AS c,0 AS a,0 AS v FROM penjualan WHERE " + range
+            + " GROUP BY tanggal UNION ALL SELECT tanggal,0,COUNT(*),0,0 FROM transferdeposit WHERE " + range
+            + " GROUP BY tanggal UNION ALL SELECT tanggal,0,0,COUNT(*),0 FROM depositagen WHERE " + range
+            + " GROUP BY tanggal UNION ALL SELECT tanggal,-baris,-dc,-da,versipola<>" + sql::integer(version)
+            + " FROM ringkasan WHERE jenis='H' AND " + range
+            + ") AS d GROUP BY tanggal HAVING SUM(b)<>0 OR SUM(c)<>0 OR SUM(a)<>0 OR SUM(v)<>0 ORDER BY tanggal",
+        Retry::Yes);
+    QList<QDate> stale;
+    for (const QVariantList &row : days.rows())
+        stale << row.at(0).toDate();
+    return stale;
+}
+
+} // namespace
+
+void keepDaySummary(
+    Connection &connection, const QString &table, const QString &nota, const std::function<void()> &change)
+{
+    const Source &source = sourceOf(table);
+    const QList<ReplyPattern> patterns = loadReplyPatterns(connection);
+    const QString rows = "nota=" + sql::text(nota);
+    addToSummary(connection, source, patterns, rows, QStringLiteral("-"));
+    change();
+    addToSummary(connection, source, patterns, rows, QString());
+}
+
+int refreshDaySummary(Connection &connection, const QDate &from, const QDate &to)
+{
+    const QList<ReplyPattern> patterns = loadReplyPatterns(connection);
+    const QList<QDate> stale = staleDays(
+        connection, "tanggal BETWEEN " + sql::date(from) + " AND " + sql::date(to), patternVersion(patterns));
+    for (qsizetype start = 0; start < stale.size(); start += kDaysPerTransaction) {
+        const QString days = dateList(stale.mid(start, kDaysPerTransaction));
+        connection.transaction([&] {
+            const QList<ReplyPattern> current = loadReplyPatterns(connection);
+            connection.exec("DELETE FROM ringkasan WHERE " + days);
+            for (const Source &source : sources())
+                addToSummary(connection, source, current, days, QString());
+        });
+    }
+    return int(stale.size());
+}
+
+} // namespace kalawa

@@ -2,13 +2,14 @@
 //
 // Usage: QT_QPA_PLATFORM=offscreen bench_dailyreport [lines]
 //   Stores 1,000,000 order lines (three per nota) over 365 days and 40,000
-//   deposits, then times "Tampilkan" on a new tab, from the click until the
-//   three grids and the chart are on screen, for the last 31 and 365 days
-//   (goals: 1 s and 3 s). Beside it, the baseline: the server alone summing
-//   the same lines per day, without outcomes, products or canvasers. The
-//   server has a buffer pool that holds the year (kBufferPool), as an office
-//   server would; the first run of each range is reported apart from the
-//   median of five.
+//   deposits by SQL, as an older version left them, without a day summary.
+//   Times the first report of the year, which sums every day once, then
+//   "Tampilkan" on a new tab, from the click until the three grids and the
+//   chart are on screen, for the last 31 and 365 days (goals: 1 s and 3 s),
+//   median of five. Beside it, the baseline: the server alone summing the
+//   same lines per day, without outcomes, products or canvasers. Last, the
+//   cost of keeping the summary: a three-line order save. The server has a
+//   buffer pool that holds the year (kBufferPool), as an office server would.
 
 #include "benchorders.h"
 #include "db/sql.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace kalawa;
@@ -100,6 +102,9 @@ int main(int argc, char *argv[])
     std::printf("%d order lines and 40000 deposits over 365 days stored in %.1f s (server %s)\n", lines,
         timer.elapsed() / 1000.0, qPrintable(kBufferPool));
 
+    const double first = shownReport(c, 365);
+    std::printf("first 365-day report, every day of the year summed once: %.2f s\n", first / 1000);
+
     for (const auto &[days, goal] : {std::pair{31, 1000.0}, std::pair{365, 3000.0}}) {
         QList<double> shown;
         QList<double> bare;
@@ -107,10 +112,11 @@ int main(int argc, char *argv[])
             shown << shownReport(c, days);
             bare << baseline(c, days);
         }
-        std::printf("%3d days: report shown in median %.0f ms (goal < %.0f ms: %s), first run %.0f ms; server's bare "
-                    "day sums median %.0f ms, first run %.0f ms\n",
-            days, median(shown), goal, median(shown) < goal ? "met" : "MISSED", shown.first(), median(bare),
-            bare.first());
+        std::printf("%3d days: report shown in median %.0f ms (goal < %.0f ms: %s), slowest %.0f ms; server's bare "
+                    "day sums median %.0f ms (%.2fx the report)\n",
+            days, median(shown), goal, median(shown) < goal ? "met" : "MISSED",
+            *std::max_element(shown.begin(), shown.end()), median(bare), median(bare) / median(shown));
     }
+    std::printf("three-line order save, its day summary kept: median %.1f ms of 50\n", medianSave(c, 50));
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "modem/dispatchstore.h"
 #include "orders/deposits.h"
 #include "orders/sales.h"
+#include "support/daysummarycheck.h"
 #include "support/testdatabase.h"
 
 #include <QProcess>
@@ -102,6 +103,33 @@ private slots:
         QVERIFY(check.open());
         QCOMPARE(check.select("SELECT COUNT(*),COUNT(DISTINCT nota) FROM penjualan").rows(),
             (QList<QVariantList>{{4 * kEach, 2 * kEach}}));
+    }
+
+    // Sales through one node and transfers through another write the same
+    // day's summary row: the loser at commit runs again, and nothing is lost.
+    void theDaySummaryStaysExactWithWritesThroughTwoNodes()
+    {
+        ClusterDatabase cluster;
+        const auto failures = cluster.db.onTwoConnections(
+            [&](Connection &c, int which) {
+                for (int i = 1; i <= 10; ++i) {
+                    if (which == 0)
+                        saveSalesOrder(c, order(), SalesMode::New, "k");
+                    else
+                        saveDeposit(c, depositFlow(PartnerKind::Canvaser),
+                            {kDay, "10:20:30", kAutoNota, "CV01", QString::number(i * 1000), "", "TUNAI"}, false, "k");
+                }
+            },
+            cluster.sides);
+        QCOMPARE(failures[0], QString());
+        QCOMPARE(failures[1], QString());
+        Connection check("check");
+        check.setSettings(cluster.sides[1]);
+        QVERIFY(check.open());
+        const QList<QVariantList> kept = summaryRows(check);
+        QCOMPARE(kept.size(), 4); // the day, two products, the canvaser
+        QCOMPARE(kept.first().mid(3, 6), (QVariantList{20, 10, 50., 375000., 10, 55000.}));
+        QCOMPARE(kept, summedAgain(check));
     }
 
     void theSameTransferThroughTwoNodesIsStoredOnce()

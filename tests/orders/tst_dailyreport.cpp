@@ -1,5 +1,11 @@
+#include "base/session.h"
 #include "db/sql.h"
+#include "modem/dispatchstore.h"
 #include "orders/dailyreport.h"
+#include "orders/deposits.h"
+#include "orders/sales.h"
+#include "shop/replyoutcome.h"
+#include "support/daysummarycheck.h"
 #include "support/testdatabase.h"
 
 #include <QtTest>
@@ -103,6 +109,16 @@ QVariantList numbers(const ResultSet &rows, int row)
             value = value.toDouble();
     }
     return values;
+}
+
+SalesOrder sale(const QDate &day, const QString &nota, const QList<SalesLine> &lines)
+{
+    return {day, "10:00:00", nota, "081234500001", "CV01", "TUNAI", "", lines};
+}
+
+DepositTransfer transfer(const QDate &day, const QString &id, const QString &amount)
+{
+    return {day, "10:00:00", kAutoNota, id, amount, "", "TUNAI"};
 }
 
 } // namespace
@@ -212,6 +228,110 @@ private slots:
         QCOMPARE(report.days.rowCount(), 1);
         QVERIFY(report.products.isEmpty());
         QVERIFY(report.canvasers.isEmpty());
+    }
+
+    // Saves, a change that moves an order to another day, a delete, approvals
+    // and the worker's claim and reply: the summary kept along the way is the
+    // one summed again from the orders.
+    void everyChangeOfAnOrderKeepsTheSummary()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        const QDate today = QDate::currentDate();
+        const Session approver{"boss", "0A0B0C0D"};
+        const auto save = [&](const SalesOrder &order, SalesMode mode) {
+            return saveSalesOrder(c, order, mode, "kasir").nota;
+        };
+        QCOMPARE(save(sale(today, kAutoNota, {{"S5", "", "3", "5500", ""}, {"S10", "", "2", "10500", ""}}),
+                     SalesMode::New),
+            QString("0001"));
+        QCOMPARE(save(sale(today.addDays(-3), kAutoNota, {{"S5", "", "1", "5500", ""}}), SalesMode::New),
+            QString("0002"));
+        QCOMPARE(save(sale(today, kAutoNota, {{"S20", "", "1", "20250", ""}}), SalesMode::New), QString("0003"));
+        save(sale(today.addDays(-2), "0002", {{"S10", "", "4", "10500", ""}, {"S20", "", "1", "20250", ""}}),
+            SalesMode::Change);
+        QVERIFY(deleteSalesOrder(c, "0003"));
+        QCOMPARE(approveSalesOrder(c, "0001", approver), QString());
+
+        const DepositFlow &transfers = depositFlow(PartnerKind::Canvaser);
+        QCOMPARE(saveDeposit(c, transfers, transfer(today, "CV01", "150000"), false, "kasir").result,
+            DepositSave::Saved);
+        QCOMPARE(saveDeposit(c, depositFlow(PartnerKind::Agent), transfer(today.addDays(-1), "AG01", "70000"), false,
+                     "kasir")
+                     .result,
+            DepositSave::Saved);
+        QCOMPARE(approveDeposit(c, transfers, "0001", approver), QString());
+        DispatchStore store(c, approver.workstation);
+        const QList<std::pair<CommandQueue, QString>> replies{
+            {CommandQueue::Sales, "Transaksi gagal, saldo tidak cukup"},
+            {CommandQueue::CanvaserDeposit, "Deposit berhasil"}};
+        for (const auto &[queue, reply] : replies) {
+            const QList<QueuedCommand> pending = store.pendingCommands(queue, today);
+            QCOMPARE(pending.size(), 1);
+            QVERIFY(store.claim(queue, pending.first(), today));
+            store.storeResult(queue, pending.first().nota, today, true, reply);
+        }
+
+        QCOMPARE(refreshDaySummary(c, today.addDays(-30), today), 0);
+        const QList<QVariantList> kept = summaryRows(c);
+        QCOMPARE(kept.size(), 9);
+        QCOMPARE(kept, summedAgain(c));
+        const DailyReport report = dailyReport(c, today.addDays(-3), today);
+        QCOMPARE(numbers(report.days, 0),
+            (QVariantList{today.toString("dd/MM/yyyy"), 1., 5., 37500., 1., 150000., 0., 0., 1., 1.}));
+        QCOMPARE(report.days.rowCount(), 4); // today, yesterday's agent deposit, the changed order, TOTAL
+    }
+
+    // Orders written by other means, and reply patterns changed since a day
+    // was counted: the next report counts those days again.
+    void daysThatDoNotAddUpAreCountedAgain()
+    {
+        TestDatabase db;
+        Connection &c = db.connection();
+        storeFixture(c);
+        const QDate last = kFirst.addDays(2);
+        QCOMPARE(refreshDaySummary(c, kFirst, last), 3);
+        QCOMPARE(refreshDaySummary(c, kFirst, last), 0);
+
+        c.exec("INSERT INTO penjualan (tanggal,nota,kodeproduk,qty,totalharga,idcanvaser) VALUES (" + sql::date(last)
+            + ",\"J9\",\"S5\",1,5500,\"CV02\")");
+        c.exec("DELETE FROM depositagen WHERE flag=0");
+        QCOMPARE(refreshDaySummary(c, kFirst, last), 2);
+        QCOMPARE(numbers(dailyReport(c, last, last).days, 0),
+            (QVariantList{last.toString("dd/MM/yyyy"), 4., 9., 113750., 0., 0., 0., 0., 0., 1.}));
+
+        // Only "berhasil" is known now, and it means refused.
+        QCOMPARE(saveReplyPatterns(c, {{"1", "berhasil", kGagal}}), QString());
+        const DailyReport report = dailyReport(c, kFirst, kFirst);
+        QCOMPARE(numbers(report.days, 0),
+            (QVariantList{kFirst.toString("dd/MM/yyyy"), 2., 4., 27000., 1., 100000., 0., 0., 0., 1.}));
+        QCOMPARE(refreshDaySummary(c, kFirst, last), 2);
+        QCOMPARE(summaryRows(c), summedAgain(c));
+    }
+
+    // Two workstations writing the same day at once, each through its own
+    // connection: sales on one, transfers on the other.
+    void writesOfOneDayAtOnceKeepTheSummaryExact()
+    {
+        TestDatabase db(true, true);
+        const QDate today = QDate::currentDate();
+        const auto failures = db.onTwoConnections([&](Connection &c, int which) {
+            for (int i = 1; i <= 10; ++i) {
+                if (which == 0)
+                    saveSalesOrder(c, sale(today, kAutoNota, {{"S5", "", QString::number(i), "5500", ""}}),
+                        SalesMode::New, "kasir");
+                else
+                    saveDeposit(c, depositFlow(PartnerKind::Canvaser),
+                        transfer(today, "CV01", QString::number(i * 1000)), false, "kasir");
+            }
+        });
+        QCOMPARE(failures[0], QString());
+        QCOMPARE(failures[1], QString());
+        Connection &c = db.connection();
+        const QList<QVariantList> kept = summaryRows(c);
+        QCOMPARE(kept.size(), 3); // the day, its product, its canvaser
+        QCOMPARE(kept.first().mid(3, 5), (QVariantList{10, 10, 55., 302500., 10})); // baris, nota, qty, nilai, dc
+        QCOMPARE(kept, summedAgain(c));
     }
 };
 

@@ -63,6 +63,9 @@ double shownReport(Connection &c, int days)
     QElapsedTimer timer;
     timer.start();
     QTest::mouseClick(tab.findChild<QPushButton *>(QStringLiteral("btampil")), Qt::LeftButton);
+    // The report is read in the background; its result comes back as an event.
+    while (tab.isSearching())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     tab.repaint();
     QCoreApplication::processEvents();
     const double ms = timer.nsecsElapsed() / 1e6;

@@ -286,8 +286,12 @@ ResultSet Connection::runWithRetry(const QString &statement, bool wantRows, Retr
         return run(statement, wantRows, affected);
     } catch (const DbError &error) {
         // A read outside a transaction may always run again, on the server
-        // that answers now; a transaction runs again as a whole or not at all.
-        const bool lostRead = wantRows && !m_inTransaction && isServerLost(error);
+        // that answers now; a transaction runs again as a whole or not at all:
+        // a statement of it run again on its own would leave the rest of the
+        // transaction to run without it, one statement at a time.
+        if (m_inTransaction)
+            throw;
+        const bool lostRead = wantRows && isServerLost(error);
         if (retry == Retry::No && !lostRead)
             throw;
         reconnect();

@@ -99,6 +99,30 @@ private slots:
         QVERIFY(!c.select("SELECT @@SESSION.sql_mode").firstText().contains("STRICT"));
     }
 
+    // A statement of a transaction that may be retried on its own (Retry::Yes)
+    // is not, when its connection is lost: the whole transaction runs again, so
+    // no part of it lands without the rest.
+    void aLostTransactionRunsAgainAsAWhole()
+    {
+        TestDatabase db;
+        Connection &c = db.connection();
+        Connection killer("killer");
+        killer.setSettings(db.settings());
+        QVERIFY(killer.open());
+        int attempts = 0;
+        c.transaction([&] {
+            ++attempts;
+            c.exec("INSERT INTO useram VALUES (\"a\", \"p\", \"1\")");
+            if (attempts == 1)
+                killer.exec("KILL " + c.select("SELECT CONNECTION_ID()").firstText());
+            c.select("SELECT COUNT(*) FROM useram", Retry::Yes);
+            c.exec("INSERT INTO useram VALUES (\"b\", \"p\", \"0\")");
+        });
+        QCOMPARE(attempts, 2);
+        QCOMPARE(c.select("SELECT userid FROM useram ORDER BY userid").rows(),
+            (QList<QVariantList>{{"a"}, {"b"}}));
+    }
+
     void reconnectToAStoppedServerWaitsItsPauseAndGivesUp()
     {
         Connection c("unreachable");

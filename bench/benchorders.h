@@ -32,7 +32,8 @@ inline SalesOrder threeLines()
     return order;
 }
 
-// Stores lines order lines, three per nota, over the 365 days up to today:
+// Stores lines order lines, three per nota, over the 365 days up to today,
+// oldest day first as a shop writes them:
 // products S5, S10 and S20, canvasers CV01 and CV02, every order approved and
 // sent, its reply one of four (carried out, refused, unknown, none).
 inline void storeSalesLines(Connection &c, int lines)
@@ -52,7 +53,8 @@ inline void storeSalesLines(Connection &c, int lines)
         "ELT(seq MOD 3 + 1, \"S5\", \"S10\", \"S20\"), 1 + seq MOD 5, 5500, 5500 * (1 + seq MOD 5), "
         "CONCAT(\"CV0\", seq MOD 2 + 1), 50000, \"bench\", \"\", 1, \"TUNAI\", \"LUNAS|bench\", \"bench|0A0B0C0D\", "
         "\"ORDER.x\", ELT((seq DIV 3) MOD 4 + 1, \"Transaksi ke 0812 BERHASIL, sisa saldo 1.250.000\", "
-        "\"Transaksi gagal, saldo tidak cukup\", \"Pesan anda sedang diproses\", \"\") FROM seq"));
+        "\"Transaksi gagal, saldo tidak cukup\", \"Pesan anda sedang diproses\", \"\") FROM seq "
+        "ORDER BY (seq DIV 3) MOD 365 DESC, seq"));
     c.exec(QStringLiteral("DROP TEMPORARY TABLE seq"));
 }
 

@@ -108,13 +108,7 @@ QString rootSql(const QString &dir, const QString &statement)
 
 void fill(Connection &c, int lines)
 {
-    c.exec(QStringLiteral("CREATE TABLE seq (seq int NOT NULL PRIMARY KEY)"));
-    for (int start = 0; start < lines; start += 10000) {
-        QStringList values;
-        for (int i = start; i < std::min(lines, start + 10000); ++i)
-            values << "(" + QString::number(i) + ")";
-        c.exec("INSERT INTO seq VALUES " + values.join(','));
-    }
+    createSequence(c, lines);
     // In slices: one write set of a million rows would hold up the whole cluster.
     for (int start = 0; start < lines; start += 50000) {
         c.exec(QStringLiteral(
@@ -127,7 +121,7 @@ void fill(Connection &c, int lines)
                    .arg(start)
                    .arg(start + 50000));
     }
-    c.exec(QStringLiteral("DROP TABLE seq"));
+    c.exec(QStringLiteral("DROP TEMPORARY TABLE seq"));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 //   with 1,000,000 rows in each table spread over 365 days: first without the
 //   index on the date, then after the login's upgrade has added it.
 
+#include "benchorders.h"
 #include "db/schema.h"
 #include "db/sql.h"
 #include "master/importer.h"
@@ -204,13 +205,7 @@ int benchSearch(Connection &c, int rows)
     };
 
     // A database as an older version left it: no index on the date.
-    c.exec(QStringLiteral("CREATE TEMPORARY TABLE seq (seq int NOT NULL PRIMARY KEY)"));
-    for (int start = 0; start < rows; start += 10000) {
-        QStringList values;
-        for (int i = start; i < std::min(rows, start + 10000); ++i)
-            values << "(" + QString::number(i) + ")";
-        c.exec("INSERT INTO seq VALUES " + values.join(','));
-    }
+    bench::createSequence(c, rows);
     for (const List &list : lists) {
         c.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(list.table)));
         c.exec(QStringLiteral("ALTER TABLE %1 DROP INDEX tanggal").arg(QLatin1String(list.table)));

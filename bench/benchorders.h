@@ -32,19 +32,21 @@ inline SalesOrder threeLines()
     return order;
 }
 
+// A temporary table seq of the numbers 0 .. count - 1, for INSERT ... SELECT
+// ... FROM seq (from the server's sequence engine).
+inline void createSequence(Connection &c, int count)
+{
+    c.exec("CREATE TEMPORARY TABLE seq (seq int NOT NULL PRIMARY KEY) SELECT seq FROM seq_0_to_"
+        + QString::number(std::max(count, 1)) + " WHERE seq < " + QString::number(count));
+}
+
 // Stores lines order lines, three per nota, over the 365 days up to today,
 // oldest day first as a shop writes them:
 // products S5, S10 and S20, canvasers CV01 and CV02, every order approved and
 // sent, its reply one of four (carried out, refused, unknown, none).
 inline void storeSalesLines(Connection &c, int lines)
 {
-    c.exec(QStringLiteral("CREATE TEMPORARY TABLE seq (seq int NOT NULL PRIMARY KEY)"));
-    for (int start = 0; start < lines; start += 10000) {
-        QStringList values;
-        for (int i = start; i < std::min(lines, start + 10000); ++i)
-            values << "(" + QString::number(i) + ")";
-        c.exec("INSERT INTO seq VALUES " + values.join(','));
-    }
+    createSequence(c, lines);
     c.exec(QStringLiteral(
         "INSERT INTO penjualan (tanggal,waktu,nota,msisdnrs,kodeproduk,qty,harga,totalharga,idcanvaser,grandtotal,"
         "userid,catatan,flag,carabayar,statusbayar,approval,formatsms,respond) SELECT "

@@ -64,6 +64,11 @@ fi
 
 status=0
 ctest --test-dir "$build" --output-on-failure -j2 "$@" || status=$?
+# A test that lost its server: show how the server ended.
+if [ $status -ne 0 ] && grep -q "got signal" "$tmp/db/error.log" 2>/dev/null; then
+    echo "== the test server's error log ==" >&2
+    grep -n -A 60 "got signal" "$tmp/db/error.log" | head -n 120 >&2
+fi
 if [ $# -eq 0 ]; then
     ctest --test-dir "$fuzz" --output-on-failure || status=$?
 fi

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 
 #include <algorithm>
 
@@ -244,15 +245,19 @@ void findRepeats(Connection &connection, const QString &table, const QStringList
 // What each table (or the one named) still needs.
 QList<Rewrite> rewrites(Connection &connection, const QString &only = {})
 {
+    // Two flat reads of the catalogue. A subquery per table made the server build
+    // its catalogue tables again for every row: six times slower, and MariaDB
+    // 10.11 crashed once while cleaning up such a table that it failed to build.
+    const QString onlyThat = only.isEmpty() ? QString() : " AND TABLE_NAME=" + sql::text(only);
     const ResultSet tables = connection.select(
-        "SELECT t.TABLE_NAME,t.ENGINE,t.TABLE_ROWS,EXISTS(SELECT 1 FROM information_schema.TABLE_CONSTRAINTS k "
-        "WHERE k.TABLE_SCHEMA=t.TABLE_SCHEMA AND k.TABLE_NAME=t.TABLE_NAME AND k.CONSTRAINT_TYPE=\"PRIMARY KEY\"),"
-        "EXISTS(SELECT 1 FROM information_schema.STATISTICS i WHERE i.TABLE_SCHEMA=t.TABLE_SCHEMA AND "
-        "i.TABLE_NAME=t.TABLE_NAME AND i.INDEX_NAME=\"tanggal\"),EXISTS(SELECT 1 FROM information_schema.STATISTICS i "
-        "WHERE i.TABLE_SCHEMA=t.TABLE_SCHEMA AND i.TABLE_NAME=t.TABLE_NAME AND i.INDEX_NAME=\"notalen\") FROM "
-        "information_schema.TABLES t WHERE "
-        "t.TABLE_SCHEMA=DATABASE() AND t.TABLE_TYPE=\"BASE TABLE\" AND t.TABLE_NAME NOT LIKE \"kalawa\\_%\""
-        + (only.isEmpty() ? QString() : " AND t.TABLE_NAME=" + sql::text(only)) + " ORDER BY t.TABLE_NAME");
+        "SELECT TABLE_NAME,ENGINE,TABLE_ROWS FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND "
+        "TABLE_TYPE=\"BASE TABLE\" AND TABLE_NAME NOT LIKE \"kalawa\\_%\"" + onlyThat + " ORDER BY TABLE_NAME");
+    const ResultSet found = connection.select(
+        "SELECT DISTINCT TABLE_NAME,INDEX_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA=DATABASE() AND "
+        "INDEX_NAME IN (\"PRIMARY\",\"tanggal\",\"notalen\")" + onlyThat);
+    QSet<QString> indexes;
+    for (const QVariantList &row : found.rows())
+        indexes << row.at(0).toString() + QLatin1Char('.') + row.at(1).toString();
     QList<Rewrite> result;
     for (const QVariantList &row : tables.rows()) {
         Rewrite rewrite;
@@ -262,12 +267,13 @@ QList<Rewrite> rewrites(Connection &connection, const QString &only = {})
         rewrite.pending.seconds
             = int(std::max<qint64>(1, (rewrite.pending.rows + kRowsPerSecond - 1) / kRowsPerSecond));
         rewrite.engine = row.at(1).toString().compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) != 0;
+        const auto hasIndex = [&](const char *name) { return indexes.contains(table + QLatin1Char('.') + name); };
         const QStringList key = naturalKey(table);
-        if (!row.at(3).toBool() && table == QLatin1String("setting")) {
+        if (!hasIndex("PRIMARY") && table == QLatin1String("setting")) {
             // A cluster replicates rows by their key; the one row gets a key that no list shows.
             rewrite.changes << QStringLiteral(
                 "ADD `idsetting` INT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE PRIMARY KEY");
-        } else if (!row.at(3).toBool() && !key.isEmpty()) {
+        } else if (!hasIndex("PRIMARY") && !key.isEmpty()) {
             findRepeats(connection, table, key, rewrite);
             if (rewrite.keptApart.isEmpty()) {
                 QStringList keyColumns;
@@ -278,12 +284,12 @@ QList<Rewrite> rewrites(Connection &connection, const QString &only = {})
                 rewrite.merges.clear();
             }
         }
-        if (!row.at(4).toBool() && kSearchedByDay.contains(table))
+        if (!hasIndex("tanggal") && kSearchedByDay.contains(table))
             rewrite.changes << QStringLiteral("ADD INDEX `tanggal` (`tanggal`,`waktu`)");
         // Numbering reads the longest nota and the highest of that length at
         // every save; this index answers both without reading the whole table.
         // The column stays out of SELECT * and of every list.
-        if (!row.at(5).toBool() && kNumbered.contains(table)) {
+        if (!hasIndex("notalen") && kNumbered.contains(table)) {
             rewrite.changes << QStringLiteral("ADD `notalen` TINYINT UNSIGNED AS (LENGTH(nota)) VIRTUAL INVISIBLE")
                             << QStringLiteral("ADD INDEX `notalen` (`notalen`,`nota`)");
         }

@@ -43,7 +43,7 @@ cmake --build "$build" --target kalawa kalawa-setup kalawa-gateway
 
 mkdir -p "$var/data"
 chmod 700 "$var"
-[ -f "$var/port" ] || free_port >"$var/port"
+[ -f "$var/port" ] || free_ports >"$var/port"
 port=$(cat "$var/port")
 
 if ! mariadb-admin --no-defaults --socket="$db/mysqld.sock" -uroot ping >/dev/null 2>&1; then

@@ -40,7 +40,7 @@ fi
 
 # The printing tests print through this scheduler (CUPS_SERVER), never the system's.
 start_cups "$tmp/cups"
-port=$(free_port)
+port=$(free_ports)
 start_mariadb "$tmp/db" "$port"
 password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
 mariadb_root "$tmp/db" -e "CREATE USER 'kalawa_test'@'127.0.0.1' IDENTIFIED BY '$password';

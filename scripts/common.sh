@@ -22,9 +22,27 @@ install_packages() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# A free TCP port on the loopback interface.
-free_port() {
-    /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
+# free_ports [N]: N distinct TCP ports (one without N) that are free on the loopback
+# interface, below the kernel's range for outgoing connections, so that no client
+# socket of a server started meanwhile takes one before its listener does.
+free_ports() {
+    /usr/bin/python3 - "${1:-1}" <<'PY'
+import random, socket, sys
+low = int(open("/proc/sys/net/ipv4/ip_local_port_range").read().split()[0])
+found = []
+while len(found) < int(sys.argv[1]):
+    port = random.randrange(10000, max(low, 20000))
+    s = socket.socket()
+    try:
+        s.bind(("127.0.0.1", port))
+    except OSError:
+        continue
+    finally:
+        s.close()
+    if port not in found:
+        found.append(port)
+print(*found, sep="\n")
+PY
 }
 
 # start_mariadb DIR PORT [SERVER OPTION...]: initialises DIR/data when new and starts a
@@ -154,8 +172,25 @@ galera_node_synced() {
 # start_galera_node DIR N [--wsrep-new-cluster]: starts node N (again) and waits until it is synced.
 # Without an option the node joins the running cluster: a joiner starts with an empty data folder and receives a full copy by rsync
 # (rsync into a folder that already holds data fails), whose daemon does not
-# run as root: the folders are open to everyone.
+# run as root: the folders are open to everyone. A joiner whose copy fails ends
+# itself; it is started again, up to three times.
 start_galera_node() {
+    local dir=$1 n=$2; shift 2
+    local node=$dir/node$n attempt
+    for attempt in 1 2 3; do
+        run_galera_node "$dir" "$n" "$@" && return 0
+        [ $# -eq 0 ] || break
+        echo "Galera node $n did not join at attempt $attempt" >&2
+    done
+    echo "Galera node $n did not join; see $node/error.log" >&2
+    grep -F "[ERROR]" "$node/error.log" | tail -n 20 >&2
+    tail -n 20 "$node/error.log" >&2
+    return 1
+}
+
+# run_galera_node DIR N [OPTION...]: one start of node N; a node that is not
+# synced within two minutes is stopped.
+run_galera_node() {
     local dir=$1 n=$2; shift 2
     local node=$dir/node$n i pid
     [ $# -gt 0 ] || rm -rf --one-file-system "$node/data"
@@ -166,11 +201,11 @@ start_galera_node() {
     pid=$!
     for i in $(seq 1 1200); do
         galera_node_synced "$dir" "$n" && return 0
-        kill -0 "$pid" 2>/dev/null || break
+        kill -0 "$pid" 2>/dev/null || return 1
         sleep 0.1
     done
-    echo "Galera node $n did not join; see $node/error.log" >&2
-    tail -n 20 "$node/error.log" >&2
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
     return 1
 }
 
@@ -181,7 +216,7 @@ start_galera() {
     case $dir in /?*) ;; *) echo "start_galera needs an absolute folder" >&2; return 1 ;; esac
     mkdir -p "$dir/node1"
     if [ ! -f "$dir/ports" ]; then
-        for n in 1 2 3; do echo "$(free_port) $(free_port) $(free_port) $(free_port)"; done >"$dir/ports"
+        free_ports 12 | paste -d' ' - - - - >"$dir/ports"
     fi
     if [ ! -d "$dir/node1/data/mysql" ]; then
         mariadb-install-db --no-defaults --user="$(id -un)" --datadir="$dir/node1/data" \

@@ -19,7 +19,7 @@ mirror=${KALAWA_MIRROR:-http://deb.debian.org/debian}
 tree=$(mktemp -d /var/tmp/kalawa-install.XXXXXX)
 chmod 755 "$tree"   # the root folder of the tree, which its services must enter
 # The tree shares this machine's network: its MariaDB takes a free port.
-port=$(free_port)
+port=$(free_ports)
 
 inside() { chroot "$tree" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
 # Every process still running inside the tree, found by its root folder.

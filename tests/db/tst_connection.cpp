@@ -8,6 +8,26 @@
 using namespace kalawa;
 using namespace kalawa::test;
 
+namespace {
+
+// A second connection to the test database that ends another one, as a lost server would.
+class Killer
+{
+public:
+    explicit Killer(const TestDatabase &db)
+    {
+        m_own.setSettings(db.settings());
+        if (!m_own.open())
+            qFatal("killer connection: %s", qPrintable(m_own.lastError()));
+    }
+    void end(Connection &victim) { m_own.exec("KILL " + victim.select("SELECT CONNECTION_ID()").firstText()); }
+
+private:
+    Connection m_own{"killer"};
+};
+
+} // namespace
+
 class TestConnection : public QObject
 {
     Q_OBJECT
@@ -81,18 +101,16 @@ private slots:
     {
         TestDatabase db;
         Connection &c = db.connection();
-        Connection killer("killer");
-        killer.setSettings(db.settings());
-        QVERIFY(killer.open());
+        Killer killer(db);
 
-        killer.exec("KILL " + c.select("SELECT CONNECTION_ID()").firstText());
+        killer.end(c);
         QCOMPARE(c.select("SELECT 41 + 1", Retry::Yes).firstText(), QString("42"));
 
         // A read whose server went away runs again without being asked to; a
         // write does not: it may have been done.
-        killer.exec("KILL " + c.select("SELECT CONNECTION_ID()").firstText());
+        killer.end(c);
         QCOMPARE(c.select("SELECT 43").firstText(), QString("43"));
-        killer.exec("KILL " + c.select("SELECT CONNECTION_ID()").firstText());
+        killer.end(c);
         QVERIFY_THROWS_EXCEPTION(DbError, c.exec("DO 1"));
         // After a reconnect the session is set up again.
         c.reconnect();
@@ -106,15 +124,13 @@ private slots:
     {
         TestDatabase db;
         Connection &c = db.connection();
-        Connection killer("killer");
-        killer.setSettings(db.settings());
-        QVERIFY(killer.open());
+        Killer killer(db);
         int attempts = 0;
         c.transaction([&] {
             ++attempts;
             c.exec("INSERT INTO useram VALUES (\"a\", \"p\", \"1\")");
             if (attempts == 1)
-                killer.exec("KILL " + c.select("SELECT CONNECTION_ID()").firstText());
+                killer.end(c);
             c.select("SELECT COUNT(*) FROM useram", Retry::Yes);
             c.exec("INSERT INTO useram VALUES (\"b\", \"p\", \"0\")");
         });

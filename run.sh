@@ -59,7 +59,7 @@ if [ ! -f "$var/db-password" ]; then
     mariadb_root "$db" -e "CREATE DATABASE IF NOT EXISTS kalawa CHARACTER SET utf8mb4;
         CREATE USER IF NOT EXISTS 'kalawa'@'127.0.0.1' IDENTIFIED BY '$dbpass';
         ALTER USER 'kalawa'@'127.0.0.1' IDENTIFIED BY '$dbpass';
-        GRANT ALL ON kalawa.* TO 'kalawa'@'127.0.0.1';"
+        GRANT ALL ON *.* TO 'kalawa'@'127.0.0.1' WITH GRANT OPTION;"
     mv "$var/db-password.new" "$var/db-password"
 fi
 export KALAWA_DB_PASSWORD
@@ -75,6 +75,15 @@ if [ ! -f "$var/demo-installed" ]; then
         (CURDATE() - INTERVAL 1 DAY,'09:15:00','0001','081234500002','S10',2,10500,21000,'CV02',21000,'admin',1,
         'TUNAI','LUNAS|admin','admin|DEMO','ORDER.081234500002.2.S10.1234','Transaksi gagal, saldo tidak cukup')"
     touch "$var/demo-installed"
+fi
+# Every member of staff logs in with a database account of their own; the
+# modem sends through the gateway's account, whose file only this user reads.
+if [ ! -f "$var/secured" ]; then
+    # The set-up account makes the staff accounts and the routines that check them.
+    mariadb_root "$db" -e "GRANT ALL ON *.* TO 'kalawa'@'127.0.0.1' WITH GRANT OPTION"
+    "${setup[@]}" secure --ini "$build/src/gateway.ini"
+    touch "$var/secured"
+    rm -f "$build/src/init.ini"
 fi
 start_demo_modem
 
@@ -93,11 +102,13 @@ create_account admin admin Administrator
 create_account kiosk kios "Self-service terminal"
 
 program=$build/src/kalawa
-# init.ini points the program at the local server (kept when set up otherwise with "Save && Test").
-if [ "$new_password" = 1 ] || [ ! -f "$build/src/init.ini" ]; then
-    "${setup[@]}" write-ini "$build/src/init.ini"
-fi
 unset KALAWA_DB_PASSWORD
+# init.ini points the program at the local server, without a password: each
+# user logs in with their own (kept when set up otherwise with "Save && Test").
+if [ "$new_password" = 1 ] || [ ! -f "$build/src/init.ini" ]; then
+    "$build/tools/kalawa-setup" --host 127.0.0.1 --port "$port" --user "" --database kalawa \
+        write-ini "$build/src/init.ini"
+fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     echo "No display: Kalawa is a desktop program. Run it on a desktop, or without one as: xvfb-run -a ./run.sh"

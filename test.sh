@@ -44,7 +44,7 @@ port=$(free_ports)
 start_mariadb "$tmp/db" "$port"
 password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
 mariadb_root "$tmp/db" -e "CREATE USER 'kalawa_test'@'127.0.0.1' IDENTIFIED BY '$password';
-    GRANT ALL ON *.* TO 'kalawa_test'@'127.0.0.1';"
+    GRANT ALL ON *.* TO 'kalawa_test'@'127.0.0.1' WITH GRANT OPTION;"
 
 export KALAWA_TEST_DB_HOST=127.0.0.1 KALAWA_TEST_DB_PORT=$port KALAWA_TEST_DB_USER=kalawa_test
 export KALAWA_TEST_DB_PASSWORD=$password KALAWA_TEST_DB_DIR=$tmp/db
@@ -57,7 +57,7 @@ if [ -n "$galera_pid" ]; then
     wait "$galera_pid" || { cat "$tmp/galera.log"; echo "The Galera cluster did not form" >&2; exit 1; }
     galera_pid=
     mariadb --no-defaults --socket="$tmp/galera/node1/mysqld.sock" -uroot -e \
-        "CREATE USER 'kalawa_test'@'127.0.0.1' IDENTIFIED BY '$password'; GRANT ALL ON *.* TO 'kalawa_test'@'127.0.0.1';"
+        "CREATE USER 'kalawa_test'@'127.0.0.1' IDENTIFIED BY '$password'; GRANT ALL ON *.* TO 'kalawa_test'@'127.0.0.1' WITH GRANT OPTION;"
     # Node ports in order; the tests kill and restart nodes through scripts/galera.sh.
     export KALAWA_TEST_GALERA_PORTS=$(scripts/galera.sh ports "$tmp/galera") KALAWA_TEST_GALERA_DIR=$tmp/galera
 fi

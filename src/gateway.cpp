@@ -78,6 +78,7 @@ int main(int argc, char *argv[])
     ConnectionSettings database;
     if (!readConnectionFile(readTextFile(parser.value(iniOption)), database) || database.host.isEmpty())
         return fail(QStringLiteral("no server address in ") + parser.value(iniOption));
+    database = modemConnectionSettings(parser.value(iniOption), database);
 
     ModemConfig config;
     QStringList pins;

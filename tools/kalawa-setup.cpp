@@ -8,12 +8,15 @@
 //   kalawa-setup [--port P] [--user U] [--database D] server
 //                                          (as root on the database machine: database, user,
 //                                           tables, administrator, /etc/kalawa/init.ini)
+//   kalawa-setup [...] secure [--ini FILE]  (staff accounts of their own, the gateway's account)
+//   kalawa-setup [...] retire-shared USER@HOST
 //   kalawa-setup workstation --server HOST [--port P] [--user U] [--database D] [--ini FILE]
 //                                          (this workstation's connection file)
 //
 // The database password comes from KALAWA_DB_PASSWORD, never from the command
 // line; passwords typed on a terminal are not echoed.
 
+#include "accounts/security.h"
 #include "accounts/staff.h"
 #include "base/connectionfile.h"
 #include "base/workstation.h"
@@ -36,6 +39,7 @@
 
 #include <cstdio>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -53,6 +57,10 @@ const char kCommands[] = "Commands:\n"
                          "  server               as root on the database machine: database, user, tables,\n"
                          "                       administrator and /etc/kalawa/init.ini\n"
                          "  workstation          this workstation's connection file (--server HOST)\n"
+                         "  secure [--ini FILE]  an office shared through one account: staff accounts of their\n"
+                         "                       own, rights checked by the server, audit trail, the gateway's\n"
+                         "                       account (its connection file: FILE, /etc/kalawa/gateway.ini)\n"
+                         "  retire-shared USER@HOST  the end of secure: the shared account loses its rights\n"
                          "The database password is taken from KALAWA_DB_PASSWORD where a command needs it.";
 
 int usage(const QCommandLineParser &parser)
@@ -155,76 +163,107 @@ bool isPlainName(const QString &name)
     return plain.match(name).hasMatch();
 }
 
-// On the database machine, as root: the database and its user with a fresh
-// random password (from this machine and from any other), the tables, the
-// first administrator, /etc/kalawa/init.ini, and what the workstations need.
+// The gateway's own connection file: its account and password, readable by
+// the service user alone (the user kalawa when it exists, else root).
+int writeGatewayIni(const QString &fileName, const ConnectionSettings &settings)
+{
+    QString error;
+    if (!writeConnectionFile(fileName, settings, &error))
+        return fail(QStringLiteral("cannot write %1: %2").arg(fileName, error));
+    const QByteArray file = QFile::encodeName(fileName);
+    if (geteuid() == 0) {
+        const passwd *service = getpwnam("kalawa");
+        if (!service || chown(file.constData(), service->pw_uid, service->pw_gid) != 0)
+            std::fprintf(stderr, "kalawa-setup: %s stays root's (no user kalawa: is the package installed?)\n",
+                file.constData());
+    }
+    chmod(file.constData(), 0600);
+    std::printf("Gateway connection file written: %s\n", qPrintable(fileName));
+    return 0;
+}
+
+// Turns the database of the connection into one where every staff member logs
+// in with an account of their own, and writes the gateway's file with a fresh
+// password for its account.
+int secure(Connection &admin, ConnectionSettings settings, const QString &gatewayIni)
+{
+    upgradeAtLogin(admin);
+    for (const PendingConversion &pending : pendingConversions(admin)) {
+        std::printf("Converting table %s (%lld rows)...\n", qPrintable(pending.table), pending.rows);
+        const TableConversion done = convertTable(admin, pending.table);
+        if (!done.notice.isEmpty())
+            std::printf("%s\n", qPrintable(done.notice));
+    }
+    settings.user = gatewayAccountName(settings.database);
+    settings.password = randomPassword();
+    secureDatabase(admin, settings.password);
+    std::printf("Database %s: staff accounts, rights checks, audit trail and the gateway account %s are in place.\n",
+        qPrintable(settings.database), qPrintable(settings.user));
+    return writeGatewayIni(gatewayIni, settings);
+}
+
+// On the database machine, as root: the database, its tables, the rights
+// checks, the gateway's account, the first administrator, the connection
+// files (/etc/kalawa/init.ini without a password, /etc/kalawa/gateway.ini),
+// and what the workstations need.
 int setUpServer(ConnectionSettings settings)
 {
     if (geteuid() != 0)
         return fail(QStringLiteral("run it as root on the database server: sudo kalawa-setup server"));
-    if (!isPlainName(settings.database) || !isPlainName(settings.user))
-        return fail(QStringLiteral("the database and user names take letters, digits and _ only"));
+    if (!isPlainName(settings.database))
+        return fail(QStringLiteral("the database name takes letters, digits and _ only"));
     // The system's MariaDB lets root in through its socket, without a password.
     Connection root(QStringLiteral("setup-root"));
     root.setSettings({QStringLiteral("localhost"), settings.port, QStringLiteral("root"),
         qEnvironmentVariable("KALAWA_DB_PASSWORD"), QString()});
     if (!root.open())
         return fail(QStringLiteral("cannot reach MariaDB as root on this machine: ") + root.lastError());
-    settings.password = randomPassword();
     root.exec("CREATE DATABASE IF NOT EXISTS `" + settings.database + "` CHARACTER SET utf8mb4");
-    for (const char *from : {"localhost", "%"}) {
-        const QString account = sql::text(settings.user) + '@' + sql::text(QLatin1String(from));
-        const QString identified = " IDENTIFIED BY " + sql::text(settings.password);
-        root.exec("CREATE USER IF NOT EXISTS " + account + identified);
-        root.exec("ALTER USER " + account + identified);
-        root.exec("GRANT ALL ON `" + settings.database + "`.* TO " + account);
-    }
-    std::printf("Database %s and its user %s are ready.\n", qPrintable(settings.database), qPrintable(settings.user));
-
+    root.exec("USE `" + settings.database + "`");
+    if (!root.probe(QStringLiteral("SELECT 1 FROM setting LIMIT 1")))
+        installSchema(root, false);
     settings.host = QStringLiteral("127.0.0.1");
-    Connection connection(QStringLiteral("setup"));
-    connection.setSettings(settings);
-    if (!connection.open())
-        return fail(connection.lastError());
-    if (!connection.probe(QStringLiteral("SELECT 1 FROM setting LIMIT 1")))
-        installSchema(connection, false);
-    if (connection.select(QStringLiteral("SELECT userid FROM useram WHERE userid=\"admin\"")).isEmpty()) {
+    if (const int status = secure(root, settings, gatewayConnectionFile(systemConnectionFile())))
+        return status;
+    if (root.select(QStringLiteral("SELECT userid FROM useram WHERE userid=\"admin\"")).isEmpty()) {
         const QString password = readNewPassword(QStringLiteral("the administrator admin"));
         if (password.isEmpty())
             return fail(kNoPassword);
-        createAccount(connection, QStringLiteral("admin"), password, false);
+        createAccount(root, QStringLiteral("admin"), password, false);
         std::puts("Administrator account admin created.");
     } else {
         std::puts("The administrator account admin exists; kept as it is.");
     }
+    settings.user.clear();
+    settings.password.clear();
     if (const int status = writeIni(systemConnectionFile(), settings))
         return status;
 
     std::printf("\nOn each workstation, once the package is installed, run as root:\n"
                 "  kalawa-setup workstation --server %s --port %s\n"
-                "and give it this password of the database user %s (shown once; it is kept in %s):\n"
-                "  %s\n"
+                "Each member of staff logs in with their own name and password; \"Manajemen Staff\" adds them.\n"
                 "MariaDB listens on 127.0.0.1 alone by default: for the workstations to reach it, set\n"
                 "bind-address in /etc/mysql/mariadb.conf.d/50-server.cnf and restart it.\n"
                 "The SMS gateway on this machine: systemctl enable --now kalawa-gateway\n",
-        qPrintable(QSysInfo::machineHostName()), qPrintable(settings.port), qPrintable(settings.user),
-        qPrintable(systemConnectionFile()), qPrintable(settings.password));
+        qPrintable(QSysInfo::machineHostName()), qPrintable(settings.port));
     return 0;
 }
 
-// A workstation's connection file, once the server has answered with it:
-// root writes the system's file, a user the file the program reads.
+// A workstation's connection file (server, port, database; no password): root
+// writes the system's file, a user the file the program reads.
 int setUpWorkstation(ConnectionSettings settings, const QString &iniOption)
 {
     if (settings.host.isEmpty())
         return fail(QStringLiteral("workstation needs --server HOST"));
-    settings.password = readSecret(QStringLiteral("Password of the database user %1: ").arg(settings.user));
+    // Nobody is logged in yet: a server that answers refuses the empty name.
     Connection connection(QStringLiteral("setup"));
-    connection.setSettings(settings);
-    if (!connection.open() || !connection.probe(QStringLiteral("SELECT 1 FROM setting LIMIT 1")))
-        return fail(QStringLiteral("no Kalawa database %1 on %2:%3 for %4: %5")
-                        .arg(settings.database, settings.host, settings.port, settings.user, connection.lastError()));
+    connection.setSettings({settings.host, settings.port, QString(), QString(), settings.database});
+    if (!connection.open() && !connection.credentialsRefused())
+        return fail(QStringLiteral("no database server on %1:%2: %3")
+                        .arg(settings.host, settings.port, connection.lastError()));
     connection.close();
+    settings.user.clear();
+    settings.password.clear();
     QString fileName = iniOption;
     if (fileName.isEmpty())
         fileName
@@ -335,6 +374,17 @@ int main(int argc, char *argv[])
                 return fail(kNoPassword);
             if (!createAccount(connection, args.first(), password, kiosk))
                 return fail(QStringLiteral("user %1 already exists").arg(args.first()));
+            return 0;
+        }
+        if (command == QLatin1String("secure") && args.isEmpty()) {
+            const QString gatewayIni
+                = parser.isSet(iniOption) ? parser.value(iniOption) : gatewayConnectionFile(systemConnectionFile());
+            return secure(connection, settings, gatewayIni);
+        }
+        if (command == QLatin1String("retire-shared") && args.size() == 1) {
+            retireSharedAccount(connection, args.first());
+            std::printf("%s may no longer use %s; old password hashes removed.\n", qPrintable(args.first()),
+                qPrintable(settings.database));
             return 0;
         }
         if (command == QLatin1String("demo-order")) {

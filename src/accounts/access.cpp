@@ -1,7 +1,9 @@
 #include "access.h"
 
+#include "accounts/security.h"
 #include "accounts/staff.h"
 #include "db/connection.h"
+#include "db/dberror.h"
 #include "db/schema.h"
 #include "db/sql.h"
 
@@ -84,7 +86,24 @@ std::optional<LoginResult> logIn(Connection &connection, const QString &user, co
         return std::nullopt;
     // The login reads the receipt columns that the main window's activation adds.
     checkAtActivation(connection);
+    if (isSecured(connection)) {
+        // An office on its way to accounts of its own: this member gets theirs
+        // now that the typed password is known. Should it fail, the next login tries again.
+        try {
+            createFirstAccount(connection, *userId, password);
+        } catch (const DbError &) {
+        }
+    }
     return LoginResult{*userId, readRights(connection, *userId)};
+}
+
+std::optional<LoginResult> logInOwnAccount(Connection &connection, const QString &user)
+{
+    activateStaffRole(connection);
+    const ResultSet stored = connection.select("SELECT userid FROM useram WHERE userid=" + sql::text(user));
+    if (stored.isEmpty())
+        return std::nullopt;
+    return LoginResult{stored.firstText(), readRights(connection, stored.firstText())};
 }
 
 } // namespace kalawa

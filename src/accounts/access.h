@@ -61,4 +61,11 @@ struct LoginResult
 // rewritten as a hash. Database failures throw DbError.
 std::optional<LoginResult> logIn(Connection &connection, const QString &user, const QString &password);
 
+// The login of a staff member whose own database account the connection was
+// opened with (the server has checked the password): turns on the account's
+// role and reads the stored user id and its rights. No result for an account
+// that is not a staff member of this database. Upgrading the tables is left
+// to the set-up tool: staff accounts may not change them.
+std::optional<LoginResult> logInOwnAccount(Connection &connection, const QString &user);
+
 } // namespace kalawa

@@ -2,6 +2,7 @@
 
 #include "accounts/access.h"
 #include "accounts/password.h"
+#include "accounts/security.h"
 #include "base/connectionfile.h"
 #include "db/columns.h"
 #include "db/connection.h"
@@ -80,11 +81,35 @@ bool matchesScrambled(Connection &connection, const QString &password, const QSt
 
 } // namespace
 
+namespace {
+
+// A converted database keeps staff through the server's procedure, which
+// checks the caller's right and makes the database account too.
+StaffSave saveThroughServer(Connection &connection, const StaffAccount &account, StaffMode mode)
+{
+    const QString user = sql::text(account.userId);
+    if (mode == StaffMode::Add && !connection.select("SELECT userid FROM useram WHERE userid=" + user).isEmpty())
+        return StaffSave::Duplicate;
+    QStringList granted;
+    for (int i = 0; i < rightKeys().size(); ++i) {
+        if (account.rights.value(i))
+            granted << rightKeys().at(i);
+    }
+    const QString hash = account.password.isEmpty() ? QString() : serverPasswordHash(account.password);
+    connection.exec("CALL kalawa_simpan_staf(" + user + "," + sql::text(hash) + ","
+        + sql::text(granted.join(QLatin1Char(','))) + "," + sql::integer(mode == StaffMode::Add ? 1 : 0) + ")");
+    return StaffSave::Saved;
+}
+
+} // namespace
+
 StaffSave saveStaff(Connection &connection, const StaffAccount &account, StaffMode mode)
 {
     // The id names the account and each of its rights rows: neither may be cut.
     for (const QString &table : {QStringLiteral("useram"), QStringLiteral("hakuser")})
         checkFields(connection, table, {{QStringLiteral("userid"), account.userId, QStringLiteral("User ID")}});
+    if (isSecured(connection))
+        return saveThroughServer(connection, account, mode);
     const QString user = sql::text(account.userId);
     // An edit with an empty password keeps the stored one; the slow hash is
     // made before the transaction so that it does not hold the tables.
@@ -132,6 +157,10 @@ StaffSave saveStaff(Connection &connection, const StaffAccount &account, StaffMo
 void deleteStaff(Connection &connection, const QString &userId)
 {
     const QString user = sql::text(userId);
+    if (isSecured(connection)) {
+        connection.exec("CALL kalawa_hapus_staf(" + user + ")");
+        return;
+    }
     connection.exec("DELETE FROM useram WHERE userid=" + user, Retry::Yes);
     connection.exec("DELETE FROM hakuser WHERE userid=" + user);
 }

@@ -1,6 +1,7 @@
 #include "login.h"
 
 #include "accounts/access.h"
+#include "accounts/security.h"
 #include "app/databasetab.h"
 #include "app/mainwindow.h"
 #include "app/selfservice.h"
@@ -89,6 +90,15 @@ void TFRLogin::prepare()
         offerSetup();
         return;
     }
+    // A file without a user: everyone logs in with their own database account,
+    // so the connection waits for the typed name and password.
+    m_ownAccounts = settings.user.isEmpty();
+    m_fileSettings = settings;
+    if (m_ownAccounts) {
+        m_setup->hide();
+        m_ok->show();
+        return;
+    }
     Connection &connection = m_main->connection();
     connection.setSettings(settings);
     if (!connection.open()) {
@@ -110,13 +120,33 @@ void TFRLogin::JvXPButton1Click()
     const QString password = m_pass->text();
     m_pass->clear();
     try {
-        const std::optional<LoginResult> login = logIn(connection, m_name->text(), password);
+        std::optional<LoginResult> login;
+        if (m_ownAccounts) {
+            ConnectionSettings own = m_fileSettings;
+            own.user = staffAccountName(own.database, m_name->text());
+            own.password = password;
+            connection.setSettings(own);
+            if (!connection.open()) {
+                const QString refusal = connection.lastError();
+                const bool refused = connection.credentialsRefused();
+                connection.close();
+                connection.setSettings(m_fileSettings);
+                Messages::information(this, refused ? QStringLiteral("Anda tidak diperkenankan Masuk...") : refusal);
+                m_pass->setFocus();
+                return;
+            }
+            login = logInOwnAccount(connection, m_name->text());
+        } else {
+            login = logIn(connection, m_name->text(), password);
+        }
         if (!login) {
             Messages::information(this, QStringLiteral("Anda tidak diperkenankan Masuk..."));
             m_pass->setFocus();
             return;
         }
-        if (login->rights.contains(QStringLiteral("setting")))
+        // Old tables are rewritten by the shared account of an office not yet
+        // converted; staff accounts may not change tables (kalawa-setup does it).
+        if (!m_ownAccounts && login->rights.contains(QStringLiteral("setting")))
             convertOldTables();
         m_main->showWorking();
         m_main->applyAccess(login->access());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/connection.h"
 #include "widgets/entrywindow.h"
 
 class QLineEdit;
@@ -43,6 +44,9 @@ private:
     QPushButton *m_ok;
     QPushButton *m_cancel;
     QPushButton *m_setup;
+    // The connection file as read; without a user, staff log in with their own accounts.
+    ConnectionSettings m_fileSettings;
+    bool m_ownAccounts = false;
 };
 
 } // namespace kalawa

@@ -115,7 +115,8 @@ Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
     m_modemGroup = new ModemSettingsGroup(m_connection, m_session.workstation);
     m_settingTab->setModemGroup(m_modemGroup, [group = m_modemGroup] { group->load(); });
     m_modemController = new ModemController(
-        m_modemGroup, [this] { return m_connection.settings(); }, m_session.workstation, this);
+        m_modemGroup, [this] { return modemConnectionSettings(connectionFilePath(), m_connection.settings()); },
+        m_session.workstation, this);
     connect(m_modemController, &ModemController::commandText, this,
         [this](const QString &text) { setStatusText(PanelCommand, text); });
     connect(m_modemController, &ModemController::modemText, this,

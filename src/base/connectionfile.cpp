@@ -104,6 +104,19 @@ QString systemConnectionFile()
     return QStringLiteral("/etc/kalawa/init.ini");
 }
 
+QString gatewayConnectionFile(const QString &connectionFile)
+{
+    return QFileInfo(connectionFile).dir().filePath(QStringLiteral("gateway.ini"));
+}
+
+ConnectionSettings modemConnectionSettings(const QString &connectionFile, const ConnectionSettings &fallback)
+{
+    ConnectionSettings gateway;
+    if (!readConnectionFile(readTextFile(gatewayConnectionFile(connectionFile)), gateway) || gateway.user.isEmpty())
+        return fallback;
+    return gateway;
+}
+
 QString chooseConnectionFile(const ConnectionFilePlaces &places)
 {
     if (places.programFolderWritable || QFileInfo::exists(places.besideProgram))

@@ -36,6 +36,15 @@ bool writeConnectionFile(const QString &fileName, const ConnectionSettings &sett
 // users (group kalawa) and the gateway service.
 QString systemConnectionFile();
 
+// The gateway's connection file beside a connection file: the gateway's own
+// database account, readable by whoever runs the modem alone.
+QString gatewayConnectionFile(const QString &connectionFile);
+
+// The settings the modem worker connects with: the gateway's file beside the
+// connection file when this user can read it, else the given ones (an office
+// that shares one account).
+ConnectionSettings modemConnectionSettings(const QString &connectionFile, const ConnectionSettings &fallback);
+
 // Where init.ini is read and written, in this order: beside the program when
 // it is there or the program's folder may take it; the system's file when it
 // exists; the user's own ($XDG_CONFIG_HOME/kalawa/init.ini).

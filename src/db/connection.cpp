@@ -140,8 +140,10 @@ bool Connection::openServer(const ServerAddress &server)
     db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=3"));
     if (!db.open()) {
         m_lastError = errorText(db.lastError());
+        m_refused = db.lastError().nativeErrorCode() == QLatin1String("1045");
         return false;
     }
+    m_refused = false;
     QSqlQuery query(db);
     for (const char *statement : kSessionStatements) {
         if (!query.exec(QString::fromLatin1(statement))) {

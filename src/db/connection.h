@@ -63,6 +63,8 @@ public:
     void close();
     bool isOpen() const;
     QString lastError() const { return m_lastError; }
+    // The last server tried refused the name and password (not the network, not the server).
+    bool credentialsRefused() const { return m_refused; }
     // The server in use, "host:port".
     QString server() const;
     // Called with server() when a reconnect lands on another server than before.
@@ -117,6 +119,7 @@ private:
     QHash<QString, TextColumns> m_textColumns;
     int m_transactionRetries = 0;
     bool m_inTransaction = false;
+    bool m_refused = false;
     QList<ServerAddress> m_servers;
     int m_server = -1; // index into m_servers of the one in use, -1 before the first open
     bool m_gone = false; // no server answered a reconnect, pause and second try included

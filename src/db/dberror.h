@@ -26,6 +26,9 @@ private:
 // and it may run again from its start.
 constexpr int kErrorTransactionRejected = 1213;
 
+// A column the account may not read or write (column privileges).
+constexpr int kErrorColumnDenied = 1143;
+
 // The server went away, cannot be reached, or (a cluster node cut off from
 // the others) does not take statements: another server may.
 bool isServerLost(const DbError &error);

@@ -8,6 +8,7 @@
 #include "modem/sending.h"
 #include "modem/smspdu.h"
 #include "modem/workercontrol.h"
+#include "shop/commands.h"
 #include "shop/shopsettings.h"
 
 #include <QDir>
@@ -64,6 +65,8 @@ void TMyThread::run()
                 const ShopSettings shop = loadShopSettings(connection);
                 m_smsCenter = shop.smscenter;
                 m_agentSmsCenter = shop.smscenteragen;
+                m_pin = shop.pin;
+                m_agentPin = shop.pinagen;
                 m_centersRead = true;
             }
             runCycle(store);
@@ -134,7 +137,9 @@ void TMyThread::sendQueue(DispatchStore &store, CommandQueue queue, const QStrin
             continue;
         // Messages already waiting belong to earlier commands, not to this one.
         listAndHandle(store, nullptr);
-        const bool sent = sendCommand(destination, pending.command);
+        // Stored commands carry a placeholder for the PIN, which only this account reads.
+        const bool sent = sendCommand(
+            destination, withPin(pending.command, queue == CommandQueue::AgentDeposit ? m_agentPin : m_pin));
         const QString reply = awaitReply(store);
         keep(store,
             {[=](DispatchStore &s) { s.storeResult(queue, pending.nota, today, sent, reply); },

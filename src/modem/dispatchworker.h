@@ -100,6 +100,8 @@ private:
     bool m_lastCycleSucceeded = true;
     QString m_smsCenter;
     QString m_agentSmsCenter;
+    QString m_pin; // the PINs, put into the commands as they go out
+    QString m_agentPin;
     bool m_centersRead = false;
     QList<UnstoredWrite> m_unstored;
     bool m_databaseDown = false;

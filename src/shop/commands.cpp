@@ -42,7 +42,15 @@ QString maskPins(const QString &command, const QStringList &pins)
     const QString last = command.mid(dot + 1);
     if (last.isEmpty() || !pins.contains(last))
         return command;
-    return command.left(dot + 1) + QStringLiteral("****");
+    return command.left(dot + 1) + kPinPlaceholder;
+}
+
+QString withPin(const QString &command, const QString &pin)
+{
+    const qsizetype dot = command.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || QStringView(command).mid(dot + 1) != kPinPlaceholder)
+        return command;
+    return command.left(dot + 1) + pin;
 }
 
 ResultSet withMaskedCommands(const ResultSet &rows, const QString &column, const QString &pin)

@@ -35,8 +35,16 @@ QString createOutletCommand(const QString &formatcreaters, const QString &msisdn
 QString outletAddressCommand(const QString &msisdn, const QString &name, const QString &address,
     const QString &district, const QString &regency);
 
+// Where a command carries the transaction PIN, as stored and as shown: only
+// the gateway's account may read the PIN, and puts it in as it sends.
+inline const QString kPinPlaceholder = QStringLiteral("****");
+
+// The command as it goes out: a last field that holds kPinPlaceholder gets
+// the PIN; any other command goes as stored.
+QString withPin(const QString &command, const QString &pin);
+
 // The command as a person may see it: its last field, where every command
-// carries the transaction PIN, becomes "****" when it equals one of the
+// carries the transaction PIN, becomes kPinPlaceholder when it equals one of the
 // PINs. Only that field: a quantity or amount equal to the PIN stays, so the
 // mask tells nothing about the PIN.
 QString maskPins(const QString &command, const QStringList &pins);

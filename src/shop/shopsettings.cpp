@@ -2,16 +2,17 @@
 
 #include "db/columns.h"
 #include "db/connection.h"
+#include "db/dberror.h"
 #include "db/sql.h"
+#include "shop/commands.h"
 
 namespace kalawa {
 
 ShopSettings loadShopSettings(Connection &connection)
 {
     const ResultSet row = connection.select(
-        QStringLiteral(
-            "SELECT formatorder,formatcreaters,formatdep,namasd,smscenter,pin,formatdepagen,smscenteragen,"
-            "pinagen,namatoko,headernota,footernota,ukuranfont,jumlahprint,jumbaris,islx FROM setting LIMIT 1"),
+        QStringLiteral("SELECT formatorder,formatcreaters,formatdep,namasd,smscenter,'',formatdepagen,smscenteragen,"
+                       "'',namatoko,headernota,footernota,ukuranfont,jumlahprint,jumbaris,islx FROM setting LIMIT 1"),
         Retry::Yes);
     ShopSettings s;
     if (row.isEmpty())
@@ -33,8 +34,32 @@ ShopSettings loadShopSettings(Connection &connection)
     s.jumlahprint = text(13);
     s.jumbaris = text(14);
     s.islx = row.value(0, 15).toInt() == 1;
+    // The PINs are the gateway's alone where staff log in with accounts of
+    // their own: the others read the placeholder that commands carry.
+    try {
+        const ResultSet pins = connection.select(QStringLiteral("SELECT pin,pinagen FROM setting LIMIT 1"), Retry::Yes);
+        s.pin = pins.value(0, 0).toString();
+        s.pinagen = pins.value(0, 1).toString();
+    } catch (const DbError &error) {
+        if (error.code() != kErrorColumnDenied)
+            throw;
+        s.pin = kPinPlaceholder;
+        s.pinagen = kPinPlaceholder;
+    }
     return s;
 }
+
+namespace {
+
+// The placeholder shown for a PIN this account may not read keeps the stored one.
+QString pinUpdate(const char *column, const QString &pin)
+{
+    if (pin == kPinPlaceholder)
+        return QString();
+    return QStringLiteral(",") + QLatin1String(column) + QLatin1Char('=') + sql::text(pin);
+}
+
+} // namespace
 
 void saveShopSettings(Connection &connection, const ShopSettings &s)
 {
@@ -59,12 +84,12 @@ void saveShopSettings(Connection &connection, const ShopSettings &s)
     const QString statement = "UPDATE setting set formatorder=" + sql::text(s.formatorder)
         + ",formatcreaters=" + sql::text(s.formatcreaters) + ",formatdep=" + sql::text(s.formatdep) + ",headernota="
         + sql::text(s.headernota) + ",footernota=" + sql::text(s.footernota) + ",namasd=" + sql::text(s.namasd)
-        + ",namatoko=" + sql::text(s.namatoko) + ",smscenter=" + sql::text(s.smscenter) + ",pin=" + sql::text(s.pin)
+        + ",namatoko=" + sql::text(s.namatoko) + ",smscenter=" + sql::text(s.smscenter) + pinUpdate("pin", s.pin)
         + ",ukuranfont=" + sql::wholeNumber(s.ukuranfont, QStringLiteral("Ukuran Font")) + ",jumlahprint="
         + sql::wholeNumber(s.jumlahprint, QStringLiteral("Jumlah Print Nota")) + ",islx=" + sql::integer(s.islx ? 1 : 0)
         + ",jumbaris=" + sql::wholeNumber(s.jumbaris, QStringLiteral("Jumlah Baris"))
         + ",formatdepagen=" + sql::text(s.formatdepagen.trimmed())
-        + ",smscenteragen=" + sql::text(s.smscenteragen.trimmed()) + ",pinagen=" + sql::text(s.pinagen.trimmed());
+        + ",smscenteragen=" + sql::text(s.smscenteragen.trimmed()) + pinUpdate("pinagen", s.pinagen.trimmed());
     connection.exec(statement, Retry::Yes);
 }
 

@@ -507,6 +507,16 @@ void createFirstAccount(Connection &shared, const QString &userId, const QString
     shared.exec("CALL kalawa_akun_pertama(" + sql::text(userId) + "," + sql::text(serverPasswordHash(password)) + ")");
 }
 
+ResultSet searchAudit(Connection &connection, const ListQuery &query)
+{
+    const QString key = sql::contains(query.key);
+    return connection.select("SELECT waktu,pengguna,tabel,aksi,kunci,lama,baru FROM riwayat_staf WHERE waktu>="
+            + sql::date(query.from) + " AND waktu<" + sql::date(query.to.addDays(1)) + " AND (pengguna LIKE " + key
+            + " OR tabel LIKE " + key + " OR kunci LIKE " + key + " OR lama LIKE " + key + " OR baru LIKE " + key
+            + ") ORDER BY idx DESC LIMIT " + sql::limit(query.limit),
+        Retry::Yes);
+}
+
 void retireSharedAccount(Connection &admin, const QString &account)
 {
     const QString database = admin.select(QStringLiteral("SELECT DATABASE()")).firstText();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "db/listquery.h"
+#include "db/resultset.h"
+
 #include <QString>
 
 namespace kalawa {
@@ -46,6 +49,11 @@ void changeOwnPassword(Connection &connection, const QString &password);
 // In an office still shared through one account, a staff member whose
 // password the program has just checked gets an account of their own.
 void createFirstAccount(Connection &shared, const QString &userId, const QString &password);
+
+// The audit trail as "Manajemen Staff" reads it: changes of the date range
+// whose user, table, row or values contain key, newest first. Empty for an
+// account without that right.
+ResultSet searchAudit(Connection &connection, const ListQuery &query);
 
 // The end of a conversion: the shared account (user@host as the server
 // names it) loses its rights on the database and the old password hashes go.

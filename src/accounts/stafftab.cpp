@@ -1,5 +1,6 @@
 #include "stafftab.h"
 
+#include "accounts/passwordwindow.h"
 #include "accounts/staff.h"
 #include "accounts/staffwindow.h"
 #include "widgets/messages.h"
@@ -31,6 +32,8 @@ StaffTab::StaffTab(Connection &connection, QWidget *parent)
     addAction(QStringLiteral("BitBtn6"), QStringLiteral("Tambah"), [this] { BitBtn6Click(); });
     addRowAction(QStringLiteral("BitBtn34"), QStringLiteral("Ubah"), [this] { return BitBtn34Click(); });
     addRowAction(QStringLiteral("BitBtn7"), QStringLiteral("Hapus"), [this] { return BitBtn7Click(); });
+    addAction(QStringLiteral("briwayat"), QStringLiteral("Riwayat"),
+        [this] { (new AuditWindow(this->connection(), window()))->show(); });
 }
 
 void StaffTab::BitBtn6Click()

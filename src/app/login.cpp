@@ -153,6 +153,7 @@ void TFRLogin::JvXPButton1Click()
         m_main->setWindowTitle(m_main->windowTitle() + QLatin1Char(' ') + loadShopSettings(connection).namatoko);
         m_main->setPageVisible(Tfrutama::PageDatabase, false);
         m_main->setCurrentUser(login->userId, login->rights);
+        m_main->offerPasswordChange(m_ownAccounts);
         m_main->settingTab()->loadSettings();
         if (login->rights.contains(kSelfServiceRight))
             startSelfService(m_main);

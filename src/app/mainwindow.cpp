@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "accounts/access.h"
+#include "accounts/passwordwindow.h"
 #include "accounts/stafftab.h"
 #include "app/databasetab.h"
 #include "app/login.h"
@@ -29,6 +30,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -141,6 +143,12 @@ Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
         m_panels[PanelClock]->fontMetrics().horizontalAdvance(clockText(QDateTime(QDate(2000, 12, 28), QTime(0, 0))))
         + 2 * m_panels[PanelClock]->fontMetrics().averageCharWidth());
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    m_changePassword = new QPushButton(QStringLiteral("Ganti Password"));
+    m_changePassword->setObjectName(QStringLiteral("bgantipassword"));
+    m_changePassword->hide();
+    statusBar()->addPermanentWidget(m_changePassword);
+    connect(
+        m_changePassword, &QPushButton::clicked, this, [this] { (new PasswordWindow(m_connection, this))->show(); });
     setStatusText(PanelVendor, kVendorText);
     // The totals panel follows the page shown: its own totals, or none.
     connect(m_pages, &QTabWidget::currentChanged, this, [this] {
@@ -174,6 +182,11 @@ Tfrutama::~Tfrutama()
 QString Tfrutama::connectionFilePath() const
 {
     return connectionFileLocation(m_appFolder);
+}
+
+void Tfrutama::offerPasswordChange(bool offer)
+{
+    m_changePassword->setVisible(offer);
 }
 
 void Tfrutama::reconnectDatabase()

@@ -8,6 +8,7 @@
 #include <array>
 
 class QLabel;
+class QPushButton;
 class QTabWidget;
 class QTimer;
 
@@ -65,6 +66,8 @@ public:
         m_session.rights = rights;
     }
     const Session &session() const { return m_session; }
+    // "Ganti Password" in the status bar, for a staff member logged in with their own account.
+    void offerPasswordChange(bool offer);
     bool loginDone() const { return m_loginDone; }
     void setLoginDone(bool done) { m_loginDone = done; }
 
@@ -131,6 +134,7 @@ private:
     ModemSettingsGroup *m_modemGroup;
     ModemController *m_modemController;
     QTimer *m_clock;
+    QPushButton *m_changePassword;
     TFRLogin *m_login;
 };
 

@@ -1,4 +1,5 @@
 #include "accounts/access.h"
+#include "accounts/security.h"
 #include "accounts/staff.h"
 #include "app/login.h"
 #include "app/mainwindow.h"
@@ -58,10 +59,18 @@ QList<bool> administratorRights()
 
 struct Program
 {
-    explicit Program(bool demo = true)
+    // ownAccounts: a converted office, whose connection file holds no user:
+    // each member of staff logs in with a database account of their own.
+    explicit Program(bool demo = true, bool ownAccounts = false)
         : db(true, demo)
     {
-        writeConnectionFile(folder.filePath("init.ini"), db.settings());
+        ConnectionSettings file = db.settings();
+        if (ownAccounts) {
+            secureDatabase(db.connection());
+            file.user.clear();
+            file.password.clear();
+        }
+        writeConnectionFile(folder.filePath("init.ini"), file);
         main = std::make_unique<Tfrutama>(folder.path());
         addMissingButtons(*main);
         main->start();
@@ -113,6 +122,46 @@ private slots:
             QVERIFY2(p.find<QWidget>(right.control)->isHidden(), qPrintable(right.control));
         QCOMPARE(p.main->currentUser(), QString("tamu"));
         QCOMPARE(p.main->windowTitle(), QString("Kalawa 2.1a Toko Pulsa Demo"));
+    }
+
+    // The server checks the typed name and password; the member then changes their own.
+    void ownAccountLogsInAndChangesItsPassword()
+    {
+        Program p(true, true);
+        QCOMPARE(saveStaff(p.db.connection(), {"Kasir", "sandi-1", rightsWith({"penjualan"})}, StaffMode::Add),
+            StaffSave::Saved);
+        p.logIn("kasir", "salah");
+        QCOMPARE(Messages::shown(), QStringList{"Anda tidak diperkenankan Masuk..."});
+        QVERIFY(!p.main->isVisible());
+
+        Messages::clearShown();
+        p.logIn("kasir", "sandi-1");
+        QCOMPARE(Messages::shown(), QStringList());
+        QVERIFY(p.main->isVisible());
+        QCOMPARE(p.main->currentUser(), QString("Kasir"));
+        QCOMPARE(visibleTabs(*p.main), (QStringList{"Penjualan", "SMS Masuk"}));
+
+        auto *change = p.find<QPushButton>("bgantipassword");
+        QVERIFY(change->isVisible());
+        QTest::mouseClick(change, Qt::LeftButton);
+        auto *window = p.find<QWidget>("Tfrgantipassword");
+        window->findChild<QLineEdit *>("epassbaru")->setText("sandi-2");
+        window->findChild<QLineEdit *>("epassulang")->setText("sandi-3");
+        QTest::mouseClick(window->findChild<QPushButton *>("bsimpanpass"), Qt::LeftButton);
+        QCOMPARE(Messages::shown(), QStringList{"Password yang diulang tidak sama"});
+        window->findChild<QLineEdit *>("epassulang")->setText("sandi-2");
+        QTest::mouseClick(window->findChild<QPushButton *>("bsimpanpass"), Qt::LeftButton);
+        QCOMPARE(Messages::shown().last(), QString("Password telah diganti"));
+
+        ConnectionSettings settings = p.db.settings();
+        settings.user = staffAccountName(p.db.name(), "kasir");
+        settings.password = "sandi-2";
+        Connection again("again");
+        again.setSettings(settings);
+        QVERIFY2(again.open(), qPrintable(again.lastError()));
+        // The program's own connection goes on with the new password after a reconnect.
+        p.main->connection().reconnect();
+        QCOMPARE(p.main->connection().select("SELECT COUNT(*) FROM produk").firstText(), QString("5"));
     }
 
     void dailyReportRightShowsItsTab()

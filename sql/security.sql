@@ -54,6 +54,11 @@ CREATE DEFINER=@OWNER@ FUNCTION kalawa_perlu_lunas(cara varchar(20)) RETURNS tin
 RETURN NOT EXISTS (SELECT 1 FROM carabayar WHERE carabayar = cara AND perlupelunasan = 'TIDAK')
 $$
 
+-- A server that speaks TLS takes Kalawa's accounts over TLS alone.
+CREATE DEFINER=@OWNER@ FUNCTION kalawa_syarat_tls() RETURNS varchar(20) NO SQL
+RETURN IF(@@have_ssl = 'YES', ' REQUIRE SSL', '')
+$$
+
 CREATE DEFINER=@OWNER@ PROCEDURE kalawa_jalankan(perintah text) MODIFIES SQL DATA
 BEGIN
   SET @kalawa_perintah = perintah;
@@ -75,8 +80,9 @@ BEGIN
   DECLARE peran varchar(80) DEFAULT CONCAT(DATABASE(), IF(kios, '+kios', '+staf'));
   DECLARE bukan varchar(80) DEFAULT CONCAT(DATABASE(), IF(kios, '+staf', '+kios'));
   IF sandi <> '' THEN
-    CALL kalawa_jalankan(CONCAT('CREATE USER IF NOT EXISTS ', akun, ' IDENTIFIED BY PASSWORD ', QUOTE(sandi)));
-    CALL kalawa_jalankan(CONCAT('ALTER USER ', akun, ' IDENTIFIED BY PASSWORD ', QUOTE(sandi)));
+    CALL kalawa_jalankan(CONCAT('CREATE USER IF NOT EXISTS ', akun, ' IDENTIFIED BY PASSWORD ', QUOTE(sandi),
+      kalawa_syarat_tls()));
+    CALL kalawa_jalankan(CONCAT('ALTER USER ', akun, ' IDENTIFIED BY PASSWORD ', QUOTE(sandi), kalawa_syarat_tls()));
   END IF;
   BEGIN
     -- No account yet (kept without a password): it gets its role when it gets one.
@@ -156,7 +162,7 @@ BEGIN
     -- An account made before keeps its password.
     DECLARE EXIT HANDLER FOR 1396 BEGIN END;
     CALL kalawa_jalankan(CONCAT('CREATE USER ', QUOTE(CONCAT(DATABASE(), ':', LOWER(pengguna))),
-      '@''%'' IDENTIFIED BY PASSWORD ', QUOTE(sandi)));
+      '@''%'' IDENTIFIED BY PASSWORD ', QUOTE(sandi), kalawa_syarat_tls()));
     CALL kalawa_akun_staf(pengguna, '',
       EXISTS (SELECT 1 FROM hakuser WHERE userid = pengguna AND hak = 'cselfcus' AND stat = 1));
   END;

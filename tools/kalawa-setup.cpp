@@ -19,6 +19,7 @@
 #include "accounts/security.h"
 #include "accounts/staff.h"
 #include "base/connectionfile.h"
+#include "base/helpers.h"
 #include "base/workstation.h"
 #include "db/connection.h"
 #include "db/dberror.h"
@@ -30,8 +31,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -202,6 +205,66 @@ int secure(Connection &admin, ConnectionSettings settings, const QString &gatewa
     return writeGatewayIni(gatewayIni, settings);
 }
 
+const QString kTlsFolder = QStringLiteral("/etc/mysql/kalawa-tls");
+const QString kServerTlsConfig = QStringLiteral("/etc/mysql/mariadb.conf.d/90-kalawa-tls.cnf");
+const QString kAuthorityCopy = QStringLiteral("/etc/kalawa/ca.pem");
+
+bool run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments);
+    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool chownTo(const QString &fileName, const char *user, mode_t mode)
+{
+    const passwd *owner = getpwnam(user);
+    const QByteArray file = QFile::encodeName(fileName);
+    return owner && chown(file.constData(), owner->pw_uid, owner->pw_gid) == 0 && chmod(file.constData(), mode) == 0;
+}
+
+// A private certificate authority of the office and the server's certificate
+// signed by it (made once), MariaDB set to speak TLS with them, and the
+// authority's certificate where this machine's programs and the workstations
+// take it from. Returns the authority's path, empty when something failed.
+QString setUpServerTls()
+{
+    QDir().mkpath(kTlsFolder);
+    chmod(QFile::encodeName(kTlsFolder).constData(), 0755);
+    const QString authority = kTlsFolder + QStringLiteral("/ca.pem");
+    const QString host = QSysInfo::machineHostName();
+    if (!QFileInfo::exists(authority)) {
+        const QString key = kTlsFolder + QStringLiteral("/ca.key");
+        const QString request = kTlsFolder + QStringLiteral("/server.csr");
+        const QString extensions = kTlsFolder + QStringLiteral("/server.ext");
+        writeTextFile(extensions, "subjectAltName=IP:127.0.0.1,DNS:localhost,DNS:" + host + "\n");
+        if (!run("openssl",
+                {"req", "-x509", "-newkey", "rsa:3072", "-nodes", "-keyout", key, "-out", authority, "-days", "3650",
+                    "-subj", "/CN=Kalawa CA " + host})
+            || !run("openssl",
+                {"req", "-newkey", "rsa:3072", "-nodes", "-keyout", kTlsFolder + "/server.key", "-out", request,
+                    "-subj", "/CN=" + host})
+            || !run("openssl",
+                {"x509", "-req", "-in", request, "-CA", authority, "-CAkey", key, "-CAcreateserial", "-out",
+                    kTlsFolder + "/server.pem", "-days", "3650", "-extfile", extensions})) {
+            QFile::remove(authority);
+            return QString();
+        }
+        chmod(QFile::encodeName(key).constData(), 0600);
+        chownTo(kTlsFolder + "/server.key", "mysql", 0600);
+    }
+    writeTextFile(kServerTlsConfig,
+        "# Written by kalawa-setup server: MariaDB speaks TLS with the office's own certificates.\n"
+        "[mariadbd]\nssl_ca="
+            + authority + "\nssl_cert=" + kTlsFolder + "/server.pem\nssl_key=" + kTlsFolder + "/server.key\n");
+    QFile::remove(kAuthorityCopy);
+    if (!QFile::copy(authority, kAuthorityCopy))
+        return QString();
+    chmod(QFile::encodeName(kAuthorityCopy).constData(), 0644);
+    return kAuthorityCopy;
+}
+
 // On the database machine, as root: the database, its tables, the rights
 // checks, the gateway's account, the first administrator, the connection
 // files (/etc/kalawa/init.ini without a password, /etc/kalawa/gateway.ini),
@@ -223,6 +286,19 @@ int setUpServer(ConnectionSettings settings)
     if (!root.probe(QStringLiteral("SELECT 1 FROM setting LIMIT 1")))
         installSchema(root, false);
     settings.host = QStringLiteral("127.0.0.1");
+    settings.tlsAuthority = setUpServerTls();
+    if (settings.tlsAuthority.isEmpty())
+        return fail(QStringLiteral("could not make the server's TLS certificates"));
+    // MariaDB reads its certificates when it starts.
+    if (QFileInfo::exists(QStringLiteral("/run/systemd/system"))
+        && run(QStringLiteral("systemctl"), {QStringLiteral("restart"), QStringLiteral("mariadb")})) {
+        root.close();
+        if (!root.open())
+            return fail(QStringLiteral("MariaDB did not come back after its restart: ") + root.lastError());
+        root.exec("USE `" + settings.database + "`");
+    } else {
+        std::printf("Restart MariaDB for TLS (systemctl restart mariadb), then run kalawa-setup server again.\n");
+    }
     if (const int status = secure(root, settings, gatewayConnectionFile(systemConnectionFile())))
         return status;
     if (root.select(QStringLiteral("SELECT userid FROM useram WHERE userid=\"admin\"")).isEmpty()) {
@@ -239,13 +315,13 @@ int setUpServer(ConnectionSettings settings)
     if (const int status = writeIni(systemConnectionFile(), settings))
         return status;
 
-    std::printf("\nOn each workstation, once the package is installed, run as root:\n"
-                "  kalawa-setup workstation --server %s --port %s\n"
+    std::printf("\nOn each workstation, once the package is installed, copy %s there and run as root:\n"
+                "  kalawa-setup workstation --server %s --port %s --ca ca.pem\n"
                 "Each member of staff logs in with their own name and password; \"Manajemen Staff\" adds them.\n"
                 "MariaDB listens on 127.0.0.1 alone by default: for the workstations to reach it, set\n"
                 "bind-address in /etc/mysql/mariadb.conf.d/50-server.cnf and restart it.\n"
                 "The SMS gateway on this machine: systemctl enable --now kalawa-gateway\n",
-        qPrintable(QSysInfo::machineHostName()), qPrintable(settings.port));
+        qPrintable(kAuthorityCopy), qPrintable(QSysInfo::machineHostName()), qPrintable(settings.port));
     return 0;
 }
 
@@ -255,9 +331,22 @@ int setUpWorkstation(ConnectionSettings settings, const QString &iniOption)
 {
     if (settings.host.isEmpty())
         return fail(QStringLiteral("workstation needs --server HOST"));
+    // The office's authority, kept where every user of this machine reads it.
+    if (!settings.tlsAuthority.isEmpty() && geteuid() == 0
+        && QFileInfo(settings.tlsAuthority).absoluteFilePath() != kAuthorityCopy) {
+        QDir().mkpath(QFileInfo(kAuthorityCopy).absolutePath());
+        QFile::remove(kAuthorityCopy);
+        if (!QFile::copy(settings.tlsAuthority, kAuthorityCopy))
+            return fail(QStringLiteral("cannot copy %1 to %2").arg(settings.tlsAuthority, kAuthorityCopy));
+        chmod(QFile::encodeName(kAuthorityCopy).constData(), 0644);
+        settings.tlsAuthority = kAuthorityCopy;
+    } else if (!settings.tlsAuthority.isEmpty()) {
+        settings.tlsAuthority = QFileInfo(settings.tlsAuthority).absoluteFilePath();
+    }
     // Nobody is logged in yet: a server that answers refuses the empty name.
     Connection connection(QStringLiteral("setup"));
-    connection.setSettings({settings.host, settings.port, QString(), QString(), settings.database});
+    connection.setSettings(
+        {settings.host, settings.port, QString(), QString(), settings.database, settings.tlsAuthority});
     if (!connection.open() && !connection.credentialsRefused())
         return fail(QStringLiteral("no database server on %1:%2: %3")
                         .arg(settings.host, settings.port, connection.lastError()));
@@ -323,7 +412,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption iniOption(
         QStringLiteral("ini"), QStringLiteral("workstation: the connection file to write."), QStringLiteral("file"));
     const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("install: with the demo data."));
-    parser.addOptions({hostOption, portOption, userOption, databaseOption, iniOption, demoOption});
+    const QCommandLineOption caOption(QStringLiteral("ca"),
+        QStringLiteral("The certificate of the office's authority: connections use TLS and verify the server."),
+        QStringLiteral("file"));
+    parser.addOptions({hostOption, portOption, userOption, databaseOption, iniOption, demoOption, caOption});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do (see above)."));
     parser.process(app);
 
@@ -335,14 +427,14 @@ int main(int argc, char *argv[])
     ConnectionSettings settings{parser.isSet(hostOption) ? parser.value(hostOption) : QStringLiteral("127.0.0.1"),
         parser.value(portOption),
         parser.isSet(userOption) ? parser.value(userOption) : QString::fromLatin1(forKalawa ? "kalawa" : "root"),
-        qEnvironmentVariable("KALAWA_DB_PASSWORD"), parser.value(databaseOption)};
+        qEnvironmentVariable("KALAWA_DB_PASSWORD"), parser.value(databaseOption), parser.value(caOption)};
 
     try {
         if (command == QLatin1String("server") && args.isEmpty())
             return setUpServer(settings);
         if (command == QLatin1String("workstation") && args.isEmpty())
-            return setUpWorkstation(
-                {parser.value(hostOption), settings.port, settings.user, QString(), settings.database},
+            return setUpWorkstation({parser.value(hostOption), settings.port, settings.user, QString(),
+                                        settings.database, settings.tlsAuthority},
                 parser.value(iniOption));
     } catch (const DbError &error) {
         return fail(error.text());

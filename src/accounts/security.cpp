@@ -81,8 +81,9 @@ const QStringList kGatewayResultColumns{"flag", "respond", "hasil"};
 
 const QStringList kRoutines{"FUNCTION kalawa_pemanggil", "FUNCTION kalawa_staf", "FUNCTION kalawa_gateway",
     "FUNCTION kalawa_hak", "PROCEDURE kalawa_tolak", "PROCEDURE kalawa_perlu", "FUNCTION kalawa_perlu_lunas",
-    "PROCEDURE kalawa_jalankan", "PROCEDURE kalawa_akun_staf", "PROCEDURE kalawa_simpan_staf",
-    "PROCEDURE kalawa_hapus_staf", "PROCEDURE kalawa_akun_pertama", "VIEW riwayat_staf"};
+    "FUNCTION kalawa_syarat_tls", "PROCEDURE kalawa_jalankan", "PROCEDURE kalawa_akun_staf",
+    "PROCEDURE kalawa_simpan_staf", "PROCEDURE kalawa_hapus_staf", "PROCEDURE kalawa_akun_pertama",
+    "VIEW riwayat_staf"};
 
 QString quoted(const QString &name)
 {
@@ -434,6 +435,15 @@ void secureDatabase(Connection &admin, const QString &gatewayPassword)
         + sql::text(gatewayPassword.isEmpty() ? randomSecret() : gatewayPassword));
     if (!gatewayPassword.isEmpty())
         admin.exec("ALTER USER " + gateway + " IDENTIFIED BY " + sql::text(gatewayPassword));
+    // A server that speaks TLS takes Kalawa's accounts over TLS alone, those made before it did too.
+    if (admin.select(QStringLiteral("SELECT @@have_ssl")).firstText() == QLatin1String("YES")) {
+        QStringList accounts{gateway};
+        const ResultSet staff = admin.select(QStringLiteral("SELECT userid FROM useram"));
+        for (const QVariantList &row : staff.rows())
+            accounts << account(staffAccountName(database, row.at(0).toString()), QStringLiteral("%"));
+        for (const QString &each : accounts)
+            admin.exec("ALTER USER IF EXISTS " + each + " REQUIRE SSL");
+    }
 
     admin.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS `riwayat` (`idx` bigint unsigned NOT NULL AUTO_INCREMENT, `waktu` datetime NOT "

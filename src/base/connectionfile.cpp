@@ -65,6 +65,8 @@ bool readConnectionFile(const QString &text, ConnectionSettings &settings)
             settings.user = value;
         else if (key == QLatin1String("pass"))
             settings.password = unscramblePassword(value);
+        else if (key == QLatin1String("ca"))
+            settings.tlsAuthority = value;
     }
     return !text.isEmpty();
 }
@@ -74,7 +76,8 @@ QString connectionFileText(const ConnectionSettings &settings)
     const QString crlf = QStringLiteral("\r\n");
     return QStringLiteral("ipserver=") + settings.host + crlf + QStringLiteral("port=") + settings.port + crlf
         + QStringLiteral("user=") + settings.user + crlf + QStringLiteral("db=") + settings.database + crlf
-        + QStringLiteral("pass=") + scramblePassword(settings.password) + crlf;
+        + QStringLiteral("pass=") + scramblePassword(settings.password) + crlf
+        + (settings.tlsAuthority.isEmpty() ? QString() : QStringLiteral("ca=") + settings.tlsAuthority + crlf);
 }
 
 bool writeConnectionFile(const QString &fileName, const ConnectionSettings &settings, QString *error)

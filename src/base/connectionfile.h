@@ -23,7 +23,8 @@ QString unscramblePassword(const QString &scrambled);
 // held nothing at all.
 bool readConnectionFile(const QString &text, ConnectionSettings &settings);
 
-// The five lines of init.ini, each ended by CR LF (the password scrambled).
+// The five lines of init.ini, each ended by CR LF (the password scrambled),
+// and a sixth, "ca=", naming the server's certificate authority where TLS is used.
 QString connectionFileText(const ConnectionSettings &settings);
 
 // Writes init.ini, creating its folder when missing. A new file is readable

@@ -137,7 +137,10 @@ bool Connection::openServer(const ServerAddress &server)
     db.setPassword(m_settings.password);
     db.setDatabaseName(m_settings.database);
     // Short: a window waits for it, and with every server gone each lookup would.
-    db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=3"));
+    QString options = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=3");
+    if (!m_settings.tlsAuthority.isEmpty())
+        options += QStringLiteral(";SSL_CA=") + m_settings.tlsAuthority;
+    db.setConnectOptions(options);
     if (!db.open()) {
         m_lastError = errorText(db.lastError());
         m_refused = db.lastError().nativeErrorCode() == QLatin1String("1045");
@@ -145,6 +148,15 @@ bool Connection::openServer(const ServerAddress &server)
     }
     m_refused = false;
     QSqlQuery query(db);
+    // The client library verifies a server that speaks TLS, yet goes on in
+    // clear with one that does not: such a connection is refused here.
+    if (!m_settings.tlsAuthority.isEmpty()
+        && (!query.exec(QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher'")) || !query.next()
+            || query.value(1).toString().isEmpty())) {
+        m_lastError = QStringLiteral("Koneksi ke server %1 tidak terenkripsi (TLS): ditolak").arg(server.text());
+        db.close();
+        return false;
+    }
     for (const char *statement : kSessionStatements) {
         if (!query.exec(QString::fromLatin1(statement))) {
             m_lastError = errorText(query.lastError());

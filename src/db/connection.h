@@ -20,6 +20,9 @@ struct ConnectionSettings
     QString user;
     QString password;
     QString database;
+    // The certificate of the authority that signed the server's: set, every
+    // connection is encrypted (TLS) and the server's certificate verified.
+    QString tlsAuthority = {};
 
     bool operator==(const ConnectionSettings &) const = default;
 };

@@ -8,6 +8,7 @@
 #include "orders/sales.h"
 #include "shop/commands.h"
 #include "shop/shopsettings.h"
+#include "support/privateserver.h"
 #include "support/testdatabase.h"
 
 #include <QtTest>
@@ -288,6 +289,64 @@ private slots:
         retired.setSettings(settings);
         QVERIFY(!retired.open());
         QCOMPARE(admin.select("SELECT COUNT(*) FROM useram WHERE pass<>''").firstText(), QString("0"));
+    }
+
+    // A server that speaks TLS: Kalawa's accounts must use it, and the
+    // program verifies the server against the office's authority.
+    void tlsIsRequiredAndVerified()
+    {
+        QTemporaryDir dir;
+        const auto path = [&](const char *name) { return dir.filePath(QLatin1String(name)); };
+        QFile extensions(path("server.ext"));
+        QVERIFY(extensions.open(QIODevice::WriteOnly));
+        extensions.write("subjectAltName=IP:127.0.0.1\n");
+        extensions.close();
+        const auto openssl = [](const QStringList &arguments) {
+            QProcess process;
+            process.start("openssl", arguments);
+            return process.waitForFinished(60000) && process.exitCode() == 0;
+        };
+        for (const char *authority : {"ca", "other"}) {
+            QVERIFY(openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", path(authority) + ".key",
+                "-out", path(authority) + ".pem", "-days", "30", "-subj", QString("/CN=") + authority}));
+        }
+        QVERIFY(openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", path("server.key"), "-out",
+            path("server.csr"), "-subj", "/CN=server"}));
+        QVERIFY(openssl({"x509", "-req", "-in", path("server.csr"), "-CA", path("ca.pem"), "-CAkey", path("ca.key"),
+            "-CAcreateserial", "-out", path("server.pem"), "-days", "30", "-extfile", path("server.ext")}));
+        PrivateServer server(
+            {"--ssl-ca=" + path("ca.pem"), "--ssl-cert=" + path("server.pem"), "--ssl-key=" + path("server.key")});
+        Connection admin("tls-admin");
+        QVERIFY(server.open(admin));
+        secureDatabase(admin, kGatewayPassword);
+        saveStaff(admin, {"kasir", "sandi-kasir", rightsWith({"penjualan"})}, StaffMode::Add);
+
+        ConnectionSettings settings = server.settings();
+        settings.user = staffAccountName("kalawa", "kasir");
+        settings.password = "sandi-kasir";
+        const auto opens = [&](const QString &authority) {
+            settings.tlsAuthority = authority;
+            Connection connection("tls-" + authority);
+            connection.setSettings(settings);
+            const bool opened = connection.open();
+            return opened ? connection.select("SHOW SESSION STATUS LIKE 'Ssl_cipher'").value(0, 1).toString()
+                          : QString();
+        };
+        QVERIFY(!opens(path("ca.pem")).isEmpty());
+        QCOMPARE(opens(path("other.pem")), QString()); // a server the office's authority did not sign
+        QCOMPARE(opens(QString()), QString()); // in clear: the account requires TLS
+        settings.user = gatewayAccountName("kalawa");
+        settings.password = kGatewayPassword;
+        QCOMPARE(opens(QString()), QString());
+        QVERIFY(!opens(path("ca.pem")).isEmpty());
+
+        // A server in clear is refused by a workstation that expects TLS.
+        ConnectionSettings plain = serverSettings();
+        plain.tlsAuthority = path("ca.pem");
+        Connection clear("tls-clear");
+        clear.setSettings(plain);
+        QVERIFY(!clear.open());
+        QVERIFY2(clear.lastError().contains("tidak terenkripsi"), qPrintable(clear.lastError()));
     }
 
 private:

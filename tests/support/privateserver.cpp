@@ -18,8 +18,9 @@ PrivateServer::PrivateServer(QStringList serverOptions)
     m_settings = {QStringLiteral("127.0.0.1"), m_port, QStringLiteral("kt"), QStringLiteral("kt-private"),
         QStringLiteral("kalawa")};
     if (!start()
-        || !script(QStringLiteral("mariadb_root \"$D\" -e \"CREATE DATABASE kalawa; CREATE USER 'kt'@'127.0.0.1' "
-                                  "IDENTIFIED BY 'kt-private'; GRANT ALL ON kalawa.* TO 'kt'@'127.0.0.1';\"")))
+        || !script(
+            QStringLiteral("mariadb_root \"$D\" -e \"CREATE DATABASE kalawa; CREATE USER 'kt'@'127.0.0.1' "
+                           "IDENTIFIED BY 'kt-private'; GRANT ALL ON *.* TO 'kt'@'127.0.0.1' WITH GRANT OPTION;\"")))
         return;
     Connection connection(QStringLiteral("private-server-setup"));
     connection.setSettings(m_settings);

@@ -290,8 +290,11 @@ int setUpServer(ConnectionSettings settings)
     if (settings.tlsAuthority.isEmpty())
         return fail(QStringLiteral("could not make the server's TLS certificates"));
     // MariaDB reads its certificates when it starts.
-    if (QFileInfo::exists(QStringLiteral("/run/systemd/system"))
-        && run(QStringLiteral("systemctl"), {QStringLiteral("restart"), QStringLiteral("mariadb")})) {
+    const bool restarted = QFileInfo::exists(QStringLiteral("/run/systemd/system"))
+        ? run(QStringLiteral("systemctl"), {QStringLiteral("restart"), QStringLiteral("mariadb")})
+        : QFileInfo::exists(QStringLiteral("/etc/init.d/mariadb"))
+            && run(QStringLiteral("/etc/init.d/mariadb"), {QStringLiteral("restart")});
+    if (restarted) {
         root.close();
         if (!root.open())
             return fail(QStringLiteral("MariaDB did not come back after its restart: ") + root.lastError());

@@ -220,7 +220,12 @@ QStringList orderTriggers(const QString &owner, const OrderTable &t, const QList
         + t.userColumn + "=kalawa_staf(); END IF;";
 
     const QString otherChange = t.change.isEmpty() ? refuse("Data ini tidak dapat diubah") : needs(t.change);
-    const QString update = staff + "IF OLD.approval<>'' THEN " + refuse("Tidak dapat diubah, sudah diapproval !")
+    // "Simpan Pola" classifies the stored replies again: the outcome alone, by a holder of "Setting".
+    const QString reclassify = hasColumn(columns, "hasil")
+        ? "IF NOT (NEW.hasil<=>OLD.hasil) AND " + unchanged(columns, namesExcept(columns, {"hasil"})) + " THEN "
+            + needs("setting") + " ELSE"
+        : QString();
+    const QString update = staff + reclassify + " IF OLD.approval<>'' THEN " + refuse("Tidak dapat diubah, sudah diapproval !")
         + " END IF; IF NOT (" + unchanged(columns, replyColumns) + ") THEN "
         + refuse("Balasan hanya disimpan oleh gateway") + " END IF; IF NOT (" + unchanged(columns, approvalColumns)
         + ") THEN " + needs(t.approve) + " IF NEW.approval='' OR NEW.formatsms='' OR NEW.flag<>0 THEN "
@@ -232,8 +237,8 @@ QStringList orderTriggers(const QString &owner, const OrderTable &t, const QList
         + needs(t.settle) + " IF LEFT(NEW.statusbayar,5)<>'LUNAS' THEN "
         + refuse("Status bayar hanya dapat diubah menjadi LUNAS")
         + " END IF; SET NEW.statusbayar=CONCAT('LUNAS|',kalawa_staf()); END IF; IF NOT ("
-        + unchanged(columns, namesExcept(columns, own)) + ") THEN " + otherChange
-        + " END IF; ELSEIF kalawa_gateway() THEN IF OLD.approval='' OR (NEW.flag=0 AND OLD.flag<>0) THEN "
+        + unchanged(columns, namesExcept(columns, own)) + ") THEN " + otherChange + " END IF;"
+        + (reclassify.isEmpty() ? QString() : QStringLiteral(" END IF;")) + " ELSEIF kalawa_gateway() THEN IF OLD.approval='' OR (NEW.flag=0 AND OLD.flag<>0) THEN "
         + refuse("Gateway hanya mengirim perintah yang sudah diapproval") + " END IF; END IF;";
 
     // A change of an order replaces its lines: the change right removes them too.

@@ -1,6 +1,9 @@
 // Two workstations writing through two nodes of a Galera cluster at the same
 // moment: numbers stay unique, the duplicate rule holds, a command is sent once.
 // An old database upgraded through one node ends the same on every node.
+#include "accounts/security.h"
+#include "accounts/staff.h"
+#include "db/dberror.h"
 #include "db/schema.h"
 #include "db/sql.h"
 #include "master/outlets.h"
@@ -189,6 +192,38 @@ private slots:
         QCOMPARE(failures[0], QString());
         QCOMPARE(failures[1], QString());
         QCOMPARE(claimed[0] + claimed[1], kCommands);
+    }
+
+    // Accounts, grants, routines and triggers made through one node hold on the others.
+    void staffRightsHoldOnEveryNode()
+    {
+        ClusterDatabase cluster;
+        Connection &admin = cluster.db.connection();
+        secureDatabase(admin);
+        saveStaff(admin, {"kasir", "sandi-kasir", rightsWith({"penjualan"})}, StaffMode::Add);
+        saveStaff(admin, {"manajer", "sandi-manajer", rightsWith({"operator"})}, StaffMode::Add);
+        const auto as = [&](int side, const QString &user, const QString &password) {
+            ConnectionSettings settings = cluster.sides.at(size_t(side));
+            settings.user = staffAccountName(cluster.db.name(), user);
+            settings.password = password;
+            auto connection = std::make_unique<Connection>(user + QString::number(side));
+            connection->setSettings(settings);
+            if (!connection->open())
+                throw DbError(connection->lastError());
+            activateStaffRole(*connection);
+            return connection;
+        };
+        const auto cashier = as(0, "kasir", "sandi-kasir");
+        QCOMPARE(saveSalesOrder(*cashier, order(), SalesMode::New, "kasir").result, SalesSave::Saved);
+        QVERIFY_THROWS_EXCEPTION(DbError, cashier->exec("UPDATE penjualan SET approval='kasir|X',flag=0"));
+        QVERIFY_THROWS_EXCEPTION(DbError, cashier->exec("SELECT pin FROM setting"));
+
+        // An account made by the staff manager on one node logs in on another.
+        const auto manager = as(1, "manajer", "sandi-manajer");
+        saveStaff(*manager, {"baru", "sandi-baru", rightsWith({"penjualan"})}, StaffMode::Add);
+        const auto added = as(0, "baru", "sandi-baru");
+        QCOMPARE(saveSalesOrder(*added, order(), SalesMode::New, "baru").result, SalesSave::Saved);
+        QCOMPARE(admin.select("SELECT COUNT(DISTINCT userid) FROM penjualan").firstText(), QString("2"));
     }
 
     void aLegacyDatabaseUpgradedThroughOneNodeIsKeyedInnoDBOnAll()

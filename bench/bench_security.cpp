@@ -12,6 +12,7 @@
 #include "accounts/staff.h"
 #include "base/session.h"
 #include "benchorders.h"
+#include "db/dberror.h"
 #include "db/schema.h"
 #include "support/privateserver.h"
 #include "support/testdatabase.h"

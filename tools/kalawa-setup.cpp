@@ -212,9 +212,14 @@ const QString kAuthorityCopy = QStringLiteral("/etc/kalawa/ca.pem");
 bool run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    const bool done
+        = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    // Its progress says nothing to the user; only a failure's text does.
+    if (!done)
+        std::fprintf(stderr, "kalawa-setup: %s failed:\n%s\n", qPrintable(program), process.readAll().constData());
+    return done;
 }
 
 bool chownTo(const QString &fileName, const char *user, mode_t mode)

@@ -15,7 +15,7 @@ build="build-package"
 out=$(realpath -m "${1:-$build}")
 packaging=$PWD/packaging
 
-project_version=$(sed -n 's/^project(Kalawa VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+project_version=$(head -n 1 VERSION)
 version=$project_version+$(git rev-list --count HEAD).g$(git rev-parse --short=8 HEAD)
 arch=$(dpkg --print-architecture)
 maintainer=${KALAWA_MAINTAINER:-$(git log -1 --format='%an <%ae>')}

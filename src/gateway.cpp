@@ -58,9 +58,11 @@ int fail(const QString &text)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(KALAWA_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Sends Kalawa's approved commands through the modem."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption iniOption(QStringLiteral("ini"), QStringLiteral("Connection file."),
         QStringLiteral("file"), connectionFileLocation(QCoreApplication::applicationDirPath()));
     const QCommandLineOption portOption(

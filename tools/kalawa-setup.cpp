@@ -405,10 +405,12 @@ void addDemoOrder(Connection &connection)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(KALAWA_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Prepares a database and a workstation for Kalawa.\n") + QLatin1String(kCommands));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption hostOption(
         {QStringLiteral("host"), QStringLiteral("server")}, QStringLiteral("Database server."), QStringLiteral("host"));
     const QCommandLineOption portOption(

@@ -221,15 +221,14 @@ QStringList orderTriggers(const QString &owner, const OrderTable &t, const QList
 
     const QString otherChange = t.change.isEmpty() ? refuse("Data ini tidak dapat diubah") : needs(t.change);
     // "Simpan Pola" classifies the stored replies again: the outcome alone, by a holder of "Setting".
-    const QString reclassify = hasColumn(columns, "hasil")
-        ? "IF NOT (NEW.hasil<=>OLD.hasil) AND " + unchanged(columns, namesExcept(columns, {"hasil"})) + " THEN "
-            + needs("setting") + " ELSE"
-        : QString();
-    const QString update = staff + reclassify + " IF OLD.approval<>'' THEN " + refuse("Tidak dapat diubah, sudah diapproval !")
-        + " END IF; IF NOT (" + unchanged(columns, replyColumns) + ") THEN "
-        + refuse("Balasan hanya disimpan oleh gateway") + " END IF; IF NOT (" + unchanged(columns, approvalColumns)
-        + ") THEN " + needs(t.approve) + " IF NEW.approval='' OR NEW.formatsms='' OR NEW.flag<>0 THEN "
-        + refuse("Approval tidak lengkap")
+    const QString reclassify = hasColumn(columns, "hasil") ? "IF NOT (NEW.hasil<=>OLD.hasil) AND "
+            + unchanged(columns, namesExcept(columns, {"hasil"})) + " THEN " + needs("setting") + " ELSE"
+                                                           : QString();
+    const QString update = staff + reclassify + " IF OLD.approval<>'' THEN "
+        + refuse("Tidak dapat diubah, sudah diapproval !") + " END IF; IF NOT (" + unchanged(columns, replyColumns)
+        + ") THEN " + refuse("Balasan hanya disimpan oleh gateway") + " END IF; IF NOT ("
+        + unchanged(columns, approvalColumns) + ") THEN " + needs(t.approve)
+        + " IF NEW.approval='' OR NEW.formatsms='' OR NEW.flag<>0 THEN " + refuse("Approval tidak lengkap")
         + " END IF; IF LEFT(NEW.statusbayar,5)<>'LUNAS' AND kalawa_perlu_lunas(NEW.carabayar) THEN CALL "
           "kalawa_tolak(CONCAT('Mohon lakukan pelunasan dahulu untuk nota : ',OLD.nota)); END IF; "
           "SET NEW.approval=CONCAT(kalawa_staf(),'|',SUBSTRING_INDEX(NEW.approval,'|',-1)); END IF; "
@@ -238,7 +237,8 @@ QStringList orderTriggers(const QString &owner, const OrderTable &t, const QList
         + refuse("Status bayar hanya dapat diubah menjadi LUNAS")
         + " END IF; SET NEW.statusbayar=CONCAT('LUNAS|',kalawa_staf()); END IF; IF NOT ("
         + unchanged(columns, namesExcept(columns, own)) + ") THEN " + otherChange + " END IF;"
-        + (reclassify.isEmpty() ? QString() : QStringLiteral(" END IF;")) + " ELSEIF kalawa_gateway() THEN IF OLD.approval='' OR (NEW.flag=0 AND OLD.flag<>0) THEN "
+        + (reclassify.isEmpty() ? QString() : QStringLiteral(" END IF;"))
+        + " ELSEIF kalawa_gateway() THEN IF OLD.approval='' OR (NEW.flag=0 AND OLD.flag<>0) THEN "
         + refuse("Gateway hanya mengirim perintah yang sudah diapproval") + " END IF; END IF;";
 
     // A change of an order replaces its lines: the change right removes them too.

@@ -83,7 +83,7 @@ Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
     , m_clock(new QTimer(this))
 {
     setObjectName(QStringLiteral("Tfrutama"));
-    setWindowTitle(QStringLiteral("Kalawa 2.1a"));
+    setWindowTitle(QStringLiteral("Kalawa " KALAWA_VERSION));
 
     m_pages->setObjectName(QStringLiteral("PageControl1"));
     m_pages->setDocumentMode(true);

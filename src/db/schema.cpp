@@ -251,10 +251,12 @@ QList<Rewrite> rewrites(Connection &connection, const QString &only = {})
     const QString onlyThat = only.isEmpty() ? QString() : " AND TABLE_NAME=" + sql::text(only);
     const ResultSet tables = connection.select(
         "SELECT TABLE_NAME,ENGINE,TABLE_ROWS FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND "
-        "TABLE_TYPE=\"BASE TABLE\" AND TABLE_NAME NOT LIKE \"kalawa\\_%\"" + onlyThat + " ORDER BY TABLE_NAME");
+        "TABLE_TYPE=\"BASE TABLE\" AND TABLE_NAME NOT LIKE \"kalawa\\_%\""
+        + onlyThat + " ORDER BY TABLE_NAME");
     const ResultSet found = connection.select(
         "SELECT DISTINCT TABLE_NAME,INDEX_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA=DATABASE() AND "
-        "INDEX_NAME IN (\"PRIMARY\",\"tanggal\",\"notalen\")" + onlyThat);
+        "INDEX_NAME IN (\"PRIMARY\",\"tanggal\",\"notalen\")"
+        + onlyThat);
     QSet<QString> indexes;
     for (const QVariantList &row : found.rows())
         indexes << row.at(0).toString() + QLatin1Char('.') + row.at(1).toString();

@@ -54,9 +54,8 @@ int DispatchStore::write(const QString &statement)
 int DispatchStore::writeNota(CommandQueue queue, const QString &nota, const QString &statement)
 {
     int changed = 0;
-    m_connection.transaction([&] {
-        keepDaySummary(m_connection, tableName(queue), nota, [&] { changed = m_connection.exec(statement); });
-    });
+    m_connection.transaction(
+        [&] { keepDaySummary(m_connection, tableName(queue), nota, [&] { changed = m_connection.exec(statement); }); });
     return changed;
 }
 

@@ -91,7 +91,8 @@ void addToSummary(Connection &connection, const Source &source, const QList<Repl
     connection.exec("INSERT INTO ringkasan (tanggal,jenis,kode," + kSums.join(QLatin1Char(',')) + ",versipola) "
         + "SELECT tanggal,jenis,kode," + signedSums.join(QLatin1Char(',')) + ","
         + sql::integer(patternVersion(patterns)) + " FROM (" + parts.join(QStringLiteral(" UNION ALL "))
-        + ") AS d ON DUPLICATE KEY UPDATE " + added.join(QLatin1Char(','))
+        + ") AS d ON DUPLICATE KEY UPDATE "
+        + added.join(QLatin1Char(','))
         // Sums counted with other patterns are no one's: the next report counts the day again.
         + ",ringkasan.versipola=IF(ringkasan.versipola=VALUES(versipola),ringkasan.versipola,0)");
 }

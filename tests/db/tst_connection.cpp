@@ -135,8 +135,7 @@ private slots:
             c.exec("INSERT INTO useram VALUES (\"b\", \"p\", \"0\")");
         });
         QCOMPARE(attempts, 2);
-        QCOMPARE(c.select("SELECT userid FROM useram ORDER BY userid").rows(),
-            (QList<QVariantList>{{"a"}, {"b"}}));
+        QCOMPARE(c.select("SELECT userid FROM useram ORDER BY userid").rows(), (QList<QVariantList>{{"a"}, {"b"}}));
     }
 
     void reconnectToAStoppedServerWaitsItsPauseAndGivesUp()

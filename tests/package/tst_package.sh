@@ -28,7 +28,7 @@ if grep -E '^/(etc|var|home|root|tmp)/' "$tmp/files"; then fail "the package shi
 
 # The control fields.
 field() { dpkg-deb -f "$deb" "$1"; }
-expected_version="$(sed -n 's/^project(Kalawa VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)+$(git rev-list --count HEAD).g$(git rev-parse --short=8 HEAD)"
+expected_version="$(head -n 1 VERSION)+$(git rev-list --count HEAD).g$(git rev-parse --short=8 HEAD)"
 [ "$(field Package)" = kalawa ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = "$expected_version" ] || fail "Version is '$(field Version)', not $expected_version"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
@@ -48,6 +48,9 @@ dpkg-deb -x "$deb" "$tmp/root"
 "$tmp/root/usr/bin/kalawa-gateway" --help >"$tmp/gateway-help" || fail "kalawa-gateway --help failed"
 grep -q -- '--once' "$tmp/gateway-help" || fail "kalawa-gateway --help does not show --once"
 "$tmp/root/usr/bin/kalawa-setup" --help >"$tmp/setup-help" || fail "kalawa-setup --help failed"
+for program in kalawa kalawa-gateway kalawa-setup; do
+    "$tmp/root/usr/bin/$program" --version | grep -qF "$(head -n 1 VERSION)" || fail "$program --version does not say $(head -n 1 VERSION)"
+done
 grep -q 'workstation' "$tmp/setup-help" || fail "kalawa-setup --help does not show workstation"
 unit=$tmp/root/usr/lib/systemd/system/kalawa-gateway.service
 grep -qx 'ExecStart=/usr/bin/kalawa-gateway --ini /etc/kalawa/init.ini' "$unit" || fail "the unit runs another command"

@@ -167,14 +167,15 @@ bool isPlainName(const QString &name)
 }
 
 // The gateway's own connection file: its account and password, readable by
-// the service user alone (the user kalawa when it exists, else root).
+// its owner alone; the system's file belongs to the service user kalawa.
 int writeGatewayIni(const QString &fileName, const ConnectionSettings &settings)
 {
     QString error;
     if (!writeConnectionFile(fileName, settings, &error))
         return fail(QStringLiteral("cannot write %1: %2").arg(fileName, error));
     const QByteArray file = QFile::encodeName(fileName);
-    if (geteuid() == 0) {
+    // The installed gateway runs as the user kalawa; a file of one's own (the demo's) stays one's own.
+    if (geteuid() == 0 && fileName == gatewayConnectionFile(systemConnectionFile())) {
         const passwd *service = getpwnam("kalawa");
         if (!service || chown(file.constData(), service->pw_uid, service->pw_gid) != 0)
             std::fprintf(stderr, "kalawa-setup: %s stays root's (no user kalawa: is the package installed?)\n",

@@ -42,9 +42,9 @@ void ProductTab::BitBtn2Click()
 bool ProductTab::BitBtn21Click()
 {
     auto *product = new Tfrtambahimei(connection(), window());
+    connect(product, &Tfrtambahimei::edited, this, &ListTab::search);
     product->show();
-    product->setEditMode(true);
-    product->setCode(currentValue(QStringLiteral("kodeproduk")).toString());
+    product->editProduct(currentValue(QStringLiteral("kodeproduk")).toString());
     return false;
 }
 

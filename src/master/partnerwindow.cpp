@@ -101,6 +101,8 @@ PartnerWindow::PartnerWindow(PartnerKind kind, Connection &connection, const Ses
     setObjectName(screen.window);
     setWindowTitle(screen.caption);
     setAttribute(Qt::WA_DeleteOnClose);
+    forceUpperCase(m_id);
+    allowPhoneNumber(m_phone);
     const PartnerTable &table = partnerTable(kind);
     limitToColumn(m_id, connection, table.table, table.id);
     limitToColumn(m_name, connection, table.table, table.name);

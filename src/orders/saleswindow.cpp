@@ -98,6 +98,7 @@ Tfrtambahjual::Tfrtambahjual(Connection &connection, const Session &session, QWi
     , m_outlet(comboBox(QStringLiteral("crs"), false))
     , m_outletMatches(new QStringListModel(this))
     , m_outletName(new QLabel(QStringLiteral("-")))
+    , m_lastDigitsLabel(new QLabel(QStringLiteral("4 Digit Akhir RS")))
     , m_lastDigits(field(QStringLiteral("e4digitrs")))
     , m_canvaser(comboBox(QStringLiteral("ccanvas"), true))
     , m_canvaserName(new QLabel(QStringLiteral("-")))
@@ -149,7 +150,7 @@ Tfrtambahjual::Tfrtambahjual(Connection &connection, const Session &session, QWi
     top->addWidget(new QLabel(QStringLiteral("MSISDN RS")), 1, 0);
     top->addWidget(m_outlet, 1, 1);
     top->addWidget(m_outletName, 1, 2, 1, 2);
-    top->addWidget(new QLabel(QStringLiteral("4 Digit Akhir RS")), 1, 4);
+    top->addWidget(m_lastDigitsLabel, 1, 4);
     top->addWidget(m_lastDigits, 1, 5);
     top->addWidget(new QLabel(QStringLiteral("Total")), 1, 6);
     top->addWidget(m_total, 1, 7);
@@ -192,6 +193,19 @@ Tfrtambahjual::Tfrtambahjual(Connection &connection, const Session &session, QWi
     connect(removeRow, &QAction::triggered, this, &Tfrtambahjual::Hapus1Click);
     connect(m_save, &QPushButton::clicked, this, [this] { run([this] { JvXPButton4Click(); }); });
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void Tfrtambahjual::setChangeMode(bool on)
+{
+    m_modeubah = on;
+    setWindowTitle(on ? QStringLiteral("Ubah Penjualan") : QStringLiteral("Tambah Penjualan"));
+}
+
+void Tfrtambahjual::setPrintOnly(bool on)
+{
+    m_modecetak = on;
+    if (on)
+        setWindowTitle(QStringLiteral("Cetak Nota Penjualan"));
 }
 
 void Tfrtambahjual::setNota(const QString &nota)
@@ -245,14 +259,24 @@ void Tfrtambahjual::FormShow()
     m_modecetak = false;
     // Activation sets them again; a window never activated still saves a valid time.
     showServerTime(m_connection, m_date, m_time);
-    m_selfService = hakok(m_connection, m_session.user, kSelfServiceRight);
+    readSelfService();
     loadLists();
+}
+
+void Tfrtambahjual::readSelfService()
+{
+    m_selfService = hakok(m_connection, m_session.user, kSelfServiceRight);
+    // A customer finds no outlet by a few digits: that would show another shop's number and name.
+    m_lastDigitsLabel->setHidden(m_selfService);
+    m_lastDigits->setHidden(m_selfService);
 }
 
 void Tfrtambahjual::FormActivate()
 {
-    showServerTime(m_connection, m_date, m_time);
-    m_selfService = hakok(m_connection, m_session.user, kSelfServiceRight);
+    // A loaded order keeps its own date and time; only the user changes them.
+    if (!m_modeubah)
+        showServerTime(m_connection, m_date, m_time);
+    readSelfService();
     if (m_selfService) {
         m_date->setEnabled(false);
         m_time->setEnabled(false);
@@ -281,8 +305,8 @@ void Tfrtambahjual::addRow(const SalesLine &line)
     const QSignalBlocker blocker(m_grid);
     const int row = m_grid->rowCount();
     m_grid->insertRow(row);
-    const QStringList texts{
-        QString::number(row + 1), line.product, line.name, line.quantity, line.price, line.subtotal};
+    const QStringList texts{QString::number(row + 1), line.product, line.name, formatNumber(line.quantity),
+        formatNumber(line.price), formatNumber(line.subtotal)};
     for (int column = 0; column < ColumnCount; ++column) {
         auto *item = new QTableWidgetItem(texts.at(column));
         const bool editable = column == ColQty || (column == ColPrice && !m_selfService);
@@ -305,12 +329,16 @@ void Tfrtambahjual::NextGrid1AfterEdit(int row, int column)
 {
     if (column != ColQty && column != ColPrice)
         return;
+    const QSignalBlocker blocker(m_grid);
+    // A number typed is shown as every number here ("10500" as "10.500"), and read back so.
+    QTableWidgetItem *edited = m_grid->item(row, column);
+    if (const std::optional<Hundredths> value = readHundredths(textIn(edited), column == ColQty ? 0 : 2);
+        value && *value >= 0)
+        edited->setText(formatNumber(hundredthsText(*value)));
     // A cell that does not hold a number leaves the Sub Total as it was.
     if (const std::optional<Hundredths> subtotal
-        = lineSubtotal(textIn(m_grid->item(row, ColQty)), textIn(m_grid->item(row, ColPrice)))) {
-        const QSignalBlocker blocker(m_grid);
-        m_grid->item(row, ColSubtotal)->setText(hundredthsText(*subtotal));
-    }
+        = lineSubtotal(textIn(m_grid->item(row, ColQty)), textIn(m_grid->item(row, ColPrice))))
+        m_grid->item(row, ColSubtotal)->setText(formatNumber(hundredthsText(*subtotal)));
     updateTotals();
 }
 
@@ -383,7 +411,7 @@ void Tfrtambahjual::offerOutlets(const QString &typed)
 
 void Tfrtambahjual::e4digitrsChange()
 {
-    if (m_lastDigits->text().size() <= 3)
+    if (m_selfService || m_lastDigits->text().size() <= 3)
         return;
     const QString digits = m_lastDigits->text().trimmed();
     if (digits != m_lastDigits->text()) {
@@ -437,8 +465,10 @@ void Tfrtambahjual::JvXPButton4Click()
     if (!m_modecetak) {
         emit orderSaved();
         if (hakok(m_connection, m_session.user, kSelfServiceRight)) {
-            Messages::information(
-                this, QStringLiteral("Order Tersimpan, Silahkan menuju Kasir untuk melakukan Pembayaran. Terimakasih"));
+            // The customer names the order at the cashier by its nota.
+            Messages::information(this,
+                QStringLiteral("Order Tersimpan dengan Nota ") + saved.nota
+                    + QStringLiteral(", Silahkan menuju Kasir untuk melakukan Pembayaran. Terimakasih"));
         } else {
             print = Messages::question(
                 this, QStringLiteral("Data Nota ") + saved.nota + QStringLiteral(" telah tersimpan, Cetak Nota ?"));
@@ -453,10 +483,12 @@ void Tfrtambahjual::JvXPButton4Click()
         close();
         return;
     }
-    // Ready for the next order, on the full catalogue again.
+    // Ready for the next order (at a terminal: the next customer), on the full catalogue again.
     m_grid->setRowCount(0);
-    if (mode == SalesMode::New)
+    if (mode == SalesMode::New) {
         m_note->clear();
+        m_lastDigits->clear();
+    }
     showServerTime(m_connection, m_date, m_time);
     loadLists();
 }

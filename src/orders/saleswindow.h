@@ -24,9 +24,10 @@ class Tfrtambahjual : public EntryWindow
 public:
     Tfrtambahjual(Connection &connection, const Session &session, QWidget *parent = nullptr);
 
-    // Set by the sales tab before it puts a stored nota into the nota field.
-    void setChangeMode(bool on) { m_modeubah = on; }
-    void setPrintOnly(bool on) { m_modecetak = on; }
+    // Set by the sales tab before it puts a stored nota into the nota field;
+    // the caption says which it is.
+    void setChangeMode(bool on);
+    void setPrintOnly(bool on);
     // Puts a nota into the nota field; in change mode that loads the order.
     void setNota(const QString &nota);
     bool isSelfService() const { return m_selfService; }
@@ -47,6 +48,8 @@ protected:
 private:
     void FormShow();
     void FormActivate();
+    // The self-service right, afresh, and the fields a customer does not get.
+    void readSelfService();
     void loadLists();
     void enotaChange();
     void crsChange();
@@ -76,6 +79,7 @@ private:
     QComboBox *m_outlet;
     QStringListModel *m_outletMatches;
     QLabel *m_outletName;
+    QLabel *m_lastDigitsLabel;
     QLineEdit *m_lastDigits;
     QComboBox *m_canvaser;
     QLabel *m_canvaserName;

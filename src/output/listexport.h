@@ -30,12 +30,13 @@ struct ListExport
     QString summary; // follows the row count, plain text
     ResultSet rows;
     QList<ListTable> more; // follow the list on the page; a sheet each in a workbook
+    int totalRows = 0; // the last rows sum the others: not counted as data
 
     // "<prefix+caption><br> Periode dd/MM/yyyy s/d dd/MM/yyyy", the plain parts escaped.
     QString htmlTitle() const;
     // "Periode dd/MM/yyyy s/d dd/MM/yyyy"
     QString period() const;
-    // "Jumlah Data = <rows><summary>"
+    // "Jumlah Data = <rows but the total rows><summary>"
     QString subtitle() const;
 };
 

@@ -253,14 +253,17 @@ private slots:
     void xlsKeepsTextAndPlainNumbers()
     {
         const ResultSet rows({"harga", "catatan"},
-            {{15000.0, QString("kirim ke a.b@toko.id, Rp 1.500,50.")}, {1234567.5, QString()}},
+            {{15000.0, QString("kirim ke a.b@toko.id, Rp 1.500,50.")}, {1234567.5, QString("a  b   c")}},
             {QMetaType::fromType<double>(), QMetaType::fromType<QString>()});
         const QString xls = QString::fromUtf8(bytesOf(writeXls, exported(rows)));
-        QVERIFY(xls.endsWith("</center><font>\r\n"));
+        QVERIFY(xls.endsWith("<p align=center><font color=#000000 face=\"verdana\" size=-1>Jumlah Data = 2, Total "
+                             "3</font></p>\r\n"));
         QVERIFY(xls.contains("class=\"normal\">15000</td>"));
         QVERIFY(xls.contains("class=\"normal\">1234567,5</td>"));
         QVERIFY(xls.contains("class=\"text\">kirim ke a.b@toko.id, Rp 1.500,50.</td>"));
         QVERIFY(xls.contains("charset=utf-8"));
+        // Blanks in a row are kept: HTML would fold them into one.
+        QVERIFY(xls.contains("class=\"text\">a &nbsp;b &nbsp;&nbsp;c</td>"));
     }
 
     void xlsxReadsBackWithTypes()

@@ -20,7 +20,6 @@ ListTabDescription productList()
     list.search = [](Connection &connection, const ListQuery &query) {
         return searchProducts(connection, query.key, query.limit);
     };
-    list.columnWidths = {{1, 400}, {2, 200}};
     return list;
 }
 

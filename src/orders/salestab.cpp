@@ -28,10 +28,6 @@ ListTabDescription salesList()
     list.exportButton = QStringLiteral("JvXPButton2");
     list.exportCaption = QStringLiteral("Export / Cetak");
     list.exportTitle = QStringLiteral("Data Penjualan ");
-    // idx, nota, idcanvaser, catatan, grandtotal, carabayar, statusbayar,
-    // approval, flag, formatsms, respond, userid
-    list.columnWidths = {{0, 30}, {3, 50}, {9, 120}, {10, 120}, {11, 100}, {12, 80}, {13, 120}, {14, 150}, {15, 100},
-        {16, 200}, {17, 200}, {18, 100}};
     return list;
 }
 

@@ -51,8 +51,23 @@ ListGrid::ListGrid(QWidget *parent)
 void ListGrid::setResult(const ResultSet &result)
 {
     m_model->setResult(result);
+    resizeColumnsToContents();
+    bool wrapped = false;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (columnWidth(column) > kWidestColumn) {
+            setColumnWidth(column, kWidestColumn);
+            wrapped = true;
+        }
+    }
+    if (wrapped && m_model->rowCount() <= kFittedRows)
+        resizeRowsToContents();
     if (m_model->rowCount() > 0)
         setCurrentIndex(m_model->index(0, 0));
+}
+
+void ListGrid::setGroupedNumbers(bool on)
+{
+    m_model->setGroupedNumbers(on);
 }
 
 const ResultSet &ListGrid::result() const

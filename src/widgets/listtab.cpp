@@ -125,8 +125,6 @@ void ListTab::showFound(const ListFound &found)
     showResult(found.rows);
     if (found.totals)
         setTotals(*found.totals);
-    for (const auto &[column, width] : m_description.columnWidths)
-        m_grid->setColumnWidth(column, width);
     emit searchFinished();
 }
 

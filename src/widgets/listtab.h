@@ -51,7 +51,6 @@ struct ListTabDescription
     QString exportTitle; // the page title's start, e.g. "Data RS "
     QString exportSummary; // after the row count of a tab without totals (" " on the SMS log)
     std::function<ResultSet(Connection &, const ListQuery &)> search;
-    QList<std::pair<int, int>> columnWidths; // (column, pixels) set after each search
 };
 
 // The shape every list tab shares: the date range, the search field, "Limit

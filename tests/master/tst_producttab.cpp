@@ -74,14 +74,12 @@ private slots:
         QTest::mouseClick(done, Qt::LeftButton);
         QVERIFY(!add->isVisible());
 
-        // Search: every product up to the limit, the count, the column widths.
+        // Search: every product up to the limit, the count.
         tab->findChild<QLineEdit *>("ecari")->setText("xl");
         click(tab, "BitBtn1");
         QVERIFY(searched(*tab));
         QCOMPARE(tab->findChild<QLabel *>("ltotalin")->text(), QString("1"));
         auto *grid = tab->findChild<ListGrid *>("DBGridIn");
-        QCOMPARE(grid->columnWidth(1), 400);
-        QCOMPARE(grid->columnWidth(2), 200);
 
         // Edit: the product is loaded, its price with a comma; the saved edit
         // closes the window and the list shows the change.

@@ -151,7 +151,6 @@ private slots:
         QVERIFY(searched(*tab));
         QCOMPARE(exported.count(), 1);
         QCOMPARE(exported.at(0).at(4).toString(), QString(",  Qty = 5, SubTotal = 37.500, Sukses 0, Gagal 0"));
-        QCOMPARE(list->columnWidth(14), 150);
 
         // Approval waits for settlement with KREDIT; "set LUNAS" asks first.
         Messages::clearShown();

@@ -38,7 +38,6 @@ ListTabDescription smsList(QString *table)
             + " AND tanggal BETWEEN " + sql::date(q.from) + " AND " + sql::date(q.to) + " ORDER BY tanggal DESC LIMIT "
             + sql::limit(q.limit));
     };
-    list.columnWidths = {{1, 333}};
     return list;
 }
 
@@ -81,7 +80,6 @@ private slots:
         QTest::keyClick(child<QLineEdit>(&tab, "kunci"), Qt::Key_Return);
         QVERIFY(searched(tab));
         QCOMPARE(child<QLabel>(&tab, "jumlah")->text(), QString("1"));
-        QCOMPARE(tab.grid()->columnWidth(1), 333);
 
         // Enter in a date picker searches too; the key and the limit apply.
         child<QDateEdit>(&tab, "dari")->setDate(today.addDays(-2));

@@ -12,6 +12,7 @@
 #include "widgets/inputfilters.h"
 #include "widgets/messages.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStringListModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -45,18 +47,6 @@ QComboBox *comboBox(const QString &name, bool upperCase)
     if (upperCase)
         forceUpperCase(box->lineEdit());
     return box;
-}
-
-QLabel *bigTotal(const QString &name)
-{
-    auto *label = new QLabel(QStringLiteral("0"));
-    label->setObjectName(name);
-    QFont font = label->font();
-    font.setPointSize(font.pointSize() * 2);
-    font.setBold(true);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
 }
 
 QWidget *panel(QLayout *layout)
@@ -86,6 +76,55 @@ void refill(QComboBox *box, const QStringList &items)
 
 } // namespace
 
+// A big total that keeps the width the window gives it: a longer number is
+// drawn smaller instead of widening the window past the screen.
+class BigTotal : public QLabel
+{
+public:
+    explicit BigTotal(const QString &name)
+        : QLabel(QStringLiteral("0"))
+    {
+        setObjectName(name);
+        m_font = font();
+        m_font.setPointSize(m_font.pointSize() * 2);
+        m_font.setBold(true);
+        setFont(m_font);
+        setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+
+    void setTotal(const QString &total)
+    {
+        setText(total);
+        fit();
+    }
+
+    // Room for a usual total; the width never follows the text.
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(m_font);
+        return {metrics.horizontalAdvance(QStringLiteral("999.999.999")), metrics.height()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit()
+    {
+        QFont font = m_font;
+        while (font.pointSizeF() > 4 && QFontMetrics(font).horizontalAdvance(text()) > contentsRect().width())
+            font.setPointSizeF(font.pointSizeF() * 0.9);
+        setFont(font);
+    }
+
+    QFont m_font;
+};
+
 Tfrtambahjual::Tfrtambahjual(Connection &connection, const Session &session, QWidget *parent)
     : EntryWindow(parent)
     , m_connection(connection)
@@ -93,8 +132,8 @@ Tfrtambahjual::Tfrtambahjual(Connection &connection, const Session &session, QWi
     , m_date(dateField(QStringLiteral("dtpickjual")))
     , m_time(field(QStringLiteral("ewaktujual")))
     , m_nota(field(QStringLiteral("enota")))
-    , m_quantityTotal(bigTotal(QStringLiteral("sjumj")))
-    , m_total(bigTotal(QStringLiteral("stotalj")))
+    , m_quantityTotal(new BigTotal(QStringLiteral("sjumj")))
+    , m_total(new BigTotal(QStringLiteral("stotalj")))
     , m_outlet(comboBox(QStringLiteral("crs"), false))
     , m_outletMatches(new QStringListModel(this))
     , m_outletName(new QLabel(QStringLiteral("-")))
@@ -104,7 +143,7 @@ Tfrtambahjual::Tfrtambahjual(Connection &connection, const Session &session, QWi
     , m_canvaserName(new QLabel(QStringLiteral("-")))
     , m_grid(new QTableWidget(0, ColumnCount))
     , m_paymentMethod(comboBox(QStringLiteral("ccarabayar"), true))
-    , m_total2(bigTotal(QStringLiteral("stotalj2")))
+    , m_total2(new BigTotal(QStringLiteral("stotalj2")))
     , m_note(new QPlainTextEdit)
     , m_save(button(QStringLiteral("JvXPButton4"), QStringLiteral("&Simpan Order && Cetak")))
     , m_close(button(QStringLiteral("JvXPButton7"), QStringLiteral("&Tutup")))
@@ -363,9 +402,17 @@ void Tfrtambahjual::updateTotals()
         quantity += readHundredths(textIn(m_grid->item(row, ColQty)), 2).value_or(0);
         total += readHundredths(textIn(m_grid->item(row, ColSubtotal)), 2).value_or(0);
     }
-    m_quantityTotal->setText(formatNumber(hundredthsText(quantity)));
-    m_total->setText(formatNumber(hundredthsText(total)));
-    m_total2->setText(m_total->text());
+    m_quantityTotal->setTotal(formatNumber(hundredthsText(quantity)));
+    m_total->setTotal(formatNumber(hundredthsText(total)));
+    m_total2->setTotal(m_total->text());
+    fitColumns();
+}
+
+void Tfrtambahjual::fitColumns()
+{
+    // Every number whole; the product name takes the room that is left.
+    for (int column : {ColNo, ColCode, ColQty, ColPrice, ColSubtotal})
+        m_grid->resizeColumnToContents(column);
 }
 
 void Tfrtambahjual::enotaChange()
@@ -404,9 +451,17 @@ void Tfrtambahjual::crsChange()
 void Tfrtambahjual::offerOutlets(const QString &typed)
 {
     // A customer's terminal offers no outlet's number: the customer types their own.
-    m_outletMatches->setStringList(m_selfService ? QStringList() : matchingOutletNumbers(m_connection, typed));
-    if (m_outletMatches->rowCount() > 0)
-        m_outlet->completer()->complete();
+    const QStringList matches = m_selfService ? QStringList() : matchingOutletNumbers(m_connection, typed);
+    m_outletMatches->setStringList(matches);
+    if (matches.isEmpty())
+        return;
+    // The offered numbers show whole, however narrow the box.
+    QAbstractItemView *popup = m_outlet->completer()->popup();
+    int widest = 0;
+    for (const QString &number : matches)
+        widest = std::max(widest, popup->fontMetrics().horizontalAdvance(number));
+    popup->setMinimumWidth(widest + popup->verticalScrollBar()->sizeHint().width() + 4 * popup->frameWidth() + 16);
+    m_outlet->completer()->complete();
 }
 
 void Tfrtambahjual::e4digitrsChange()

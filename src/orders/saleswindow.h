@@ -12,6 +12,7 @@ class QTableWidget;
 
 namespace kalawa {
 
+class BigTotal;
 class Connection;
 struct Session;
 
@@ -61,6 +62,7 @@ private:
     void JvXPButton4Click();
     void addRow(const SalesLine &line);
     void updateTotals();
+    void fitColumns();
     void lockPrices();
     SalesOrder collect() const;
 
@@ -74,8 +76,8 @@ private:
     QDateEdit *m_date;
     QLineEdit *m_time;
     QLineEdit *m_nota;
-    QLabel *m_quantityTotal;
-    QLabel *m_total;
+    BigTotal *m_quantityTotal;
+    BigTotal *m_total;
     QComboBox *m_outlet;
     QStringListModel *m_outletMatches;
     QLabel *m_outletName;
@@ -85,7 +87,7 @@ private:
     QLabel *m_canvaserName;
     QTableWidget *m_grid;
     QComboBox *m_paymentMethod;
-    QLabel *m_total2;
+    BigTotal *m_total2;
     QPlainTextEdit *m_note;
     QPushButton *m_save;
     QPushButton *m_close;

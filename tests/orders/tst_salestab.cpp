@@ -388,16 +388,36 @@ private slots:
         QVERIFY(searched(*tab));
         QWidget *order = visibleWindow(main, "Tfrtambahjual");
         QVERIFY(order);
-        child<QTableWidget>(order, "NextGrid1")->item(1, 3)->setText("999999999999");
-        QVERIFY(text(order, "stotalj").size() > 20);
         QVERIFY(QTest::qWaitForWindowExposed(order));
+        const int width = order->width();
+        // A 25-digit quantity: every total shows whole, in the window's own width.
+        auto *grid = child<QTableWidget>(order, "NextGrid1");
+        grid->item(1, 3)->setText("9999999999999999999999999");
+        QVERIFY(text(order, "sjumj").size() > 30);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(order->width(), width);
         for (const char *name : {"ewaktujual", "enota", "e4digitrs"}) {
             auto *field = child<QLineEdit>(order, name);
             QVERIFY2(field->width() >= field->sizeHint().width(), name);
         }
-        auto *total = child<QLabel>(order, "stotalj");
-        QVERIFY(total->width() >= total->fontMetrics().horizontalAdvance(total->text()));
+        for (const char *name : {"sjumj", "stotalj", "stotalj2"}) {
+            auto *total = child<QLabel>(order, name);
+            QVERIFY2(total->width() >= total->fontMetrics().horizontalAdvance(total->text()), name);
+        }
+        for (int column : {3, 5}) {
+            QVERIFY(grid->columnWidth(column) > grid->fontMetrics().horizontalAdvance(grid->item(1, column)->text()));
+        }
+
+        // The outlet box offers numbers whole, however narrow it is.
+        auto *outlet = child<QComboBox>(order, "crs");
+        outlet->setFixedWidth(60);
+        QTest::keyClicks(outlet->lineEdit(), "0812345000");
+        QAbstractItemView *offered = outlet->completer()->popup();
+        QTRY_VERIFY(offered->isVisible());
+        QVERIFY(offered->model()->rowCount() >= 3);
+        QVERIFY(offered->viewport()->width()
+            > offered->fontMetrics().horizontalAdvance(offered->model()->index(0, 0).data().toString()));
+        offered->hide();
         order->close();
     }
 };

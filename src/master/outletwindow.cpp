@@ -151,6 +151,7 @@ void Tfrtambahbeli::JvXPButton1Click()
         close();
         return;
     }
+    markSaved();
     resetForm();
 }
 

@@ -182,6 +182,7 @@ void PartnerWindow::JvXPButton1Click()
         close();
         return;
     }
+    markSaved();
     m_name->clear();
     m_phone->clear();
 }

@@ -129,6 +129,7 @@ void Tfrtambahimei::JvXPButton4Click()
         close();
         return;
     }
+    markSaved();
     reloadCategories();
     m_code->clear();
     m_code->setFocus();

@@ -282,6 +282,14 @@ void Tfrtambahjual::closeEvent(QCloseEvent *event)
         QCoreApplication::quit();
 }
 
+void Tfrtambahjual::keyPressEvent(QKeyEvent *event)
+{
+    // Closing a customer's terminal ends the program: a key must not do that.
+    if (m_selfService && event->key() == Qt::Key_Escape)
+        return;
+    EntryWindow::keyPressEvent(event);
+}
+
 bool Tfrtambahjual::eventFilter(QObject *watched, QEvent *event)
 {
     // A cell being edited has the keys itself; the grid sees Delete only outside editing.
@@ -538,6 +546,7 @@ void Tfrtambahjual::JvXPButton4Click()
         close();
         return;
     }
+    markSaved();
     // Ready for the next order (at a terminal: the next customer), on the full catalogue again.
     m_grid->setRowCount(0);
     if (mode == SalesMode::New) {

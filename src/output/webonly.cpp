@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPrintPreviewDialog>
@@ -192,7 +193,7 @@ void TFRwebonly::build(QWidget *view)
     auto *close = button(QStringLiteral("JvXPButton3"), QStringLiteral("Tutup"));
     auto *hintHeader = new QLabel(QStringLiteral("Untuk Cetak Tanpa PageHeader, PageFooter"));
     hintHeader->setObjectName(QStringLiteral("hintPageHeader"));
-    auto *hintSetup = new QLabel(QStringLiteral("Lakukan setting Page di Internet Explorer"));
+    auto *hintSetup = new QLabel(QStringLiteral("Lakukan setting Page di jendela Cetak"));
     hintSetup->setObjectName(QStringLiteral("hintPageSetup"));
 
     auto *bottom = new QHBoxLayout;
@@ -211,6 +212,15 @@ void TFRwebonly::build(QWidget *view)
     connect(save, &QPushButton::clicked, this, &TFRwebonly::JvXPButton1Click);
     connect(print, &QPushButton::clicked, this, &TFRwebonly::JvXPButton2Click);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TFRwebonly::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TFRwebonly::JvXPButton1Click()

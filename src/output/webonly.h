@@ -24,6 +24,10 @@ public:
 
     QString path() const { return m_path; }
 
+protected:
+    // Esc closes the preview, as it does every window of the program.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void build(QWidget *view);
     void JvXPButton1Click();

@@ -143,7 +143,7 @@ private slots:
         for (QLabel *label : preview->findChildren<QLabel *>())
             labels << label->text();
         QVERIFY(labels.contains("Untuk Cetak Tanpa PageHeader, PageFooter"));
-        QVERIFY(labels.contains("Lakukan setting Page di Internet Explorer"));
+        QVERIFY(labels.contains("Lakukan setting Page di jendela Cetak"));
 
         // Every export opens a window of its own; "Tutup" destroys it.
         exportcetak(&main, listOf(1), "Data RS ", QDate(2026, 3, 1), QDate(2026, 3, 31), "");
@@ -152,6 +152,10 @@ private slots:
         QTest::mouseClick(preview->findChild<QPushButton *>("JvXPButton3"), Qt::LeftButton);
         QTRY_VERIFY(first.isNull());
         QCOMPARE(previews().size(), 1);
+        // Esc closes it too.
+        QPointer<TFRwebonly> second(previews().at(0));
+        QTest::keyClick(second, Qt::Key_Escape);
+        QTRY_VERIFY(second.isNull());
     }
 
     void failedWriteOpensNoPreview()
@@ -265,7 +269,7 @@ private slots:
             for (QTextBlock block = paper->begin(); block.isValid(); block = block.next()) {
                 // A label that may not wrap holds its blanks as no-break spaces.
                 const QString label = block.text().replace(QChar::Nbsp, ' ').trimmed();
-                if (QStringList{"Tanggal", "IDCanvaser :", "Nama", "No.Nota", "Op"}.contains(label)) {
+                if (QStringList{"Tanggal", "IDCanvaser", "Nama", "No.Nota", "Op"}.contains(label)) {
                     QVERIFY2(block.layout()->lineCount() == 1, qPrintable(label));
                     labels << label;
                 }

@@ -289,8 +289,26 @@ private slots:
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(saved.count(), 1);
         QPointer<EntryWindow> alive(window);
+        // Typing that Esc would drop is asked about first: No keeps it, Yes closes.
+        QTest::keyClicks(field, "titip");
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(Messages::shown(), QStringList{"Data yang diketik belum disimpan. Tutup tanpa menyimpan ?"});
+        QVERIFY(window->isVisible());
+        QCOMPARE(field->text(), QString("titip"));
+        Messages::setNextAnswer(true);
         QTest::keyClick(field, Qt::Key_Escape);
         QTRY_VERIFY(!alive);
+
+        // Text the window put there itself is nothing to lose: Esc closes at once.
+        auto *filled = new EntryWindow(&owner);
+        filled->setAttribute(Qt::WA_DeleteOnClose);
+        auto *loaded = new QLineEdit(filled);
+        filled->show();
+        loaded->setText("dimuat");
+        QPointer<EntryWindow> open(filled);
+        QTest::keyClick(loaded, Qt::Key_Escape);
+        QTRY_VERIFY(!open);
+        QCOMPARE(Messages::shown().size(), 2);
     }
 };
 

@@ -414,10 +414,22 @@ QString importProblem(ImportKind kind, const QString &text)
         }
         return listing(refused, total).join(QLatin1Char('\n'));
     }
-    if (kind == ImportKind::Outlets)
-        return QStringLiteral("Data Tidak Valid");
-    return QStringLiteral("Data Tidak Valid, Jumlah Kolom wajib ") + QString::number(d.fields)
-        + QStringLiteral(" kolom, saat ini ada ") + QString::number(count);
+    QString problem = kind == ImportKind::Outlets ? QStringLiteral("Data Tidak Valid")
+                                                  : QStringLiteral("Data Tidak Valid, Jumlah Kolom wajib ")
+            + QString::number(d.fields) + QStringLiteral(" kolom, saat ini ada ") + QString::number(count);
+    // A sheet saved as CSV: say what the file should be, rather than guess at
+    // separators that an address may hold too.
+    const QString first = lines.value(0);
+    if (!first.contains(QLatin1Char('\t'))) {
+        for (const QChar separator : {QLatin1Char(';'), QLatin1Char(',')}) {
+            if (first.contains(separator)) {
+                problem += QStringLiteral("\nKolom harus dipisah TAB, file ini memakai \"") + separator
+                    + QStringLiteral("\". Simpan dari Excel sebagai \"Text (Tab delimited)\".");
+                break;
+            }
+        }
+    }
+    return problem;
 }
 
 QString sampleQuestion(ImportKind kind, const QString &text)

@@ -134,7 +134,7 @@ bool SalesTab::BitBtn25Click()
 {
     const QString nota = currentText("nota");
     return settleCurrentNota(this, nota, currentText("statusbayar"),
-        QStringLiteral("Yakin Approval Nota ") + nota + QStringLiteral(", RS = ") + currentText("msisdnrs")
+        QStringLiteral("Yakin set LUNAS Nota ") + nota + QStringLiteral(", RS = ") + currentText("msisdnrs")
             + QStringLiteral(" ?"),
         [&] { settleSalesOrder(connection(), nota, m_session.user); });
 }

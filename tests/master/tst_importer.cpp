@@ -104,6 +104,13 @@ private slots:
             QString("Data Tidak Valid, Jumlah Kolom wajib 3 kolom, saat ini ada 2"));
         QCOMPARE(importProblem(ImportKind::Agents, "\n"),
             QString("Data Tidak Valid, Jumlah Kolom wajib 3 kolom, saat ini ada 0"));
+        // A file of another separator is told what is expected.
+        QCOMPARE(importProblem(ImportKind::Agents, "AG1;Ani;0812\nAG2;Budi;0813"),
+            QString("Data Tidak Valid, Jumlah Kolom wajib 3 kolom, saat ini ada 1\nKolom harus dipisah TAB, file ini "
+                    "memakai \";\". Simpan dari Excel sebagai \"Text (Tab delimited)\"."));
+        QCOMPARE(importProblem(ImportKind::Outlets, "0811,Toko,SD,BO,k,Jl. A,Kc,Kb,022"),
+            QString("Data Tidak Valid\nKolom harus dipisah TAB, file ini memakai \",\". Simpan dari Excel sebagai "
+                    "\"Text (Tab delimited)\"."));
 
         QCOMPARE(sampleQuestion(ImportKind::Agents, " A1 \tAni\t0812\nx"),
             QString("Sample Data :\r\nID Agen = A1\r\nNAMA = Ani\r\nNOMOR HP = 0812\r\nYakin menyimpan semua data ?"));

@@ -186,8 +186,7 @@ private slots:
         QCOMPARE(previews().at(0)->path(), reportPath());
         const QString html = QString::fromUtf8(readFile(reportPath()));
         QVERIFY(html.startsWith(getheadhtml() + "<table width=\"80%\""));
-        QVERIFY(
-            html.contains("    <td style=\"white-space:nowrap\">IDAgen :</td>    <td>:</td>    <td>&nbsp;A1 </td>"));
+        QVERIFY(html.contains("    <td style=\"white-space:nowrap\">IDAgen</td>    <td>:</td>    <td>&nbsp;A1 </td>"));
         QVERIFY(html.contains("75.000"));
         previews().at(0)->close();
         // Nothing prints by itself, and nothing is claimed.

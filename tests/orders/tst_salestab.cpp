@@ -172,7 +172,7 @@ private slots:
         QVERIFY(searched(*tab));
         QCOMPARE(Messages::shown(),
             (QStringList{"Mohon lakukan pelunasan dahulu untuk nota : 0001",
-                "Yakin Approval Nota 0001, RS = 081234500002 ?", "NOTA 0001 BERHASIL DI LUNASKAN",
+                "Yakin set LUNAS Nota 0001, RS = 081234500002 ?", "NOTA 0001 BERHASIL DI LUNASKAN",
                 "Sudah Lunas sebelumnya !", "Yakin Approval Nota 0001, RS = 081234500002 ?",
                 "Approval Nota 0001 BERHASIL", "Yakin Approval Ulang (akan sms ulang), Nota 0001, RS = 081234500002 ?",
                 "Tidak dapat diubah, sudah diapproval !", "Tidak dapat diubah, sudah diapproval !"}));

@@ -6,10 +6,13 @@
 #include "widgets/listgrid.h"
 #include "widgets/listtab.h"
 #include "widgets/messages.h"
+#include "widgets/qttexts.h"
 
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -309,6 +312,22 @@ private slots:
         QTest::keyClick(loaded, Qt::Key_Escape);
         QTRY_VERIFY(!open);
         QCOMPARE(Messages::shown().size(), 2);
+    }
+
+    // Last: the texts stay installed for the rest of the program.
+    void qtsOwnTextsAreIndonesian()
+    {
+        useIndonesianTexts();
+        QMessageBox question(QMessageBox::Question, "Kalawa", "Yakin ?", QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(question.button(QMessageBox::Yes)->text(), QString("&Ya"));
+        QCOMPARE(question.button(QMessageBox::No)->text(), QString("&Tidak"));
+        QDialogButtonBox buttons(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QString("Batal"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Lihat di:"));
+        QCOMPARE(QCoreApplication::translate("QPrintPreviewDialog", "Print Preview"), QString("Pratinjau Cetak"));
+        // The program's own words are left as they are.
+        QCOMPARE(QCoreApplication::translate("kalawa", "Cancel"), QString("Cancel"));
+        QCOMPARE(QLocale().monthName(1), QString("Januari"));
     }
 };
 

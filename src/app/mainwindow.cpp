@@ -59,7 +59,7 @@ const PageInfo kPages[Tfrutama::PageCount] = {
     {"LaporanHarian", "Laporan Harian"},
 };
 
-const int kPanelWidths[Tfrutama::PanelCount] = {100, 180, 250, 400, 100};
+const int kPanelWidths[Tfrutama::PanelCount] = {100, 180, 250, 250, 400, 100};
 const QString kVendorText = QStringLiteral("Kalawa - MKIOS");
 
 QString clockText(const QDateTime &now)
@@ -144,7 +144,7 @@ Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
     // The totals panel follows the page shown: its own totals, or none.
     connect(m_pages, &QTabWidget::currentChanged, this, [this] {
         const auto *list = qobject_cast<const ListTab *>(m_pages->currentWidget());
-        setStatusText(PanelCommand, list ? list->totals() : QString());
+        setStatusText(PanelTotals, list ? list->totals() : QString());
     });
     m_connection.onServerMoved(
         [this](const QString &server) { setStatusText(PanelCommand, QStringLiteral("Database pindah ke ") + server); });
@@ -201,7 +201,7 @@ void Tfrutama::installPage(Page page, QWidget *widget)
                 const QString &summary) { exportcetak(list, rows, titlePrefix, from, to, summary); });
         connect(list, &ListTab::totalsChanged, this, [this, list](const QString &text) {
             if (m_pages->currentWidget() == list)
-                setStatusText(PanelCommand, text);
+                setStatusText(PanelTotals, text);
         });
     }
 }

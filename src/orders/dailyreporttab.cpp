@@ -237,6 +237,7 @@ void DailyReportTab::bsimpangrafikClick()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({QStringLiteral("PNG (*.png)")});
     dialog.setDefaultSuffix(QStringLiteral("png"));
+    useLastSaveFolder(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     if (saveChart(dialog.selectedFiles().constFirst()))
@@ -262,7 +263,7 @@ void DailyReportTab::blapexportClick()
     ListExport page{QStringLiteral("Laporan Harian ") + shop, m_report.from, m_report.to, QString(), m_report.days,
         {{QStringLiteral("Produk"), m_report.products}, {QStringLiteral("Canvaser"), m_report.canvasers}},
         // The TOTAL row is no day.
-        1};
+        1, QStringLiteral("Laporan Harian")};
     exportcetak(this, page);
 }
 

@@ -254,9 +254,9 @@ QString csvValue(const QVariant &value, QMetaType type)
     if (isNumericColumn(type))
         return numberText(value).replace(QLatin1Char(','), QLatin1Char('.'));
     if (type.id() == QMetaType::QDate)
-        return value.toDate().toString(Qt::ISODate);
+        return value.toDate().toString(kDateFormat);
     if (type.id() == QMetaType::QDateTime)
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return value.toDateTime().toString(kDateFormat + QStringLiteral(" hh:mm:ss"));
     return displayText(value);
 }
 
@@ -603,8 +603,9 @@ bool writeXlsx(QIODevice *out, const ListExport &list, WriteProgress *progress)
     formats.dateTime = workbook_add_format(book);
     format_set_num_format(formats.dateTime, "dd/mm/yyyy hh:mm:ss");
 
-    bool ok = writeSheet(workbook_add_worksheet(book, nullptr), formats, {list.title, list.period(), list.subtitle()},
-        list.rows, progress);
+    const QString firstSheet = sheetName(list.sheet.isEmpty() ? list.title : list.sheet);
+    bool ok = writeSheet(workbook_add_worksheet(book, firstSheet.toUtf8().constData()), formats,
+        {list.title, list.period(), list.subtitle()}, list.rows, progress);
     for (const ListTable &table : list.more) {
         lxw_worksheet *sheet = ok ? workbook_add_worksheet(book, sheetName(table.title).toUtf8().constData()) : nullptr;
         ok = sheet && writeSheet(sheet, formats, {table.title, list.period()}, table.rows, progress);

@@ -5,6 +5,7 @@
 #include "widgets/resultmodel.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -228,10 +229,11 @@ void TFRwebonly::JvXPButton1Click()
     QFileDialog dialog(this);
     dialog.setObjectName(QStringLiteral("JvSaveDialog1"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    QStringList filters{QStringLiteral("Excel (*.xls)")};
-    if (m_list)
-        filters << QStringLiteral("Excel Workbook (*.xlsx)") << QStringLiteral("CSV (*.csv)");
-    dialog.setNameFilters(filters);
+    useLastSaveFolder(dialog);
+    // A list is best kept as a workbook: numbers, dates and texts keep their kinds.
+    dialog.setNameFilters(m_list ? QStringList{QStringLiteral("Excel Workbook (*.xlsx)"),
+                              QStringLiteral("Excel (*.xls)"), QStringLiteral("CSV (*.csv)")}
+                                 : QStringList{QStringLiteral("Excel (*.xls)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString name = withSaveEnding(dialog.selectedFiles().constFirst(), dialog.selectedNameFilter());
@@ -265,6 +267,17 @@ void TFRwebonly::JvXPButton2Click()
     preview.exec();
 }
 
+void useLastSaveFolder(QFileDialog &dialog)
+{
+    static QString folder;
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    QObject::connect(&dialog, &QDialog::accepted, &dialog, [&dialog] {
+        if (!dialog.selectedFiles().isEmpty())
+            folder = QFileInfo(dialog.selectedFiles().constFirst()).absolutePath();
+    });
+}
+
 void exportcetak(QWidget *parent, const ResultSet &rows, const QString &titlePrefix, const QDate &from, const QDate &to,
     const QString &summary)
 {
@@ -273,7 +286,7 @@ void exportcetak(QWidget *parent, const ResultSet &rows, const QString &titlePre
         return;
     }
     const QString caption = parent ? parent->window()->windowTitle() : QString();
-    exportcetak(parent, ListExport{titlePrefix + caption, from, to, summary, rows, {}});
+    exportcetak(parent, ListExport{titlePrefix + caption, from, to, summary, rows, {}, 0, titlePrefix.trimmed()});
 }
 
 void exportcetak(QWidget *parent, const ListExport &list)

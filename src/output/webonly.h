@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QFileDialog;
 class QTextBrowser;
 
 namespace kalawa {
@@ -38,6 +39,10 @@ private:
     QString m_path;
     QTextBrowser *m_browser = nullptr; // the receipts' view
 };
+
+// A save dialog of the program opens in the folder that the last one saved
+// into during this run.
+void useLastSaveFolder(QFileDialog &dialog);
 
 // The "Export / Cetak" step of every list tab: "Tidak ada data" for an empty
 // list; otherwise the page is built and written to rpt.html away from the

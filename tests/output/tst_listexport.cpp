@@ -278,6 +278,7 @@ private slots:
         QVERIFY(saveList(path, exported(rows)));
         const QJsonObject book = python("import sys, json, openpyxl\n"
                                         "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                        "assert ws.title == 'Data Penjualan Kalawa 2.1a Toko'\n"
                                         "cells = [[[type(c.value).__name__, str(c.value)] for c in r]"
                                         " for r in ws.iter_rows(min_row=5, max_row=7)]\n"
                                         "print(json.dumps({'title': ws['A1'].value, 'period': ws['A2'].value,"
@@ -309,6 +310,7 @@ private slots:
     void moreTablesOnThePageAndInTheWorkbook()
     {
         ListExport report = exported(smallList());
+        report.sheet = "Laporan Harian";
         report.more = {{"Produk",
                            ResultSet({"Kode Produk", "Nilai"}, {{QString("S5<"), 5500.0}},
                                {QMetaType::fromType<QString>(), QMetaType::fromType<double>()})},
@@ -330,7 +332,7 @@ private slots:
             path)
                                       .toArray();
         QCOMPARE(sheets,
-            QJsonArray({QJsonArray({"Sheet1", "Data Penjualan Kalawa 2.1a Toko", "idx", "1", "15000"}),
+            QJsonArray({QJsonArray({"Laporan Harian", "Data Penjualan Kalawa 2.1a Toko", "idx", "1", "15000"}),
                 QJsonArray({"Produk", "Produk", "Kode Produk", "S5<", "5500"}),
                 QJsonArray({"Canvaser", "Canvaser", "ID Canvaser", "CV01", "None"})}));
     }
@@ -351,7 +353,7 @@ private slots:
                                     .toArray();
         QCOMPARE(read,
             QJsonArray({QJsonArray({"nama", "harga", "tanggal"}),
-                QJsonArray({"Toko \"Maju\", Jaya", "1234567.5", "2026-03-09"}),
+                QJsonArray({"Toko \"Maju\", Jaya", "1234567.5", "09/03/2026"}),
                 QJsonArray({"dua\nbaris ñ", "15000", ""})}));
     }
 

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -156,6 +157,37 @@ private slots:
         QPointer<TFRwebonly> second(previews().at(0));
         QTest::keyClick(second, Qt::Key_Escape);
         QTRY_VERIFY(second.isNull());
+    }
+
+    // "Simpan" offers the workbook first, then .xls and .csv, and opens where the last save went.
+    void saveDialogOffersTheFormatsAndRemembersItsFolder()
+    {
+        QWidget main;
+        exportcetak(&main, listOf(2), "Data Penjualan ", QDate(2026, 3, 1), QDate(2026, 3, 31), "");
+        QTRY_COMPARE(previews().size(), 1);
+        TFRwebonly *preview = previews().at(0);
+        QTemporaryDir folder;
+        QStringList offered;
+        QString openedIn;
+        const auto saveAs = [&](const QString &name) {
+            QTimer::singleShot(0, preview, [&, name] {
+                auto *dialog = preview->findChild<QFileDialog *>("JvSaveDialog1");
+                QVERIFY(dialog);
+                offered = dialog->nameFilters();
+                openedIn = dialog->directory().absolutePath();
+                dialog->selectFile(name);
+                static_cast<QDialog *>(dialog)->accept(); // the dialog's own accept would ask about the file
+            });
+            Messages::clearShown();
+            QTest::mouseClick(preview->findChild<QPushButton *>("JvXPButton1"), Qt::LeftButton);
+            QTRY_COMPARE(Messages::shown(), QStringList{"Data Tersimpan"});
+        };
+        saveAs(folder.filePath("daftar"));
+        QCOMPARE(offered, (QStringList{"Excel Workbook (*.xlsx)", "Excel (*.xls)", "CSV (*.csv)"}));
+        QVERIFY(QFile::exists(folder.filePath("daftar.xlsx")));
+        saveAs("lagi.csv");
+        QCOMPARE(openedIn, QDir(folder.path()).absolutePath());
+        QVERIFY(QFile::exists(folder.filePath("lagi.csv")));
     }
 
     void failedWriteOpensNoPreview()

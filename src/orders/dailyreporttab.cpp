@@ -110,7 +110,10 @@ void DailyReportTab::keyPressEvent(QKeyEvent *event)
 void DailyReportTab::btampilClick()
 {
     if (isSearching()) {
+        // The grids never show a report of other dates than the pickers'.
         m_background->cancel();
+        showReport({});
+        m_days->showNote(QStringLiteral("Laporan dibatalkan"));
         return;
     }
     m_background->run<DailyReport>([from = m_from->date(), to = m_to->date()](

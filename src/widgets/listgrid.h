@@ -4,6 +4,8 @@
 
 #include <QTableView>
 
+class QLabel;
+
 namespace kalawa {
 
 class ResultModel;
@@ -28,12 +30,19 @@ public:
     void setResult(const ResultSet &result);
     // Numbers grouped and right-aligned ("1.234.567").
     void setGroupedNumbers(bool on);
+    // A line across the empty grid that says why it is empty, until the next result.
+    void showNote(const QString &text);
+    QString note() const;
     const ResultSet &result() const;
     // The current row's value of a column; invalid when the list is empty.
     QVariant currentValue(const QString &column) const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     ResultModel *m_model;
+    QLabel *m_note;
 };
 
 } // namespace kalawa

@@ -97,7 +97,12 @@ void ListTab::search()
 
 void ListTab::cancelSearch()
 {
+    if (!isSearching())
+        return;
     m_background->cancel();
+    showResult({});
+    setTotals(QString());
+    m_grid->showNote(QStringLiteral("Pencarian dibatalkan"));
 }
 
 bool ListTab::isSearching() const

@@ -71,7 +71,8 @@ public:
     // runs; searchFinished follows when the list shows its result. A failed
     // one empties the list instead of leaving old rows.
     void search();
-    // Ends a running search and leaves the list as it was.
+    // Ends a running search; the list is emptied and says the search was
+    // cancelled, so that it never shows rows of another search text.
     void cancelSearch();
     bool isSearching() const;
 

@@ -170,11 +170,21 @@ private slots:
             names << listed.value(row, "nama").toString();
         QVERIFY2(names.contains("Agen Baru"), qPrintable(names.join(',')));
 
-        // Import opens the agents' import window.
+        // Import opens the agents' import window; the list shows what it loaded.
         click(tab, "bimportagen");
         QWidget *import = visibleWindow(main, "Tfrtambahagenfile");
         QVERIFY(import);
         QCOMPARE(import->windowTitle(), QString("Tambah AgenPulsa dari File"));
+        const int before = tab->result().rowCount();
+        import->findChild<QPlainTextEdit *>("Memo1")->setPlainText("ag77\tAgen Impor\t0813777\n");
+        Messages::setNextAnswer(true);
+        click(import, "bload");
+        QTRY_VERIFY_WITH_TIMEOUT(tab->result().rowCount() == before + 1, 60000);
+        QVERIFY(searched(*tab));
+        QStringList ids;
+        for (int row = 0; row < tab->result().rowCount(); ++row)
+            ids << tab->result().value(row, "idagen").toString();
+        QVERIFY2(ids.contains("AG77"), qPrintable(ids.join(',')));
     }
 };
 

@@ -176,13 +176,14 @@ private slots:
         QTRY_VERIFY(ticks >= before + 5);
         QVERIFY(tab.isSearching());
 
-        // "Batal" kills the statement on the server and leaves the list as it was.
+        // "Batal" kills the statement on the server; the list, emptied, says the search was cancelled.
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(button->text(), QString("Cari"));
         QVERIFY(!tab.isSearching());
         QCOMPARE(tab.grid()->cursor().shape(), Qt::ArrowCursor);
         QTRY_COMPARE_WITH_TIMEOUT(sleeping(), 0, 30000);
-        QCOMPARE(tab.result().rowCount(), 1);
+        QCOMPARE(tab.result().rowCount(), 0);
+        QCOMPARE(tab.grid()->note(), QString("Pencarian dibatalkan"));
 
         // The next search runs whole on the same connection; the cancelled one never shows.
         slow = false;
@@ -190,6 +191,7 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(searched(tab));
         QCOMPARE(tab.result().rowCount(), 2);
+        QCOMPARE(tab.grid()->note(), QString());
         QCOMPARE(finished.count(), 2);
         QVERIFY(Messages::shown().isEmpty());
 

@@ -265,7 +265,14 @@ void Tfrutama::closeEvent(QCloseEvent *event)
     // the command in hand, so that its reply is stored; the window answers meanwhile.
     if (m_modemController->workerRunning()) {
         event->ignore();
-        if (m_closeWhenModemStops || !Messages::question(this, QStringLiteral("Modem masih berjalan. Tutup Kalawa?")))
+        // The user learns whether a command's reply is still awaited, and for how long.
+        const int left = m_modemController->replySecondsLeft();
+        const QString question = left >= 0
+            ? QStringLiteral("Modem masih menunggu balasan perintah yang sudah terkirim (paling lama %1 detik lagi). "
+                             "Tutup Kalawa setelah balasan itu?")
+                  .arg(left)
+            : QStringLiteral("Modem masih berjalan, tidak ada perintah yang menunggu balasan. Tutup Kalawa?");
+        if (m_closeWhenModemStops || !Messages::question(this, question))
             return;
         m_closeWhenModemStops = true;
         m_modemController->disable();

@@ -1,5 +1,6 @@
 #include "app/login.h"
 #include "app/mainwindow.h"
+#include "widgets/qttexts.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kalawa"));
+    kalawa::useIndonesianTexts();
 
     kalawa::Tfrutama mainWindow(QCoreApplication::applicationDirPath());
     // --startup-probe: say when the login window is ready and quit (start-up benchmark).

@@ -61,7 +61,7 @@ const PageInfo kPages[Tfrutama::PageCount] = {
     {"LaporanHarian", "Laporan Harian"},
 };
 
-const int kPanelWidths[Tfrutama::PanelCount] = {100, 180, 250, 400, 100};
+const int kPanelWidths[Tfrutama::PanelCount] = {100, 180, 250, 250, 400, 100};
 const QString kVendorText = QStringLiteral("Kalawa - MKIOS");
 
 QString clockText(const QDateTime &now)
@@ -153,7 +153,7 @@ Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
     // The totals panel follows the page shown: its own totals, or none.
     connect(m_pages, &QTabWidget::currentChanged, this, [this] {
         const auto *list = qobject_cast<const ListTab *>(m_pages->currentWidget());
-        setStatusText(PanelCommand, list ? list->totals() : QString());
+        setStatusText(PanelTotals, list ? list->totals() : QString());
     });
     m_connection.onServerMoved(
         [this](const QString &server) { setStatusText(PanelCommand, QStringLiteral("Database pindah ke ") + server); });
@@ -215,7 +215,7 @@ void Tfrutama::installPage(Page page, QWidget *widget)
                 const QString &summary) { exportcetak(list, rows, titlePrefix, from, to, summary); });
         connect(list, &ListTab::totalsChanged, this, [this, list](const QString &text) {
             if (m_pages->currentWidget() == list)
-                setStatusText(PanelCommand, text);
+                setStatusText(PanelTotals, text);
         });
     }
 }
@@ -279,7 +279,14 @@ void Tfrutama::closeEvent(QCloseEvent *event)
     // the command in hand, so that its reply is stored; the window answers meanwhile.
     if (m_modemController->workerRunning()) {
         event->ignore();
-        if (m_closeWhenModemStops || !Messages::question(this, QStringLiteral("Modem masih berjalan. Tutup Kalawa?")))
+        // The user learns whether a command's reply is still awaited, and for how long.
+        const int left = m_modemController->replySecondsLeft();
+        const QString question = left >= 0
+            ? QStringLiteral("Modem masih menunggu balasan perintah yang sudah terkirim (paling lama %1 detik lagi). "
+                             "Tutup Kalawa setelah balasan itu?")
+                  .arg(left)
+            : QStringLiteral("Modem masih berjalan, tidak ada perintah yang menunggu balasan. Tutup Kalawa?");
+        if (m_closeWhenModemStops || !Messages::question(this, question))
             return;
         m_closeWhenModemStops = true;
         m_modemController->disable();

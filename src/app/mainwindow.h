@@ -44,7 +44,8 @@ public:
         PageLaporanHarian,
         PageCount
     };
-    enum StatusPanel { PanelLogin, PanelClock, PanelCommand, PanelModem, PanelVendor, PanelCount };
+    // The list's totals and the modem's exchange each have a place of their own.
+    enum StatusPanel { PanelLogin, PanelClock, PanelTotals, PanelCommand, PanelModem, PanelVendor, PanelCount };
 
     // appFolder is the program's own folder in a real run; init.ini is beside
     // it unless the program is installed (connectionFileLocation).

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -119,9 +120,20 @@ QString formatNumber(const QString &text)
     return QString::fromUtf8(out);
 }
 
+QString ungroupedNumber(const QString &text)
+{
+    if (!text.contains(QLatin1Char('.')))
+        return text;
+    static const QRegularExpression grouped(QStringLiteral("^\\s*[+-]?\\d{1,3}(\\.\\d{3})+(,\\d*)?\\s*$"));
+    if (!grouped.match(text).hasMatch())
+        return QString();
+    QString plain = text;
+    return plain.remove(QLatin1Char('.'));
+}
+
 double parseNumber(const QString &text, bool *ok)
 {
-    QString t = text.trimmed();
+    QString t = ungroupedNumber(text).trimmed();
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool valid = !t.isEmpty() && t.count(QLatin1Char('.')) <= 1;
     double value = valid ? t.toDouble(&valid) : 0;

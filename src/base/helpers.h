@@ -34,7 +34,14 @@ QString formatNumber(const QString &text);
 void appendGroupedThousands(QByteArray &out, QByteArrayView text);
 void appendFormattedNumber(QByteArray &out, QByteArrayView text);
 
-// Reads a number typed with a comma as decimal mark ("12,5"); ok=false when it is not one.
+// A number as the program shows it, "1.234.567,5", without its group points:
+// "1234567,5". Points are group marks only, between groups of three digits
+// before the comma; a text with points anywhere else gives an empty text.
+// A text without points comes back as it is.
+QString ungroupedNumber(const QString &text);
+
+// Reads a number typed as the program shows it, a comma as decimal mark
+// ("12,5", "1.500"); ok=false when it is not one.
 double parseNumber(const QString &text, bool *ok);
 
 // Every line of the file followed by CR LF; empty text on any error.

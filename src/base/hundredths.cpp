@@ -1,5 +1,7 @@
 #include "hundredths.h"
 
+#include "base/helpers.h"
+
 #include <algorithm>
 
 namespace kalawa {
@@ -13,13 +15,14 @@ constexpr Hundredths kTooLong = Hundredths(1'000'000'000'000'000) * 1'000'000'00
 
 std::optional<Hundredths> readHundredths(const QString &text, int decimals)
 {
-    QStringView t = QStringView(text).trimmed();
+    const QString plain = ungroupedNumber(text);
+    QStringView t = QStringView(plain).trimmed();
     bool negative = false;
     if (t.startsWith(u'-') || t.startsWith(u'+')) {
         negative = t.front() == u'-';
         t = t.mid(1);
     }
-    const qsizetype mark = std::max(t.indexOf(u','), t.indexOf(u'.'));
+    const qsizetype mark = t.indexOf(u',');
     const QStringView whole = mark < 0 ? t : t.left(mark);
     const QStringView fraction = mark < 0 ? QStringView() : t.mid(mark + 1);
     const auto digitsOnly = [](QStringView part) {

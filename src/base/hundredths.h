@@ -12,9 +12,10 @@ namespace kalawa {
 
 __extension__ typedef __int128 Hundredths;
 
-// Reads a number typed with a comma (or a point) as decimal mark, a sign
-// allowed, blanks around it ignored, no grouping, with at most `decimals`
-// (0 to 2) decimals; nullopt otherwise. A number too long to hold reads as
+// Reads a number typed as the program shows it: a comma as decimal mark,
+// points between groups of three digits or none ("10.500", "10500",
+// "1.234,5"), a sign allowed, blanks around it ignored, with at most
+// `decimals` (0 to 2) decimals; nullopt otherwise. A number too long to hold reads as
 // 10^30, beyond every limit.
 std::optional<Hundredths> readHundredths(const QString &text, int decimals);
 

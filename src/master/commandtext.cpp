@@ -12,10 +12,16 @@ QString commandValueFault(CommandValue kind, const QString &value, const QString
         const bool digit = c >= u'0' && c <= u'9';
         return digit || (kind == CommandValue::Id && ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')));
     };
-    if (std::all_of(value.cbegin(), value.cend(), allowed))
+    const bool plus = kind == CommandValue::Phone && value.startsWith(QLatin1Char('+'));
+    const QStringView rest = QStringView(value).sliced(plus ? 1 : 0);
+    if (std::all_of(rest.cbegin(), rest.cend(), allowed) && !(plus && rest.isEmpty()))
         return QString();
-    const QString rule = kind == CommandValue::Msisdn ? QStringLiteral(" hanya boleh angka: \"")
-                                                      : QStringLiteral(" hanya boleh huruf dan angka: \"");
+    QString rule;
+    switch (kind) {
+    case CommandValue::Msisdn: rule = QStringLiteral(" hanya boleh angka: \""); break;
+    case CommandValue::Id: rule = QStringLiteral(" hanya boleh huruf dan angka: \""); break;
+    case CommandValue::Phone: rule = QStringLiteral(" hanya boleh angka, boleh diawali +: \""); break;
+    }
     return caption + rule + value + QLatin1Char('"');
 }
 

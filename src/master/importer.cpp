@@ -21,7 +21,7 @@ const ImportDescription kOutlets{
     {QStringLiteral("MSISDN RS = "), QStringLiteral("NAMARS = "), QStringLiteral("Nama SD = "),
         QStringLiteral("IDCanvas/BO = "), QStringLiteral("Keterangan = "), QStringLiteral("Alamat = "),
         QStringLiteral("Kecamatan = "), QStringLiteral("Kabupaten = "), QStringLiteral("NoTelp Lain = ")},
-    QStringLiteral("MSISDN RS"), CommandValue::Msisdn,
+    QStringLiteral("MSISDN RS"), CommandValue::Msisdn, 8, QStringLiteral("No Telp Lain"),
     QStringLiteral("msisdn,namars,namasd,keterangan,alamat,kecamatan,kabupaten,notelp,flag,tanggal,waktu,op"),
     {0, 1, 2, 4, 5, 6, 7, 8}, // BO is shown in the sample but not stored
     QStringLiteral("1,"), // loaded outlets need no create command
@@ -34,6 +34,8 @@ const ImportDescription kCanvasers{
     {QStringLiteral("IDCANVASER = "), QStringLiteral("NAMA CANVAS = "), QStringLiteral("NOMOR HP = ")},
     QStringLiteral("IDCanvaser"),
     CommandValue::Id,
+    2,
+    QStringLiteral("Nomor HP"),
     QStringLiteral("idcanvaser,namacanvas,hpcanvaser,tanggal,waktu,op"),
     {0, 1, 2},
     QString(),
@@ -46,6 +48,8 @@ const ImportDescription kAgents{
     {QStringLiteral("ID Agen = "), QStringLiteral("NAMA = "), QStringLiteral("NOMOR HP = ")},
     QStringLiteral("IDAgen"),
     CommandValue::Id,
+    2,
+    QStringLiteral("Nomor HP"),
     QStringLiteral("idagen,nama,hp,tanggal,waktu,op"),
     {0, 1, 2},
     QString(),
@@ -201,7 +205,7 @@ QString Loader::row(const QStringList &fields) const
 {
     QString values = QStringLiteral("(");
     for (int field : m_d.storedFields)
-        values += sql::text(fields.at(field).trimmed()) + QLatin1Char(',');
+        values += sql::text(field == 0 ? importId(m_d, fields) : fields.at(field).trimmed()) + QLatin1Char(',');
     const QDateTime now = QDateTime::currentDateTime();
     return values + m_d.fixedValues + sql::date(now.date()) + QLatin1Char(',') + sql::time(now.time())
         + QLatin1Char(',') + m_user + QLatin1Char(')');
@@ -284,7 +288,7 @@ ImportResult Loader::run(const QStringList &lines, const std::function<bool(int)
         for (int i = start; i < end; ++i) {
             fields << importFields(lines.at(i));
             if (fields.last().size() >= m_d.fields) {
-                ids << fields.last().first().trimmed();
+                ids << importId(m_d, fields.last());
                 if (firstComplete < 0)
                     firstComplete = i;
             }
@@ -352,6 +356,12 @@ const ImportDescription &importDescription(ImportKind kind)
     return kOutlets;
 }
 
+QString importId(const ImportDescription &description, const QStringList &fields)
+{
+    const QString id = fields.value(0);
+    return description.idValue == CommandValue::Id ? idText(id) : id.trimmed();
+}
+
 QString readImportFile(const QString &fileName)
 {
     QFile file(fileName);
@@ -392,9 +402,11 @@ QString importProblem(ImportKind kind, const QString &text)
             const QStringList fields = importFields(lines.at(i));
             if (fields.size() < d.fields)
                 continue;
-            const QString id = fields.first().trimmed();
-            const QString problem = id.isEmpty() ? d.idLabel + QStringLiteral(" belum diisi")
-                                                 : commandValueFault(d.idValue, id, d.idLabel);
+            const QString id = importId(d, fields);
+            QString problem = id.isEmpty() ? d.idLabel + QStringLiteral(" belum diisi")
+                                           : commandValueFault(d.idValue, id, d.idLabel);
+            if (problem.isEmpty())
+                problem = commandValueFault(CommandValue::Phone, fields.at(d.phoneField).trimmed(), d.phoneLabel);
             if (problem.isEmpty())
                 continue;
             if (++total <= kListedLines)
@@ -402,10 +414,22 @@ QString importProblem(ImportKind kind, const QString &text)
         }
         return listing(refused, total).join(QLatin1Char('\n'));
     }
-    if (kind == ImportKind::Outlets)
-        return QStringLiteral("Data Tidak Valid");
-    return QStringLiteral("Data Tidak Valid, Jumlah Kolom wajib ") + QString::number(d.fields)
-        + QStringLiteral(" kolom, saat ini ada ") + QString::number(count);
+    QString problem = kind == ImportKind::Outlets ? QStringLiteral("Data Tidak Valid")
+                                                  : QStringLiteral("Data Tidak Valid, Jumlah Kolom wajib ")
+            + QString::number(d.fields) + QStringLiteral(" kolom, saat ini ada ") + QString::number(count);
+    // A sheet saved as CSV: say what the file should be, rather than guess at
+    // separators that an address may hold too.
+    const QString first = lines.value(0);
+    if (!first.contains(QLatin1Char('\t'))) {
+        for (const QChar separator : {QLatin1Char(';'), QLatin1Char(',')}) {
+            if (first.contains(separator)) {
+                problem += QStringLiteral("\nKolom harus dipisah TAB, file ini memakai \"") + separator
+                    + QStringLiteral("\". Simpan dari Excel sebagai \"Text (Tab delimited)\".");
+                break;
+            }
+        }
+    }
+    return problem;
 }
 
 QString sampleQuestion(ImportKind kind, const QString &text)

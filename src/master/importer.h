@@ -26,6 +26,8 @@ struct ImportDescription
     QStringList sampleLabels; // one per field, in file order
     QString idLabel; // the id's caption in messages, e.g. "MSISDN RS"
     CommandValue idValue; // the id goes into commands: what it may hold
+    int phoneField; // the field (from 0) of a phone number, CommandValue::Phone
+    QString phoneLabel; // its caption in messages
     QString columns; // the insert's column list
     QList<int> storedFields; // the fields (from 0) that fill the columns, in column order
     QString fixedValues; // values after the fields, before date, time and user ("1," for an outlet's flag)
@@ -44,10 +46,14 @@ QString readImportFile(const QString &fileName);
 QStringList importLines(const QString &text);
 QStringList importFields(const QString &line);
 
+// The id of a line's fields as it is stored: trimmed, and upper case where
+// the id is a code (canvasers, agents).
+QString importId(const ImportDescription &description, const QStringList &fields);
+
 // What stops a load before it starts: "Tidak ada data" for an empty box, the
 // list's message for a first line without exactly the fields it needs, or the
-// lines whose id cannot go into a command ("Baris 5: MSISDN RS ..."); empty
-// when the load may go on.
+// lines whose id cannot go into a command or whose phone number is not one
+// ("Baris 5: MSISDN RS ..."); empty when the load may go on.
 QString importProblem(ImportKind kind, const QString &text);
 
 // "Sample Data :" with the first line's fields, ending with the question.

@@ -206,7 +206,10 @@ void ImportWindow::loadFinished()
     m_thread->deleteLater();
     m_thread = nullptr;
     setLoading(false);
+    // The list behind shows what the load stored, even a part of it.
+    emit imported();
     if (m_result.end != ImportResult::End::Failed) {
+        markSaved();
         Messages::information(this, importMessage(m_kind, m_result));
         return;
     }

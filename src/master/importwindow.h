@@ -28,6 +28,10 @@ public:
     ImportWindow(ImportKind kind, Connection &connection, const Session &session, QWidget *parent);
     ~ImportWindow() override;
 
+signals:
+    // A load ended, having stored what it could.
+    void imported();
+
 private:
     void JvXPButton1Click();
     void bloadClick();

@@ -78,6 +78,7 @@ MasterSave saveOutlet(Connection &connection, OutletInput &outlet, bool edit, co
     if (outlet.sdName.isEmpty())
         return {MasterSave::MissingName, {}};
     checkCommandValue(CommandValue::Msisdn, outlet.msisdn, QStringLiteral("MSISDN RS"));
+    checkCommandValue(CommandValue::Phone, outlet.phone, QStringLiteral("No Telp Lain"));
     checkFields(connection, QStringLiteral("rs"),
         {{QStringLiteral("msisdn"), outlet.msisdn, QStringLiteral("MSISDN RS")},
             {QStringLiteral("namars"), outlet.name, QStringLiteral("Nama")},

@@ -40,8 +40,11 @@ OutletTab::OutletTab(Connection &connection, const Session &session, QWidget *pa
     , m_session(session)
 {
     addAction(QStringLiteral("BitBtn15"), QStringLiteral("Tambah"), [this] { BitBtn15Click(); });
-    addAction(QStringLiteral("BitBtn4"), QStringLiteral("Import"),
-        [this] { (new ImportWindow(ImportKind::Outlets, this->connection(), m_session, window()))->show(); });
+    addAction(QStringLiteral("BitBtn4"), QStringLiteral("Import"), [this] {
+        auto *import = new ImportWindow(ImportKind::Outlets, this->connection(), m_session, window());
+        connect(import, &ImportWindow::imported, this, &ListTab::search);
+        import->show();
+    });
     addRowAction(QStringLiteral("bubahbeli"), QStringLiteral("Ubah"), [this] { return bubahbeliClick(); });
     addRowAction(QStringLiteral("bhapusbeli"), QStringLiteral("Hapus"), [this] { return bhapusbeliClick(); });
     addRowAction(QStringLiteral("BitBtn18"), QStringLiteral("Ulang SMS Buat RS"), [this] { return BitBtn18Click(); });

@@ -34,6 +34,8 @@ Tfrtambahbeli::Tfrtambahbeli(Connection &connection, const Session &session, QWi
     m_address->setObjectName(QStringLiteral("malamat"));
     m_address->setTabChangesFocus(true);
     m_address->setFixedHeight(m_address->fontMetrics().lineSpacing() * 4);
+    allowDigits(m_msisdn, QString());
+    allowPhoneNumber(m_phone);
     const QString table = QStringLiteral("rs");
     limitToColumn(m_msisdn, m_connection, table, QStringLiteral("msisdn"));
     limitToColumn(m_name, m_connection, table, QStringLiteral("namars"));
@@ -149,6 +151,7 @@ void Tfrtambahbeli::JvXPButton1Click()
         close();
         return;
     }
+    markSaved();
     resetForm();
 }
 

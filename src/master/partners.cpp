@@ -47,14 +47,16 @@ MasterSave savePartner(Connection &connection, PartnerKind kind, PartnerInput &p
     const QDateTime &now)
 {
     const PartnerTable &t = partnerTable(kind);
-    partner.id = partner.id.trimmed();
+    partner.id = idText(partner.id);
     partner.name = partner.name.trimmed();
+    partner.phone = partner.phone.trimmed();
     if (partner.id.isEmpty())
         return {MasterSave::MissingId, {}};
     if (partner.name.isEmpty())
         return {MasterSave::MissingName, {}};
     const QString idCaption = kind == PartnerKind::Canvaser ? QStringLiteral("IDCanvaser") : QStringLiteral("ID");
     checkCommandValue(CommandValue::Id, partner.id, idCaption);
+    checkCommandValue(CommandValue::Phone, partner.phone, QStringLiteral("Nomor HP"));
     checkFields(connection, t.table,
         {{t.id, partner.id, idCaption}, {t.name, partner.name, QStringLiteral("Nama")},
             {t.phone, partner.phone, QStringLiteral("Nomor HP")}});

@@ -40,10 +40,10 @@ ResultSet searchPartners(Connection &connection, PartnerKind kind, const ListQue
 
 std::optional<PartnerInput> findPartner(Connection &connection, PartnerKind kind, const QString &id);
 
-// Id and name are trimmed first (in partner, so the window shows them
-// trimmed); the phone is kept as typed. A new row is stamped with now and
-// user; an edit changes name, phone and user, and is NotFound when no row
-// has the id.
+// Id, name and phone are trimmed first, the id upper-cased (in partner, so
+// the window shows them so); the phone holds digits and an optional leading
+// + (else InputError). A new row is stamped with now and user; an edit
+// changes name, phone and user, and is NotFound when no row has the id.
 MasterSave savePartner(Connection &connection, PartnerKind kind, PartnerInput &partner, bool edit, const QString &user,
     const QDateTime &now);
 

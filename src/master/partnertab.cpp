@@ -15,7 +15,9 @@ PartnerTab::PartnerTab(PartnerKind kind, Connection &connection, const Session &
     addAction(screen.add, QStringLiteral("Tambah"), [this] { addClick(); });
     addAction(screen.import, QStringLiteral("Import"), [this] {
         const ImportKind list = m_kind == PartnerKind::Canvaser ? ImportKind::Canvasers : ImportKind::Agents;
-        (new ImportWindow(list, this->connection(), m_session, window()))->show();
+        auto *import = new ImportWindow(list, this->connection(), m_session, window());
+        connect(import, &ImportWindow::imported, this, &ListTab::search);
+        import->show();
     });
     addRowAction(screen.edit, QStringLiteral("Ubah"), [this] { return editClick(); });
     addRowAction(screen.remove, QStringLiteral("Hapus"), [this] { return deleteClick(); });

@@ -37,8 +37,7 @@ const PartnerScreens &partnerScreens(PartnerKind kind)
             .exportCaption = QStringLiteral("Export / Cetak"),
             .exportTitle = QStringLiteral("Data Canvaser "),
             .exportSummary = QString(),
-            .search = &searchList<PartnerKind::Canvaser>,
-            .columnWidths = {}},
+            .search = &searchList<PartnerKind::Canvaser>},
         .add = QStringLiteral("BitBtn16"),
         .import = QStringLiteral("BitBtn22"),
         .edit = QStringLiteral("BitBtn19"),
@@ -68,8 +67,7 @@ const PartnerScreens &partnerScreens(PartnerKind kind)
             .exportCaption = QStringLiteral("Export / Cetak"),
             .exportTitle = QStringLiteral("Data Agen "),
             .exportSummary = QString(),
-            .search = &searchList<PartnerKind::Agent>,
-            .columnWidths = {}},
+            .search = &searchList<PartnerKind::Agent>},
         .add = QStringLiteral("btambahagen"),
         .import = QStringLiteral("bimportagen"),
         .edit = QStringLiteral("bubahagen"),
@@ -101,6 +99,8 @@ PartnerWindow::PartnerWindow(PartnerKind kind, Connection &connection, const Ses
     setObjectName(screen.window);
     setWindowTitle(screen.caption);
     setAttribute(Qt::WA_DeleteOnClose);
+    forceUpperCase(m_id);
+    allowPhoneNumber(m_phone);
     const PartnerTable &table = partnerTable(kind);
     limitToColumn(m_id, connection, table.table, table.id);
     limitToColumn(m_name, connection, table.table, table.name);
@@ -182,6 +182,7 @@ void PartnerWindow::JvXPButton1Click()
         close();
         return;
     }
+    markSaved();
     m_name->clear();
     m_phone->clear();
 }

@@ -105,6 +105,7 @@ void Tfrcarabayar::JvXPButton1Click()
         return;
     }
     Messages::information(this, QStringLiteral("Data Tersimpan !"));
+    markSaved();
     reload();
 }
 

@@ -49,9 +49,13 @@ ProductSave saveProduct(Connection &connection, const ProductInput &product, boo
             {QStringLiteral("kategori"), product.category, QStringLiteral("Kategori")}});
     const QString code = sql::text(product.code);
     if (edit) {
-        connection.exec("UPDATE produk SET kategori=" + sql::text(product.category) + ",harga=" + sql::number(price)
-                + ",namaproduk=" + sql::text(product.name) + ",urut=" + order + " WHERE kodeproduk=" + code,
+        const int changed = connection.exec("UPDATE produk SET kategori=" + sql::text(product.category)
+                + ",harga=" + sql::number(price) + ",namaproduk=" + sql::text(product.name) + ",urut=" + order
+                + " WHERE kodeproduk=" + code,
             Retry::Yes);
+        // No row changed: the same values again, or no product with the code.
+        if (changed == 0 && !findProduct(connection, product.code))
+            return ProductSave::NotFound;
         return ProductSave::Saved;
     }
     if (!connection.select("SELECT * FROM produk where kodeproduk=" + code, Retry::Yes).isEmpty())

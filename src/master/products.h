@@ -30,10 +30,10 @@ QStringList productCategories(Connection &connection);
 // The product with this code, its price shown with a comma as decimal mark.
 std::optional<ProductInput> findProduct(Connection &connection, const QString &code);
 
-enum class ProductSave { Saved, InvalidPrice, Duplicate };
+enum class ProductSave { Saved, InvalidPrice, Duplicate, NotFound };
 
 // Add refuses a code that is stored already; Edit updates the product with
-// the code (and reports Saved also when there is none). A price that is not a
+// the code, and is NotFound when no product has it. A price that is not a
 // number writes nothing; a display order that is not a whole number, or a
 // text that its column would cut or change, throws InputError naming the field.
 ProductSave saveProduct(Connection &connection, const ProductInput &product, bool edit);

@@ -20,7 +20,6 @@ ListTabDescription productList()
     list.search = [](Connection &connection, const ListQuery &query) {
         return searchProducts(connection, query.key, query.limit);
     };
-    list.columnWidths = {{1, 400}, {2, 200}};
     return list;
 }
 
@@ -42,9 +41,9 @@ void ProductTab::BitBtn2Click()
 bool ProductTab::BitBtn21Click()
 {
     auto *product = new Tfrtambahimei(connection(), window());
+    connect(product, &Tfrtambahimei::edited, this, &ListTab::search);
     product->show();
-    product->setEditMode(true);
-    product->setCode(currentValue(QStringLiteral("kodeproduk")).toString());
+    product->editProduct(currentValue(QStringLiteral("kodeproduk")).toString());
     return false;
 }
 

@@ -56,8 +56,10 @@ Tfrtambahimei::Tfrtambahimei(Connection &connection, QWidget *parent)
     connect(done, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void Tfrtambahimei::setCode(const QString &code)
+void Tfrtambahimei::editProduct(const QString &code)
 {
+    m_editMode = true;
+    setWindowTitle(QStringLiteral("Ubah Produk"));
     m_code->setText(code);
 }
 
@@ -105,10 +107,14 @@ void Tfrtambahimei::JvXPButton4Click()
     try {
         switch (saveProduct(m_connection, product, m_editMode)) {
         case ProductSave::InvalidPrice:
-            Messages::information(this, QStringLiteral("Berat Min / Max wajib diisi angka"));
+            Messages::information(this, QStringLiteral("Harga Jual wajib diisi angka"));
             return;
         case ProductSave::Duplicate:
             Messages::information(this, QStringLiteral("Produk sudah ada sebelumnya !"));
+            return;
+        case ProductSave::NotFound:
+            Messages::information(this,
+                QStringLiteral("Produk ") + product.code + QStringLiteral(" tidak ditemukan, tidak ada yang diubah"));
             return;
         case ProductSave::Saved: break;
         }
@@ -117,6 +123,13 @@ void Tfrtambahimei::JvXPButton4Click()
         return;
     }
     Messages::information(this, QStringLiteral("Data Tersimpan"));
+    if (m_editMode) {
+        // Saving again would write this form over the product once more.
+        emit edited();
+        close();
+        return;
+    }
+    markSaved();
     reloadCategories();
     m_code->clear();
     m_code->setFocus();

@@ -9,17 +9,22 @@ namespace kalawa {
 
 class Connection;
 
-// "Tambah Produk": adds products one after the other, or, in edit mode,
-// loads the product of each code put into "Kode Produk" and updates it.
+// "Tambah Produk": adds products one after the other, or, in edit mode
+// ("Ubah Produk"), loads the product of the code put into "Kode Produk",
+// updates it and closes once it is saved.
 class Tfrtambahimei : public EntryWindow
 {
     Q_OBJECT
 public:
     Tfrtambahimei(Connection &connection, QWidget *parent = nullptr);
 
-    void setEditMode(bool edit) { m_editMode = edit; }
+    // Edit mode, with the product of this code loaded.
+    void editProduct(const QString &code);
     bool editMode() const { return m_editMode; }
-    void setCode(const QString &code);
+
+signals:
+    // An edit was saved; the window closes after it.
+    void edited();
 
 protected:
     void showEvent(QShowEvent *event) override;

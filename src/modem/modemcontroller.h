@@ -27,6 +27,9 @@ public:
     ~ModemController() override;
 
     bool workerRunning() const;
+    // Seconds the worker may still wait for the reply of the command it sent;
+    // -1 when it waits for none.
+    int replySecondsLeft() const { return m_replySecondsLeft; }
     // "DISABLE MODEM": the worker stops after the command in hand (a reply wait
     // may last a minute); workerStopped follows.
     void disable();

@@ -58,6 +58,11 @@ ModemSettingsGroup::ModemSettingsGroup(Connection &db, const QString &workstatio
     // Wide enough for a device path such as "/home/kasir/kalawa/var/modem", not just "COM1".
     m_port->setMinimumContentsLength(40);
     m_port->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // The others hold their longest value whole ("115200", "CDMAWAVECOM") however narrow the tab.
+    for (const auto &[box, length] : {std::pair{m_baud, 6}, std::pair{m_handshake, 2}, std::pair{m_type, 11}}) {
+        box->setMinimumContentsLength(length);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    }
     m_sms->setObjectName(QStringLiteral("esms"));
 
     auto *fields = new QGridLayout;

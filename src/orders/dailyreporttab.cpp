@@ -8,9 +8,9 @@
 #include "widgets/listtab.h"
 #include "widgets/messages.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDateEdit>
@@ -59,6 +59,9 @@ DailyReportTab::DailyReportTab(Connection &connection, QWidget *parent)
     m_chart->setObjectName(QStringLiteral("chartharian"));
     m_chart->setRenderHint(QPainter::Antialiasing);
     m_chart->setMinimumHeight(220);
+    m_chart->installEventFilter(this);
+    for (ListGrid *sums : {m_days, m_products, m_canvasers})
+        sums->setGroupedNumbers(true);
     m_show->setDefault(true);
     auto *exportButton = button("blapexport", QStringLiteral("Export / Cetak"));
     auto *saveChartButton = button("bsimpangrafik", QStringLiteral("Simpan Grafik"));
@@ -107,7 +110,10 @@ void DailyReportTab::keyPressEvent(QKeyEvent *event)
 void DailyReportTab::btampilClick()
 {
     if (isSearching()) {
+        // The grids never show a report of other dates than the pickers'.
         m_background->cancel();
+        showReport({});
+        m_days->showNote(QStringLiteral("Laporan dibatalkan"));
         return;
     }
     m_background->run<DailyReport>([from = m_from->date(), to = m_to->date()](
@@ -146,43 +152,80 @@ void DailyReportTab::showReport(const DailyReport &report)
     drawChart(report.days);
 }
 
+int DailyReportTab::labelStep(int days) const
+{
+    // A label "dd/MM" and room around it; the value axis takes its part of the width.
+    const int label = m_chart->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00")) + 12;
+    const int room = std::max(label, m_chart->width() - 120);
+    const int fit = std::max(1, room / label);
+    return (days + fit - 1) / fit;
+}
+
 void DailyReportTab::drawChart(const ResultSet &days)
 {
-    auto *sales = new QBarSet(QStringLiteral("Nilai Penjualan"));
-    auto *deposits = new QLineSeries;
-    deposits->setName(QStringLiteral("Nilai Deposit"));
-    QStringList labels;
-    double highest = 0;
-    // Oldest day on the left; the grid's last row is the total.
-    for (int row = days.rowCount() - 2; row >= 0; --row) {
-        const double sold = days.value(row, QStringLiteral("Nilai Penjualan")).toDouble();
-        const double deposited = days.value(row, QStringLiteral("Nilai Deposit Canvaser")).toDouble()
-            + days.value(row, QStringLiteral("Nilai Deposit Agen")).toDouble();
-        *sales << sold;
-        deposits->append(double(labels.size()), deposited);
-        labels << days.value(row, 0).toString().left(5);
-        highest = std::max({highest, sold, deposited});
-    }
-    auto *bars = new QBarSeries;
-    bars->append(sales);
     auto *chart = new QChart;
-    chart->addSeries(bars);
-    chart->addSeries(deposits);
-    auto *dayAxis = new QBarCategoryAxis;
-    dayAxis->append(labels);
-    auto *valueAxis = new QValueAxis;
-    valueAxis->setRange(0, highest > 0 ? highest * 1.1 : 1);
-    valueAxis->setLabelFormat(QStringLiteral("%.0f"));
-    chart->addAxis(dayAxis, Qt::AlignBottom);
-    chart->addAxis(valueAxis, Qt::AlignLeft);
-    for (QAbstractSeries *series : {static_cast<QAbstractSeries *>(bars), static_cast<QAbstractSeries *>(deposits)}) {
-        series->attachAxis(dayAxis);
-        series->attachAxis(valueAxis);
-    }
+    // Axis numbers as the grids show them: 1.500.000.
+    chart->setLocalizeNumbers(true);
+    chart->setLocale(QLocale(QLocale::Indonesian, QLocale::Indonesia));
     chart->legend()->setAlignment(Qt::AlignBottom);
+    // The grid's last row is the total.
+    const int dayCount = std::max(0, days.rowCount() - 1);
+    m_labelStep = labelStep(dayCount);
+    if (dayCount == 0) {
+        chart->setTitle(QStringLiteral("Tidak ada data"));
+        chart->legend()->hide();
+    } else {
+        auto *sales = new QBarSet(QStringLiteral("Nilai Penjualan"));
+        auto *deposits = new QLineSeries;
+        deposits->setName(QStringLiteral("Nilai Deposit"));
+        auto *dayAxis = new QCategoryAxis;
+        dayAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        dayAxis->setRange(-0.5, dayCount - 0.5);
+        // Over more than a year a day and month come back: the year tells them apart.
+        const bool years = days.value(0, 0).toString().right(4) != days.value(dayCount - 1, 0).toString().right(4);
+        double highest = 0;
+        // Oldest day on the left, a label every m_labelStep days.
+        for (int day = 0; day < dayCount; ++day) {
+            const int row = dayCount - 1 - day;
+            const double sold = days.value(row, QStringLiteral("Nilai Penjualan")).toDouble();
+            const double deposited = days.value(row, QStringLiteral("Nilai Deposit Canvaser")).toDouble()
+                + days.value(row, QStringLiteral("Nilai Deposit Agen")).toDouble();
+            *sales << sold;
+            deposits->append(double(day), deposited);
+            highest = std::max({highest, sold, deposited});
+            if (day % m_labelStep == 0) {
+                const QString date = days.value(row, 0).toString();
+                dayAxis->append(years ? date.left(6) + date.right(2) : date.left(5), day);
+            }
+        }
+        auto *bars = new QBarSeries;
+        bars->append(sales);
+        chart->addSeries(bars);
+        chart->addSeries(deposits);
+        auto *valueAxis = new QValueAxis;
+        valueAxis->setRange(0, highest > 0 ? highest * 1.1 : 1);
+        valueAxis->setLabelFormat(QStringLiteral("%.0f"));
+        valueAxis->applyNiceNumbers();
+        chart->addAxis(dayAxis, Qt::AlignBottom);
+        chart->addAxis(valueAxis, Qt::AlignLeft);
+        for (QAbstractSeries *series :
+            {static_cast<QAbstractSeries *>(bars), static_cast<QAbstractSeries *>(deposits)}) {
+            series->attachAxis(dayAxis);
+            series->attachAxis(valueAxis);
+        }
+    }
     QChart *old = m_chart->chart();
     m_chart->setChart(chart);
     delete old;
+}
+
+bool DailyReportTab::eventFilter(QObject *watched, QEvent *event)
+{
+    // A wider or narrower chart has room for more or fewer day labels.
+    if (watched == m_chart && event->type() == QEvent::Resize
+        && labelStep(std::max(0, m_report.days.rowCount() - 1)) != m_labelStep)
+        drawChart(m_report.days);
+    return QWidget::eventFilter(watched, event);
 }
 
 bool DailyReportTab::saveChart(const QString &fileName) const
@@ -197,6 +240,7 @@ void DailyReportTab::bsimpangrafikClick()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({QStringLiteral("PNG (*.png)")});
     dialog.setDefaultSuffix(QStringLiteral("png"));
+    useLastSaveFolder(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     if (saveChart(dialog.selectedFiles().constFirst()))
@@ -220,7 +264,9 @@ void DailyReportTab::blapexportClick()
         return;
     }
     ListExport page{QStringLiteral("Laporan Harian ") + shop, m_report.from, m_report.to, QString(), m_report.days,
-        {{QStringLiteral("Produk"), m_report.products}, {QStringLiteral("Canvaser"), m_report.canvasers}}};
+        {{QStringLiteral("Produk"), m_report.products}, {QStringLiteral("Canvaser"), m_report.canvasers}},
+        // The TOTAL row is no day.
+        1, QStringLiteral("Laporan Harian")};
     exportcetak(this, page);
 }
 

@@ -35,11 +35,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showReport(const DailyReport &report);
     void showBusy(bool busy);
+    // The days as bars (sales) and a line (deposits), or "Tidak ada data".
     void drawChart(const ResultSet &days);
+    // Every how many days a date label fits under the chart as wide as it is now.
+    int labelStep(int days) const;
     void blapexportClick();
     void bsimpangrafikClick();
 
@@ -53,6 +57,7 @@ private:
     ListGrid *m_canvasers;
     QChartView *m_chart;
     DailyReport m_report;
+    int m_labelStep = 1;
 };
 
 } // namespace kalawa

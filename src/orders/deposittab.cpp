@@ -28,9 +28,6 @@ struct DepositTabNames
 
 const DepositTabNames &tabNames(PartnerKind kind)
 {
-    // idx, nota, catatan, carabayar, statusbayar, approval, flag, formatsms, respond
-    static const QList<std::pair<int, int>> widths{
-        {0, 30}, {3, 60}, {6, 120}, {7, 80}, {8, 120}, {9, 100}, {10, 150}, {11, 150}, {12, 200}};
     static const DepositTabNames canvasers{// The list
         .list = {.fromDate = QStringLiteral("etanggaltrf1"),
             .toDate = QStringLiteral("etanggaltrf2"),
@@ -44,8 +41,7 @@ const DepositTabNames &tabNames(PartnerKind kind)
             .exportCaption = QStringLiteral("Export / Cetak"),
             .exportTitle = QStringLiteral("Data Deposit Canvaser "),
             .exportSummary = QString(),
-            .search = {}, // the tab's own, with its payment method
-            .columnWidths = widths},
+            .search = {}}, // the tab's own, with its payment method
         // The tab's own controls
         .paymentMethod = QStringLiteral("ccaracanvaser"),
         .add = QStringLiteral("BitBtn23"),
@@ -66,8 +62,7 @@ const DepositTabNames &tabNames(PartnerKind kind)
             .exportCaption = QStringLiteral("Export / Cetak"),
             .exportTitle = QStringLiteral("Data Deposit Agen "),
             .exportSummary = QString(),
-            .search = {}, // the tab's own, with its payment method
-            .columnWidths = widths},
+            .search = {}}, // the tab's own, with its payment method
         // The tab's own controls
         .paymentMethod = QStringLiteral("ccaradepagen"),
         .add = QStringLiteral("btambahdepagen"),

@@ -246,6 +246,7 @@ void DepositWindow::JvXPButton1Click()
     }
     if (Messages::question(this, QStringLiteral("Cetak Nota ?")))
         ReceiptService(m_connection, m_session.user, this).printDepositReceipt(saved.nota, m_flow);
+    markSaved();
     reset();
 }
 

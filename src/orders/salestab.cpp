@@ -28,10 +28,6 @@ ListTabDescription salesList()
     list.exportButton = QStringLiteral("JvXPButton2");
     list.exportCaption = QStringLiteral("Export / Cetak");
     list.exportTitle = QStringLiteral("Data Penjualan ");
-    // idx, nota, idcanvaser, catatan, grandtotal, carabayar, statusbayar,
-    // approval, flag, formatsms, respond, userid
-    list.columnWidths = {{0, 30}, {3, 50}, {9, 120}, {10, 120}, {11, 100}, {12, 80}, {13, 120}, {14, 150}, {15, 100},
-        {16, 200}, {17, 200}, {18, 100}};
     return list;
 }
 
@@ -138,7 +134,7 @@ bool SalesTab::BitBtn25Click()
 {
     const QString nota = currentText("nota");
     return settleCurrentNota(this, nota, currentText("statusbayar"),
-        QStringLiteral("Yakin Approval Nota ") + nota + QStringLiteral(", RS = ") + currentText("msisdnrs")
+        QStringLiteral("Yakin set LUNAS Nota ") + nota + QStringLiteral(", RS = ") + currentText("msisdnrs")
             + QStringLiteral(" ?"),
         [&] { settleSalesOrder(connection(), nota, m_session.user); });
 }

@@ -12,6 +12,7 @@
 #include "widgets/inputfilters.h"
 #include "widgets/messages.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStringListModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -45,18 +47,6 @@ QComboBox *comboBox(const QString &name, bool upperCase)
     if (upperCase)
         forceUpperCase(box->lineEdit());
     return box;
-}
-
-QLabel *bigTotal(const QString &name)
-{
-    auto *label = new QLabel(QStringLiteral("0"));
-    label->setObjectName(name);
-    QFont font = label->font();
-    font.setPointSize(font.pointSize() * 2);
-    font.setBold(true);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
 }
 
 QWidget *panel(QLayout *layout)
@@ -86,6 +76,55 @@ void refill(QComboBox *box, const QStringList &items)
 
 } // namespace
 
+// A big total that keeps the width the window gives it: a longer number is
+// drawn smaller instead of widening the window past the screen.
+class BigTotal : public QLabel
+{
+public:
+    explicit BigTotal(const QString &name)
+        : QLabel(QStringLiteral("0"))
+    {
+        setObjectName(name);
+        m_font = font();
+        m_font.setPointSize(m_font.pointSize() * 2);
+        m_font.setBold(true);
+        setFont(m_font);
+        setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+
+    void setTotal(const QString &total)
+    {
+        setText(total);
+        fit();
+    }
+
+    // Room for a usual total; the width never follows the text.
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(m_font);
+        return {metrics.horizontalAdvance(QStringLiteral("999.999.999")), metrics.height()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit()
+    {
+        QFont font = m_font;
+        while (font.pointSizeF() > 4 && QFontMetrics(font).horizontalAdvance(text()) > contentsRect().width())
+            font.setPointSizeF(font.pointSizeF() * 0.9);
+        setFont(font);
+    }
+
+    QFont m_font;
+};
+
 Tfrtambahjual::Tfrtambahjual(Connection &connection, const Session &session, QWidget *parent)
     : EntryWindow(parent)
     , m_connection(connection)
@@ -93,17 +132,18 @@ Tfrtambahjual::Tfrtambahjual(Connection &connection, const Session &session, QWi
     , m_date(dateField(QStringLiteral("dtpickjual")))
     , m_time(field(QStringLiteral("ewaktujual")))
     , m_nota(field(QStringLiteral("enota")))
-    , m_quantityTotal(bigTotal(QStringLiteral("sjumj")))
-    , m_total(bigTotal(QStringLiteral("stotalj")))
+    , m_quantityTotal(new BigTotal(QStringLiteral("sjumj")))
+    , m_total(new BigTotal(QStringLiteral("stotalj")))
     , m_outlet(comboBox(QStringLiteral("crs"), false))
     , m_outletMatches(new QStringListModel(this))
     , m_outletName(new QLabel(QStringLiteral("-")))
+    , m_lastDigitsLabel(new QLabel(QStringLiteral("4 Digit Akhir RS")))
     , m_lastDigits(field(QStringLiteral("e4digitrs")))
     , m_canvaser(comboBox(QStringLiteral("ccanvas"), true))
     , m_canvaserName(new QLabel(QStringLiteral("-")))
     , m_grid(new QTableWidget(0, ColumnCount))
     , m_paymentMethod(comboBox(QStringLiteral("ccarabayar"), true))
-    , m_total2(bigTotal(QStringLiteral("stotalj2")))
+    , m_total2(new BigTotal(QStringLiteral("stotalj2")))
     , m_note(new QPlainTextEdit)
     , m_save(button(QStringLiteral("JvXPButton4"), QStringLiteral("&Simpan Order && Cetak")))
     , m_close(button(QStringLiteral("JvXPButton7"), QStringLiteral("&Tutup")))
@@ -149,7 +189,7 @@ Tfrtambahjual::Tfrtambahjual(Connection &connection, const Session &session, QWi
     top->addWidget(new QLabel(QStringLiteral("MSISDN RS")), 1, 0);
     top->addWidget(m_outlet, 1, 1);
     top->addWidget(m_outletName, 1, 2, 1, 2);
-    top->addWidget(new QLabel(QStringLiteral("4 Digit Akhir RS")), 1, 4);
+    top->addWidget(m_lastDigitsLabel, 1, 4);
     top->addWidget(m_lastDigits, 1, 5);
     top->addWidget(new QLabel(QStringLiteral("Total")), 1, 6);
     top->addWidget(m_total, 1, 7);
@@ -194,6 +234,19 @@ Tfrtambahjual::Tfrtambahjual(Connection &connection, const Session &session, QWi
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
 }
 
+void Tfrtambahjual::setChangeMode(bool on)
+{
+    m_modeubah = on;
+    setWindowTitle(on ? QStringLiteral("Ubah Penjualan") : QStringLiteral("Tambah Penjualan"));
+}
+
+void Tfrtambahjual::setPrintOnly(bool on)
+{
+    m_modecetak = on;
+    if (on)
+        setWindowTitle(QStringLiteral("Cetak Nota Penjualan"));
+}
+
 void Tfrtambahjual::setNota(const QString &nota)
 {
     m_nota->setText(nota);
@@ -229,6 +282,14 @@ void Tfrtambahjual::closeEvent(QCloseEvent *event)
         QCoreApplication::quit();
 }
 
+void Tfrtambahjual::keyPressEvent(QKeyEvent *event)
+{
+    // Closing a customer's terminal ends the program: a key must not do that.
+    if (m_selfService && event->key() == Qt::Key_Escape)
+        return;
+    EntryWindow::keyPressEvent(event);
+}
+
 bool Tfrtambahjual::eventFilter(QObject *watched, QEvent *event)
 {
     // A cell being edited has the keys itself; the grid sees Delete only outside editing.
@@ -245,14 +306,24 @@ void Tfrtambahjual::FormShow()
     m_modecetak = false;
     // Activation sets them again; a window never activated still saves a valid time.
     showServerTime(m_connection, m_date, m_time);
-    m_selfService = hakok(m_connection, m_session.user, kSelfServiceRight);
+    readSelfService();
     loadLists();
+}
+
+void Tfrtambahjual::readSelfService()
+{
+    m_selfService = hakok(m_connection, m_session.user, kSelfServiceRight);
+    // A customer finds no outlet by a few digits: that would show another shop's number and name.
+    m_lastDigitsLabel->setHidden(m_selfService);
+    m_lastDigits->setHidden(m_selfService);
 }
 
 void Tfrtambahjual::FormActivate()
 {
-    showServerTime(m_connection, m_date, m_time);
-    m_selfService = hakok(m_connection, m_session.user, kSelfServiceRight);
+    // A loaded order keeps its own date and time; only the user changes them.
+    if (!m_modeubah)
+        showServerTime(m_connection, m_date, m_time);
+    readSelfService();
     if (m_selfService) {
         m_date->setEnabled(false);
         m_time->setEnabled(false);
@@ -281,8 +352,8 @@ void Tfrtambahjual::addRow(const SalesLine &line)
     const QSignalBlocker blocker(m_grid);
     const int row = m_grid->rowCount();
     m_grid->insertRow(row);
-    const QStringList texts{
-        QString::number(row + 1), line.product, line.name, line.quantity, line.price, line.subtotal};
+    const QStringList texts{QString::number(row + 1), line.product, line.name, formatNumber(line.quantity),
+        formatNumber(line.price), formatNumber(line.subtotal)};
     for (int column = 0; column < ColumnCount; ++column) {
         auto *item = new QTableWidgetItem(texts.at(column));
         const bool editable = column == ColQty || (column == ColPrice && !m_selfService);
@@ -305,12 +376,16 @@ void Tfrtambahjual::NextGrid1AfterEdit(int row, int column)
 {
     if (column != ColQty && column != ColPrice)
         return;
+    const QSignalBlocker blocker(m_grid);
+    // A number typed is shown as every number here ("10500" as "10.500"), and read back so.
+    QTableWidgetItem *edited = m_grid->item(row, column);
+    if (const std::optional<Hundredths> value = readHundredths(textIn(edited), column == ColQty ? 0 : 2);
+        value && *value >= 0)
+        edited->setText(formatNumber(hundredthsText(*value)));
     // A cell that does not hold a number leaves the Sub Total as it was.
     if (const std::optional<Hundredths> subtotal
-        = lineSubtotal(textIn(m_grid->item(row, ColQty)), textIn(m_grid->item(row, ColPrice)))) {
-        const QSignalBlocker blocker(m_grid);
-        m_grid->item(row, ColSubtotal)->setText(hundredthsText(*subtotal));
-    }
+        = lineSubtotal(textIn(m_grid->item(row, ColQty)), textIn(m_grid->item(row, ColPrice))))
+        m_grid->item(row, ColSubtotal)->setText(formatNumber(hundredthsText(*subtotal)));
     updateTotals();
 }
 
@@ -335,9 +410,17 @@ void Tfrtambahjual::updateTotals()
         quantity += readHundredths(textIn(m_grid->item(row, ColQty)), 2).value_or(0);
         total += readHundredths(textIn(m_grid->item(row, ColSubtotal)), 2).value_or(0);
     }
-    m_quantityTotal->setText(formatNumber(hundredthsText(quantity)));
-    m_total->setText(formatNumber(hundredthsText(total)));
-    m_total2->setText(m_total->text());
+    m_quantityTotal->setTotal(formatNumber(hundredthsText(quantity)));
+    m_total->setTotal(formatNumber(hundredthsText(total)));
+    m_total2->setTotal(m_total->text());
+    fitColumns();
+}
+
+void Tfrtambahjual::fitColumns()
+{
+    // Every number whole; the product name takes the room that is left.
+    for (int column : {ColNo, ColCode, ColQty, ColPrice, ColSubtotal})
+        m_grid->resizeColumnToContents(column);
 }
 
 void Tfrtambahjual::enotaChange()
@@ -376,14 +459,22 @@ void Tfrtambahjual::crsChange()
 void Tfrtambahjual::offerOutlets(const QString &typed)
 {
     // A customer's terminal offers no outlet's number: the customer types their own.
-    m_outletMatches->setStringList(m_selfService ? QStringList() : matchingOutletNumbers(m_connection, typed));
-    if (m_outletMatches->rowCount() > 0)
-        m_outlet->completer()->complete();
+    const QStringList matches = m_selfService ? QStringList() : matchingOutletNumbers(m_connection, typed);
+    m_outletMatches->setStringList(matches);
+    if (matches.isEmpty())
+        return;
+    // The offered numbers show whole, however narrow the box.
+    QAbstractItemView *popup = m_outlet->completer()->popup();
+    int widest = 0;
+    for (const QString &number : matches)
+        widest = std::max(widest, popup->fontMetrics().horizontalAdvance(number));
+    popup->setMinimumWidth(widest + popup->verticalScrollBar()->sizeHint().width() + 4 * popup->frameWidth() + 16);
+    m_outlet->completer()->complete();
 }
 
 void Tfrtambahjual::e4digitrsChange()
 {
-    if (m_lastDigits->text().size() <= 3)
+    if (m_selfService || m_lastDigits->text().size() <= 3)
         return;
     const QString digits = m_lastDigits->text().trimmed();
     if (digits != m_lastDigits->text()) {
@@ -437,8 +528,10 @@ void Tfrtambahjual::JvXPButton4Click()
     if (!m_modecetak) {
         emit orderSaved();
         if (hakok(m_connection, m_session.user, kSelfServiceRight)) {
-            Messages::information(
-                this, QStringLiteral("Order Tersimpan, Silahkan menuju Kasir untuk melakukan Pembayaran. Terimakasih"));
+            // The customer names the order at the cashier by its nota.
+            Messages::information(this,
+                QStringLiteral("Order Tersimpan dengan Nota ") + saved.nota
+                    + QStringLiteral(", Silahkan menuju Kasir untuk melakukan Pembayaran. Terimakasih"));
         } else {
             print = Messages::question(
                 this, QStringLiteral("Data Nota ") + saved.nota + QStringLiteral(" telah tersimpan, Cetak Nota ?"));
@@ -453,10 +546,13 @@ void Tfrtambahjual::JvXPButton4Click()
         close();
         return;
     }
-    // Ready for the next order, on the full catalogue again.
+    markSaved();
+    // Ready for the next order (at a terminal: the next customer), on the full catalogue again.
     m_grid->setRowCount(0);
-    if (mode == SalesMode::New)
+    if (mode == SalesMode::New) {
         m_note->clear();
+        m_lastDigits->clear();
+    }
     showServerTime(m_connection, m_date, m_time);
     loadLists();
 }

@@ -12,6 +12,7 @@ class QTableWidget;
 
 namespace kalawa {
 
+class BigTotal;
 class Connection;
 struct Session;
 
@@ -24,9 +25,10 @@ class Tfrtambahjual : public EntryWindow
 public:
     Tfrtambahjual(Connection &connection, const Session &session, QWidget *parent = nullptr);
 
-    // Set by the sales tab before it puts a stored nota into the nota field.
-    void setChangeMode(bool on) { m_modeubah = on; }
-    void setPrintOnly(bool on) { m_modecetak = on; }
+    // Set by the sales tab before it puts a stored nota into the nota field;
+    // the caption says which it is.
+    void setChangeMode(bool on);
+    void setPrintOnly(bool on);
     // Puts a nota into the nota field; in change mode that loads the order.
     void setNota(const QString &nota);
     bool isSelfService() const { return m_selfService; }
@@ -43,10 +45,13 @@ protected:
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void FormShow();
     void FormActivate();
+    // The self-service right, afresh, and the fields a customer does not get.
+    void readSelfService();
     void loadLists();
     void enotaChange();
     void crsChange();
@@ -58,6 +63,7 @@ private:
     void JvXPButton4Click();
     void addRow(const SalesLine &line);
     void updateTotals();
+    void fitColumns();
     void lockPrices();
     SalesOrder collect() const;
 
@@ -71,17 +77,18 @@ private:
     QDateEdit *m_date;
     QLineEdit *m_time;
     QLineEdit *m_nota;
-    QLabel *m_quantityTotal;
-    QLabel *m_total;
+    BigTotal *m_quantityTotal;
+    BigTotal *m_total;
     QComboBox *m_outlet;
     QStringListModel *m_outletMatches;
     QLabel *m_outletName;
+    QLabel *m_lastDigitsLabel;
     QLineEdit *m_lastDigits;
     QComboBox *m_canvaser;
     QLabel *m_canvaserName;
     QTableWidget *m_grid;
     QComboBox *m_paymentMethod;
-    QLabel *m_total2;
+    BigTotal *m_total2;
     QPlainTextEdit *m_note;
     QPushButton *m_save;
     QPushButton *m_close;

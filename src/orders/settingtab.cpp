@@ -8,6 +8,7 @@
 #include "widgets/messages.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -59,6 +61,31 @@ void setPatternRow(QTableWidget *grid, int row, const ReplyPattern &pattern)
     for (int column = 0; column < cells.size(); ++column)
         grid->setItem(row, column, new QTableWidgetItem(cells.at(column)));
 }
+
+// "Hasil" is chosen, not typed: SUKSES or GAGAL.
+class OutcomeDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *box = new QComboBox(parent);
+        box->addItems({kSukses, kGagal});
+        return box;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *box = static_cast<QComboBox *>(editor);
+        box->setCurrentIndex(std::max(0, box->findText(index.data().toString().trimmed().toUpper())));
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        model->setData(index, static_cast<QComboBox *>(editor)->currentText());
+    }
+};
 
 // Receipt headers and footers are stored with CR LF line ends.
 QString storedLines(const QPlainTextEdit *memo)
@@ -135,6 +162,7 @@ SettingTab::SettingTab(Connection &connection, QWidget *parent)
     m_patterns->setHorizontalHeaderLabels({QStringLiteral("Urutan"), QStringLiteral("Pola"), QStringLiteral("Hasil")});
     m_patterns->verticalHeader()->hide();
     m_patterns->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_patterns->setItemDelegateForColumn(2, new OutcomeDelegate(m_patterns));
     m_patterns->setSelectionBehavior(QAbstractItemView::SelectRows);
     auto *addPattern = button("btambahpola", QStringLiteral("Tambah"));
     auto *removePattern = button("bhapuspola", QStringLiteral("Hapus"));
@@ -283,8 +311,9 @@ void SettingTab::bsimpanpolaClick()
         return item ? item->text() : QString();
     };
     QList<ReplyPattern> patterns;
+    // An outcome reads the same in any case: "sukses" is SUKSES.
     for (int row = 0; row < m_patterns->rowCount(); ++row)
-        patterns.append({cell(row, 0), cell(row, 1), cell(row, 2)});
+        patterns.append({cell(row, 0), cell(row, 1), cell(row, 2).trimmed().toUpper()});
     try {
         if (const QString refusal = saveReplyPatterns(m_connection, patterns); !refusal.isEmpty()) {
             Messages::information(this, refusal);

@@ -161,6 +161,23 @@ void appendCell(QByteArray &out, const QVariant &value, bool numeric, bool group
     }
 }
 
+// HTML folds a run of blanks into one, and so does a spreadsheet program
+// reading a page: from start on, a blank after a blank goes as &nbsp;, which
+// it reads back as a blank.
+void keepBlanks(QByteArray &out, qsizetype start)
+{
+    if (out.indexOf("  ", start) < 0)
+        return;
+    const QByteArray cell = out.sliced(start);
+    out.truncate(start);
+    for (qsizetype i = 0; i < cell.size(); ++i) {
+        if (cell.at(i) == ' ' && i > 0 && cell.at(i - 1) == ' ')
+            out += "&nbsp;";
+        else
+            out += cell.at(i);
+    }
+}
+
 bool writeAll(QIODevice *out, QByteArrayView bytes)
 {
     return out && out->isWritable() && out->write(bytes.data(), bytes.size()) == bytes.size();
@@ -237,9 +254,9 @@ QString csvValue(const QVariant &value, QMetaType type)
     if (isNumericColumn(type))
         return numberText(value).replace(QLatin1Char(','), QLatin1Char('.'));
     if (type.id() == QMetaType::QDate)
-        return value.toDate().toString(Qt::ISODate);
+        return value.toDate().toString(kDateFormat);
     if (type.id() == QMetaType::QDateTime)
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return value.toDateTime().toString(kDateFormat + QStringLiteral(" hh:mm:ss"));
     return displayText(value);
 }
 
@@ -264,7 +281,7 @@ QString ListExport::period() const
 
 QString ListExport::subtitle() const
 {
-    return QStringLiteral("Jumlah Data = ") + QString::number(rows.rowCount()) + summary;
+    return QStringLiteral("Jumlah Data = ") + QString::number(rows.rowCount() - totalRows) + summary;
 }
 
 bool isNumericColumn(QMetaType type)
@@ -337,7 +354,10 @@ bool writeRows(Sink &sink, const ResultSet &rows, bool spreadsheet)
         page += "<tr>";
         for (int column = 0; column < rows.columnCount(); ++column) {
             page += cellStart[row % 2][kinds.at(column)];
+            const qsizetype start = page.size();
             appendCell(page, column < values.size() ? values.at(column) : empty, numeric.at(column), !spreadsheet);
+            if (kinds.at(column) == Text)
+                keepBlanks(page, start);
             page += "</td>";
         }
         page += "</tr>";
@@ -374,7 +394,11 @@ bool writeTable(Sink &sink, const QString &title, const QString &subtitle, const
     page += "<br><div align=left>";
     if (!writeRows(sink, rows, spreadsheet))
         return false;
-    page += "<font color=#000000 face=\"verdana\" size=-1><center>" + subtitle.toUtf8() + "</center><font>";
+    // A spreadsheet program drops a line that follows the table outside a paragraph.
+    if (spreadsheet)
+        page += "<p align=center><font color=#000000 face=\"verdana\" size=-1>" + subtitle.toUtf8() + "</font></p>";
+    else
+        page += "<font color=#000000 face=\"verdana\" size=-1><center>" + subtitle.toUtf8() + "</center><font>";
     return true;
 }
 
@@ -579,8 +603,9 @@ bool writeXlsx(QIODevice *out, const ListExport &list, WriteProgress *progress)
     formats.dateTime = workbook_add_format(book);
     format_set_num_format(formats.dateTime, "dd/mm/yyyy hh:mm:ss");
 
-    bool ok = writeSheet(workbook_add_worksheet(book, nullptr), formats, {list.title, list.period(), list.subtitle()},
-        list.rows, progress);
+    const QString firstSheet = sheetName(list.sheet.isEmpty() ? list.title : list.sheet);
+    bool ok = writeSheet(workbook_add_worksheet(book, firstSheet.toUtf8().constData()), formats,
+        {list.title, list.period(), list.subtitle()}, list.rows, progress);
     for (const ListTable &table : list.more) {
         lxw_worksheet *sheet = ok ? workbook_add_worksheet(book, sheetName(table.title).toUtf8().constData()) : nullptr;
         ok = sheet && writeSheet(sheet, formats, {table.title, list.period()}, table.rows, progress);

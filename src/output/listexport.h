@@ -30,12 +30,14 @@ struct ListExport
     QString summary; // follows the row count, plain text
     ResultSet rows;
     QList<ListTable> more; // follow the list on the page; a sheet each in a workbook
+    int totalRows = 0; // the last rows sum the others: not counted as data
+    QString sheet = {}; // the list's name ("Data Penjualan"): a workbook's first sheet; the title when empty
 
     // "<prefix+caption><br> Periode dd/MM/yyyy s/d dd/MM/yyyy", the plain parts escaped.
     QString htmlTitle() const;
     // "Periode dd/MM/yyyy s/d dd/MM/yyyy"
     QString period() const;
-    // "Jumlah Data = <rows><summary>"
+    // "Jumlah Data = <rows but the total rows><summary>"
     QString subtitle() const;
 };
 
@@ -98,7 +100,8 @@ inline bool writeXls(QIODevice *out, const ListExport &list)
 // a sheet of its own.
 bool writeXlsx(QIODevice *out, const ListExport &list, WriteProgress *progress = nullptr);
 // UTF-8 with a byte order mark, comma-separated, CR LF; a heading line of the
-// column names; numbers with a point, dates yyyy-MM-dd. Further tables follow,
+// column names; numbers with a point, dates dd/MM/yyyy as everywhere in the
+// program (with hh:mm:ss where they have a time). Further tables follow,
 // each after an empty line and its title.
 bool writeCsv(QIODevice *out, const ListExport &list, WriteProgress *progress = nullptr);
 

@@ -10,13 +10,24 @@ namespace kalawa {
 
 namespace {
 
-// The scheduler's words for the last failure; its status name when it gave none.
+// The last failure in the program's words; the scheduler's own (English)
+// words follow in brackets where they tell more than the usual cases.
 QString cupsReason()
 {
+    switch (cupsLastError()) {
+    case IPP_STATUS_ERROR_NOT_FOUND: return QStringLiteral("Printer tidak ditemukan, atau belum ada printer default");
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return QStringLiteral("Printer tidak menerima pekerjaan cetak");
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE: return QStringLiteral("Layanan cetak (CUPS) tidak dapat dihubungi");
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+        return QStringLiteral("Tidak diizinkan mencetak pada printer ini");
+    default: break;
+    }
     const char *text = cupsLastErrorString();
-    if (text && *text)
-        return QString::fromLocal8Bit(text);
-    return QString::fromLatin1(ippErrorString(cupsLastError()));
+    const QString words
+        = text && *text ? QString::fromLocal8Bit(text) : QString::fromLatin1(ippErrorString(cupsLastError()));
+    return QStringLiteral("Gagal mencetak (") + words + QLatin1Char(')');
 }
 
 // A connection of the writer's own, so that the document it streams never

@@ -150,7 +150,7 @@ QString layoutNotaDeposit(const HtmlDepositReceipt &r)
     out += "    <td width=\"42%\">&nbsp;" + r.date.toString(QStringLiteral("dd/MM/yyyy")) + "  </td>";
     out += "  </tr>";
     out += "  <tr>";
-    out += "    <td" + kNoWrap + (r.agent ? QStringLiteral(">IDAgen :</td>") : QStringLiteral(">IDCanvaser :</td>"));
+    out += "    <td" + kNoWrap + (r.agent ? QStringLiteral(">IDAgen</td>") : QStringLiteral(">IDCanvaser</td>"));
     out += "    <td>:</td>";
     out += "    <td>&nbsp;" + htmlText(r.id) + " </td>";
     out += "</tr><tr>    <td" + kNoWrap + ">Nama </td>";

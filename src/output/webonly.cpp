@@ -5,8 +5,10 @@
 #include "widgets/resultmodel.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPrintPreviewDialog>
@@ -192,7 +194,7 @@ void TFRwebonly::build(QWidget *view)
     auto *close = button(QStringLiteral("JvXPButton3"), QStringLiteral("Tutup"));
     auto *hintHeader = new QLabel(QStringLiteral("Untuk Cetak Tanpa PageHeader, PageFooter"));
     hintHeader->setObjectName(QStringLiteral("hintPageHeader"));
-    auto *hintSetup = new QLabel(QStringLiteral("Lakukan setting Page di Internet Explorer"));
+    auto *hintSetup = new QLabel(QStringLiteral("Lakukan setting Page di jendela Cetak"));
     hintSetup->setObjectName(QStringLiteral("hintPageSetup"));
 
     auto *bottom = new QHBoxLayout;
@@ -213,15 +215,25 @@ void TFRwebonly::build(QWidget *view)
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 }
 
+void TFRwebonly::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void TFRwebonly::JvXPButton1Click()
 {
     QFileDialog dialog(this);
     dialog.setObjectName(QStringLiteral("JvSaveDialog1"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    QStringList filters{QStringLiteral("Excel (*.xls)")};
-    if (m_list)
-        filters << QStringLiteral("Excel Workbook (*.xlsx)") << QStringLiteral("CSV (*.csv)");
-    dialog.setNameFilters(filters);
+    useLastSaveFolder(dialog);
+    // A list is best kept as a workbook: numbers, dates and texts keep their kinds.
+    dialog.setNameFilters(m_list ? QStringList{QStringLiteral("Excel Workbook (*.xlsx)"),
+                              QStringLiteral("Excel (*.xls)"), QStringLiteral("CSV (*.csv)")}
+                                 : QStringList{QStringLiteral("Excel (*.xls)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString name = withSaveEnding(dialog.selectedFiles().constFirst(), dialog.selectedNameFilter());
@@ -255,6 +267,17 @@ void TFRwebonly::JvXPButton2Click()
     preview.exec();
 }
 
+void useLastSaveFolder(QFileDialog &dialog)
+{
+    static QString folder;
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    QObject::connect(&dialog, &QDialog::accepted, &dialog, [&dialog] {
+        if (!dialog.selectedFiles().isEmpty())
+            folder = QFileInfo(dialog.selectedFiles().constFirst()).absolutePath();
+    });
+}
+
 void exportcetak(QWidget *parent, const ResultSet &rows, const QString &titlePrefix, const QDate &from, const QDate &to,
     const QString &summary)
 {
@@ -263,7 +286,7 @@ void exportcetak(QWidget *parent, const ResultSet &rows, const QString &titlePre
         return;
     }
     const QString caption = parent ? parent->window()->windowTitle() : QString();
-    exportcetak(parent, ListExport{titlePrefix + caption, from, to, summary, rows, {}});
+    exportcetak(parent, ListExport{titlePrefix + caption, from, to, summary, rows, {}, 0, titlePrefix.trimmed()});
 }
 
 void exportcetak(QWidget *parent, const ListExport &list)

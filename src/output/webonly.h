@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QFileDialog;
 class QTextBrowser;
 
 namespace kalawa {
@@ -24,6 +25,10 @@ public:
 
     QString path() const { return m_path; }
 
+protected:
+    // Esc closes the preview, as it does every window of the program.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void build(QWidget *view);
     void JvXPButton1Click();
@@ -34,6 +39,10 @@ private:
     QString m_path;
     QTextBrowser *m_browser = nullptr; // the receipts' view
 };
+
+// A save dialog of the program opens in the folder that the last one saved
+// into during this run.
+void useLastSaveFolder(QFileDialog &dialog);
 
 // The "Export / Cetak" step of every list tab: "Tidak ada data" for an empty
 // list; otherwise the page is built and written to rpt.html away from the

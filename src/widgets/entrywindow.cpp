@@ -4,12 +4,16 @@
 #include "db/dberror.h"
 #include "widgets/messages.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace kalawa {
@@ -95,7 +99,8 @@ void EntryWindow::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Escape:
         if (m_cancel)
             m_cancel->click();
-        else
+        else if (!m_typed
+            || Messages::question(this, QStringLiteral("Data yang diketik belum disimpan. Tutup tanpa menyimpan ?")))
             close();
         return;
     default: break;
@@ -103,11 +108,36 @@ void EntryWindow::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+void EntryWindow::watchTyping()
+{
+    const auto typed = [this] { m_typed = true; };
+    // Only what the user does: a form filled by the window itself is nothing to lose.
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        connect(edit, &QLineEdit::textEdited, this, typed);
+    for (QPlainTextEdit *memo : findChildren<QPlainTextEdit *>()) {
+        connect(memo->document(), &QTextDocument::modificationChanged, this, [typed](bool changed) {
+            if (changed)
+                typed();
+        });
+    }
+    for (QAbstractItemView *grid : findChildren<QAbstractItemView *>())
+        connect(grid->itemDelegate(), &QAbstractItemDelegate::commitData, this, typed);
+    for (QComboBox *box : findChildren<QComboBox *>())
+        connect(box, &QComboBox::activated, this, typed);
+    for (QAbstractButton *check : findChildren<QAbstractButton *>()) {
+        if (check->isCheckable())
+            connect(check, &QAbstractButton::clicked, this, typed);
+    }
+}
+
 void EntryWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!event->spontaneous())
+        m_typed = false;
     if (std::exchange(m_placed, true))
         return;
+    watchTyping();
     const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
     if (!owner || !owner->isVisible())
         return;

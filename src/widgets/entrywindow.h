@@ -16,7 +16,8 @@ class Connection;
 // A window of its own opened from the main window (entry windows) or at the
 // start (the login window), with the manners of a desktop form: Enter in any
 // field presses its default button, Esc presses its cancel button or closes
-// it, and it opens centred over the window that opened it.
+// it (asking first when something typed since the last save would be lost),
+// and it opens centred over the window that opened it.
 class EntryWindow : public QWidget
 {
     Q_OBJECT
@@ -42,12 +43,18 @@ protected:
 
     // The button that Esc presses ("Batal" of the login window); without one Esc closes.
     void setCancelButton(QPushButton *button) { m_cancel = button; }
+    // What was typed is stored: Esc closes without asking until the next typing.
+    void markSaved() { m_typed = false; }
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Notes typing into any field of the form: text, a grid cell, a choice made.
+    void watchTyping();
+
     QPushButton *m_cancel = nullptr;
     bool m_placed = false;
+    bool m_typed = false;
 };
 
 } // namespace kalawa

@@ -56,29 +56,42 @@ public:
     }
 };
 
-class AmountValidator : public QValidator
+// A number written as people write it: blanks and the marks in `dropped`
+// go, digits stay (and a leading + where allowed); any other character makes
+// the input invalid, so the field keeps what it had.
+class WrittenNumberValidator : public QValidator
 {
 public:
-    using QValidator::QValidator;
+    WrittenNumberValidator(const QString &dropped, bool leadingPlus, QObject *parent)
+        : QValidator(parent)
+        , m_dropped(dropped)
+        , m_leadingPlus(leadingPlus)
+    {
+    }
 
     State validate(QString &input, int &pos) const override
     {
-        QString digits;
+        QString number;
         int cursor = 0;
         for (int i = 0; i < input.size(); ++i) {
             const QChar c = input.at(i);
-            if (c == QLatin1Char('.') || c.isSpace())
+            if (c.isSpace() || m_dropped.contains(c))
                 continue;
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            const bool plus = m_leadingPlus && c == QLatin1Char('+') && number.isEmpty();
+            if (!plus && (c < QLatin1Char('0') || c > QLatin1Char('9')))
                 return Invalid;
-            digits += c;
+            number += c;
             if (i < pos)
                 ++cursor;
         }
-        input = digits;
+        input = number;
         pos = cursor;
         return Acceptable;
     }
+
+private:
+    QString m_dropped;
+    bool m_leadingPlus;
 };
 
 // Counts characters as the column does (an emoji is one), where the field's
@@ -124,7 +137,12 @@ void allowDigits(QLineEdit *field, const QString &extra)
 
 void allowAmount(QLineEdit *field)
 {
-    field->setValidator(new AmountValidator(field));
+    field->setValidator(new WrittenNumberValidator(QStringLiteral("."), false, field));
+}
+
+void allowPhoneNumber(QLineEdit *field)
+{
+    field->setValidator(new WrittenNumberValidator(QStringLiteral("-"), true, field));
 }
 
 void forceUpperCase(QLineEdit *field)

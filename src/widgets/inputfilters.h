@@ -17,6 +17,11 @@ void allowDigits(QLineEdit *field, const QString &extra);
 // the field as it was.
 void allowAmount(QLineEdit *field);
 
+// A phone number, typed or pasted: digits and an optional leading +; the
+// blanks and dashes of a written number ("0812-345 678") are dropped, any
+// other character leaves the field as it was.
+void allowPhoneNumber(QLineEdit *field);
+
 // Turns every letter typed or pasted into the field to upper case.
 void forceUpperCase(QLineEdit *field);
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -39,7 +40,11 @@ public:
 ListGrid::ListGrid(QWidget *parent)
     : QTableView(parent)
     , m_model(new ResultModel(this))
+    , m_note(new QLabel(viewport()))
 {
+    m_note->setObjectName(QStringLiteral("catatanlist"));
+    m_note->setAlignment(Qt::AlignCenter);
+    m_note->hide();
     setModel(m_model);
     setItemDelegate(new ListCellDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -50,9 +55,44 @@ ListGrid::ListGrid(QWidget *parent)
 
 void ListGrid::setResult(const ResultSet &result)
 {
+    m_note->hide();
+    m_note->clear();
     m_model->setResult(result);
+    resizeColumnsToContents();
+    bool wrapped = false;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (columnWidth(column) > kWidestColumn) {
+            setColumnWidth(column, kWidestColumn);
+            wrapped = true;
+        }
+    }
+    if (wrapped && m_model->rowCount() <= kFittedRows)
+        resizeRowsToContents();
     if (m_model->rowCount() > 0)
         setCurrentIndex(m_model->index(0, 0));
+}
+
+void ListGrid::showNote(const QString &text)
+{
+    m_note->setText(text);
+    m_note->setGeometry(viewport()->rect());
+    m_note->show();
+}
+
+QString ListGrid::note() const
+{
+    return m_note->isVisible() ? m_note->text() : QString();
+}
+
+void ListGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    m_note->setGeometry(viewport()->rect());
+}
+
+void ListGrid::setGroupedNumbers(bool on)
+{
+    m_model->setGroupedNumbers(on);
 }
 
 const ResultSet &ListGrid::result() const

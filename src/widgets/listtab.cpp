@@ -97,7 +97,12 @@ void ListTab::search()
 
 void ListTab::cancelSearch()
 {
+    if (!isSearching())
+        return;
     m_background->cancel();
+    showResult({});
+    setTotals(QString());
+    m_grid->showNote(QStringLiteral("Pencarian dibatalkan"));
 }
 
 bool ListTab::isSearching() const
@@ -125,8 +130,6 @@ void ListTab::showFound(const ListFound &found)
     showResult(found.rows);
     if (found.totals)
         setTotals(*found.totals);
-    for (const auto &[column, width] : m_description.columnWidths)
-        m_grid->setColumnWidth(column, width);
     emit searchFinished();
 }
 

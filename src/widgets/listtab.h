@@ -51,7 +51,6 @@ struct ListTabDescription
     QString exportTitle; // the page title's start, e.g. "Data RS "
     QString exportSummary; // after the row count of a tab without totals (" " on the SMS log)
     std::function<ResultSet(Connection &, const ListQuery &)> search;
-    QList<std::pair<int, int>> columnWidths; // (column, pixels) set after each search
 };
 
 // The shape every list tab shares: the date range, the search field, "Limit
@@ -72,7 +71,8 @@ public:
     // runs; searchFinished follows when the list shows its result. A failed
     // one empties the list instead of leaving old rows.
     void search();
-    // Ends a running search and leaves the list as it was.
+    // Ends a running search; the list is emptied and says the search was
+    // cancelled, so that it never shows rows of another search text.
     void cancelSearch();
     bool isSearching() const;
 

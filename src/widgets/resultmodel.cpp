@@ -1,5 +1,6 @@
 #include "resultmodel.h"
 
+#include "base/helpers.h"
 #include "shop/replyoutcome.h"
 
 #include <array>
@@ -21,6 +22,22 @@ QColor outcomeColour(const QString &outcome)
         return QColor(235, 110, 110);
     return {};
 }
+
+namespace {
+
+bool isNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double: return true;
+    default: return false;
+    }
+}
+
+} // namespace
 
 ResultModel::ResultModel(QObject *parent)
     : QAbstractTableModel(parent)
@@ -49,7 +66,14 @@ QVariant ResultModel::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
     switch (role) {
-    case Qt::DisplayRole: return displayText(m_result.value(index.row(), index.column()));
+    case Qt::DisplayRole: {
+        const QVariant value = m_result.value(index.row(), index.column());
+        return m_grouped && isNumber(value) ? formatNumber(displayText(value)) : displayText(value);
+    }
+    case Qt::TextAlignmentRole:
+        if (m_grouped && isNumber(m_result.value(index.row(), index.column())))
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
     case Qt::BackgroundRole: {
         if (m_result.columns().at(index.column()) == QLatin1String("hasil")) {
             if (const QColor colour = outcomeColour(m_result.value(index.row(), index.column()).toString());

@@ -23,6 +23,9 @@ public:
 
     void setResult(const ResultSet &result);
     const ResultSet &result() const { return m_result; }
+    // Numbers shown grouped and right-aligned, as formatNumber writes them
+    // ("1.234.567,5"), where a list is read for its sums.
+    void setGroupedNumbers(bool on) { m_grouped = on; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -31,6 +34,7 @@ public:
 
 private:
     ResultSet m_result;
+    bool m_grouped = false;
 };
 
 // The five background colours of list cells, by column index modulo 5.

@@ -210,11 +210,12 @@ private slots:
         // The customer's save is told where to pay; no question is asked.
         grid->item(0, 3)->setText("2");
         // Names are unique within the order window, not within the whole program.
-        order->findChild<QLineEdit *>("e4digitrs")->setText(" 0001");
+        QVERIFY(order->findChild<QLineEdit *>("e4digitrs")->isHidden());
+        outlet->setEditText("081234500001");
         order->findChild<QComboBox *>("ccanvas")->setEditText("CV01");
         QTest::mouseClick(order->findChild<QPushButton *>("JvXPButton4"), Qt::LeftButton);
         QCOMPARE(Messages::shown().value(0),
-            QString("Order Tersimpan, Silahkan menuju Kasir untuk melakukan Pembayaran. Terimakasih"));
+            QString("Order Tersimpan dengan Nota 0001, Silahkan menuju Kasir untuk melakukan Pembayaran. Terimakasih"));
         QCOMPARE(p.db.connection().select("SELECT msisdnrs,qty,userid FROM penjualan").rows(),
             (QList<QVariantList>{{"081234500001", 2.0, "kios"}}));
     }

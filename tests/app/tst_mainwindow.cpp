@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "base/connectionfile.h"
 #include "base/helpers.h"
+#include "modem/modemcontroller.h"
 #include "support/listsearch.h"
 #include "support/testdatabase.h"
 #include "widgets/listtab.h"
@@ -53,7 +54,7 @@ private slots:
         auto *clock = main.findChild<QLabel *>("StatusPanel1");
         QVERIFY(clock->minimumWidth() > clock->fontMetrics().horizontalAdvance(clock->text()));
         widths.removeAt(Tfrutama::PanelClock);
-        QCOMPARE(widths, (QList<int>{100, 250, 400, 100}));
+        QCOMPARE(widths, (QList<int>{100, 250, 250, 400, 100}));
         QVERIFY(main.statusText(Tfrutama::PanelClock)
                     .startsWith("Tgl : " + QDate::currentDate().toString("dd/MM/yyyy") + ", Jam : "));
         main.setCurrentUser("kasir1");
@@ -240,19 +241,23 @@ private slots:
         pages->setCurrentWidget(sales);
         sales->search();
         QVERIFY(searched(*sales));
-        const QString salesTotals = main.statusText(Tfrutama::PanelCommand);
+        const QString salesTotals = main.statusText(Tfrutama::PanelTotals);
         QVERIFY2(salesTotals.startsWith(" Qty = "), qPrintable(salesTotals));
         // A search on a tab not shown leaves the panel alone.
         deposits->search();
         QVERIFY(searched(*deposits));
         QVERIFY2(deposits->totals().startsWith(" Total = "), qPrintable(deposits->totals()));
-        QCOMPARE(main.statusText(Tfrutama::PanelCommand), salesTotals);
+        QCOMPARE(main.statusText(Tfrutama::PanelTotals), salesTotals);
         pages->setCurrentWidget(deposits);
-        QCOMPARE(main.statusText(Tfrutama::PanelCommand), deposits->totals());
+        QCOMPARE(main.statusText(Tfrutama::PanelTotals), deposits->totals());
         pages->setCurrentWidget(main.page(Tfrutama::PageRsMkios));
-        QCOMPARE(main.statusText(Tfrutama::PanelCommand), QString());
+        QCOMPARE(main.statusText(Tfrutama::PanelTotals), QString());
         pages->setCurrentWidget(sales);
-        QCOMPARE(main.statusText(Tfrutama::PanelCommand), salesTotals);
+        QCOMPARE(main.statusText(Tfrutama::PanelTotals), salesTotals);
+        // The modem's command has a place of its own: the totals stay.
+        emit main.findChild<ModemController *>()->commandText("ORDER.081234500001.2.S5.****");
+        QCOMPARE(main.statusText(Tfrutama::PanelCommand), QString("ORDER.081234500001.2.S5.****"));
+        QCOMPARE(main.statusText(Tfrutama::PanelTotals), salesTotals);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "base/helpers.h"
+#include "base/hundredths.h"
 #include "db/sql.h"
 
 #include <QTemporaryDir>
@@ -130,10 +131,38 @@ private slots:
         bool ok = false;
         QCOMPARE(parseNumber(" 12,5 ", &ok), 12.5);
         QVERIFY(ok);
-        for (const char *bad : {"", "abc", "1,2,3", "1.2,3", "inf"}) {
+        for (const char *bad : {"", "abc", "1,2,3", "1.2,3", "inf", "12.5", "1500.000", "1.50.000"}) {
             parseNumber(QString::fromLatin1(bad), &ok);
             QVERIFY2(!ok, bad);
         }
+        // A point groups thousands, as the program shows numbers.
+        QCOMPARE(parseNumber("1.234.567,5", &ok), 1234567.5);
+        QVERIFY(ok);
+    }
+
+    // Numbers read as the windows show them: "10.500" is 10500, "1.234,5" 1234.5.
+    void hundredthsAsShown_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("read"); // hundredthsText, or "-" for none
+        QTest::newRow("grouped") << "10.500" << 2 << "10500";
+        QTest::newRow("plain") << " 10500 " << 0 << "10500";
+        QTest::newRow("grouped with decimals") << "1.234.567,89" << 2 << "1234567,89";
+        QTest::newRow("negative grouped") << "-1.500" << 0 << "-1500";
+        QTest::newRow("point is no decimal mark") << "10.5" << 2 << "-";
+        QTest::newRow("group of two") << "1.50.000" << 2 << "-";
+        QTest::newRow("point after the comma") << "1,500.5" << 2 << "-";
+        QTest::newRow("too many decimals") << "1,234" << 2 << "-";
+        QTest::newRow("decimals of a whole number") << "1,5" << 0 << "-";
+    }
+    void hundredthsAsShown()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, decimals);
+        QFETCH(QString, read);
+        const std::optional<Hundredths> value = readHundredths(text, decimals);
+        QCOMPARE(value ? hundredthsText(*value) : QString("-"), read);
     }
 
     void padZeroAndRepeat()

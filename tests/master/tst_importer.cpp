@@ -16,12 +16,15 @@ namespace {
 const QString kUser = QStringLiteral("imp");
 
 // A line of the kind's file: the id, the name, and the rest filled so that
-// every field can be told apart ("f3", "f4", ...).
-QString line(ImportKind kind, const QString &id, const QString &name)
+// every field can be told apart ("f3", "f4", ...; the phone number "0800<n>").
+QString line(ImportKind kind, const QString &id, const QString &name, const QString &phone = QString())
 {
+    const ImportDescription &d = importDescription(kind);
     QStringList fields{id, name};
-    for (int i = 3; i <= importDescription(kind).fields; ++i)
-        fields << QStringLiteral("f%1").arg(i);
+    for (int i = 3; i <= d.fields; ++i)
+        fields << (i - 1 == d.phoneField ? QStringLiteral("0800%1").arg(i) : QStringLiteral("f%1").arg(i));
+    if (!phone.isNull())
+        fields[d.phoneField] = phone;
     return fields.join('\t');
 }
 
@@ -101,6 +104,13 @@ private slots:
             QString("Data Tidak Valid, Jumlah Kolom wajib 3 kolom, saat ini ada 2"));
         QCOMPARE(importProblem(ImportKind::Agents, "\n"),
             QString("Data Tidak Valid, Jumlah Kolom wajib 3 kolom, saat ini ada 0"));
+        // A file of another separator is told what is expected.
+        QCOMPARE(importProblem(ImportKind::Agents, "AG1;Ani;0812\nAG2;Budi;0813"),
+            QString("Data Tidak Valid, Jumlah Kolom wajib 3 kolom, saat ini ada 1\nKolom harus dipisah TAB, file ini "
+                    "memakai \";\". Simpan dari Excel sebagai \"Text (Tab delimited)\"."));
+        QCOMPARE(importProblem(ImportKind::Outlets, "0811,Toko,SD,BO,k,Jl. A,Kc,Kb,022"),
+            QString("Data Tidak Valid\nKolom harus dipisah TAB, file ini memakai \",\". Simpan dari Excel sebagai "
+                    "\"Text (Tab delimited)\"."));
 
         QCOMPARE(sampleQuestion(ImportKind::Agents, " A1 \tAni\t0812\nx"),
             QString("Sample Data :\r\nID Agen = A1\r\nNAMA = Ani\r\nNOMOR HP = 0812\r\nYakin menyimpan semua data ?"));
@@ -130,6 +140,17 @@ private slots:
             << ImportKind::Canvasers
             << line(ImportKind::Canvasers, "CV1", "a") + "\nC.2\n" + line(ImportKind::Canvasers, " CV 3 ", "a")
             << "Baris 3: IDCanvaser hanya boleh huruf dan angka: \"CV 3\"";
+        QTest::newRow("phone numbers with letters, or a + within")
+            << ImportKind::Canvasers
+            << QStringList{line(ImportKind::Canvasers, "CV1", "a", "08129abc"),
+                   line(ImportKind::Canvasers, "CV2", "b", " +6281298700003 "),
+                   line(ImportKind::Canvasers, "CV3", "c", "0812+1")}
+                   .join("\n")
+            << "Baris 1: Nomor HP hanya boleh angka, boleh diawali +: \"08129abc\"\n"
+               "Baris 3: Nomor HP hanya boleh angka, boleh diawali +: \"0812+1\"";
+        QTest::newRow("outlet's other number")
+            << ImportKind::Outlets << line(ImportKind::Outlets, "0811", "a", "0813-ABC-xyz")
+            << "Baris 1: No Telp Lain hanya boleh angka, boleh diawali +: \"0813-ABC-xyz\"";
         QTest::newRow("agent ids with a dot and empty")
             << ImportKind::Agents << line(ImportKind::Agents, "AG.3", "a") + "\n" + line(ImportKind::Agents, "", "b")
             << "Baris 1: IDAgen hanya boleh huruf dan angka: \"AG.3\"\n"
@@ -232,11 +253,13 @@ private slots:
         const ImportResult r = runImport(c, kind, ImportMethod::Stop, lines.join("\r\n"), kUser, {}, batch);
         QCOMPARE(r.end, ImportResult::End::Stopped);
         QCOMPARE(r.line, 5);
-        QCOMPARE(r.id, QString("e5"));
+        // A code is read in upper case; an outlet's MSISDN as it stands.
+        const QString id = kind == ImportKind::Outlets ? "e5" : "E5";
+        QCOMPARE(r.id, id);
         QCOMPARE(r.stored, 4);
         QCOMPARE(stored(c, kind).keys(), (QStringList{"E5", "N1", "N2", "N3", "N4"}));
         QCOMPARE(stored(c, kind).value("E5"), QString("Lama"));
-        QCOMPARE(importMessage(kind, r), stopMessage(kind, "e5") + "\nTersimpan 4 baris sebelum berhenti di baris 5");
+        QCOMPARE(importMessage(kind, r), stopMessage(kind, id) + "\nTersimpan 4 baris sebelum berhenti di baris 5");
     }
 
     // Each line sees the rows that earlier lines of the same file wrote.
@@ -386,7 +409,7 @@ private slots:
                                  .join('\n');
         const ImportResult r = runImport(c, ImportKind::Canvasers, ImportMethod::Skip, text, kUser, {}, 2);
         QCOMPARE(importCounts(r), QString("Tersimpan 2 baris, dilewati 1 baris, diganti 0 baris"));
-        QCOMPARE(stored(c, ImportKind::Canvasers), (QMap<QString, QString>{{"cv1", "José"}, {"CV2", "tiga"}}));
+        QCOMPARE(stored(c, ImportKind::Canvasers), (QMap<QString, QString>{{"CV1", "José"}, {"CV2", "tiga"}}));
     }
 };
 

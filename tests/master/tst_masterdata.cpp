@@ -173,12 +173,12 @@ private slots:
         TestDatabase db;
         Connection &c = db.connection();
 
-        // Id and name are stored trimmed, the phone as typed; the row is stamped.
-        PartnerInput p{"  CV01 ", " Asep ", " 0812 "};
+        // Id, name and phone are stored trimmed, the id in upper case; the row is stamped.
+        PartnerInput p{"  cv01 ", " Asep ", " 0812 "};
         QCOMPARE(savePartner(c, kind, p, false, "kasir1", kMorning).status, MasterSave::Saved);
         QCOMPARE(p.id, QString("CV01"));
         QCOMPARE(c.select("SELECT * FROM " + table).rows(),
-            (QList<QVariantList>{{QDate(2026, 12, 1), "08:30:00", "CV01", "Asep", " 0812 ", "kasir1"}}));
+            (QList<QVariantList>{{QDate(2026, 12, 1), "08:30:00", "CV01", "Asep", "0812", "kasir1"}}));
         QCOMPARE(partnerName(c, kind, "CV01"), QString("Asep"));
         QCOMPARE(partnerName(c, kind, "CV99"), QString());
 
@@ -252,6 +252,13 @@ private slots:
                                       << "F hanya boleh huruf dan angka: \"AG-3\"";
         QTest::newRow("id with accent") << word << "CVÉ"
                                         << "F hanya boleh huruf dan angka: \"CVÉ\"";
+        const int phone = int(CommandValue::Phone);
+        for (const char *number : {"081298700003", "+6281298700003", ""})
+            QTest::addRow("phone %s", number) << phone << number << "";
+        for (const char *number : {"08129abc", "0813-ABC-xyz", "0812 345", "62+812", "+", "++62"}) {
+            QTest::addRow("phone %s", number)
+                << phone << number << QString("F hanya boleh angka, boleh diawali +: \"%1\"").arg(number);
+        }
     }
 
     void commandValues()
@@ -284,6 +291,16 @@ private slots:
         PartnerInput agent{"AG.1", "Budi", ""};
         QCOMPARE(refused([&] { savePartner(c, PartnerKind::Agent, agent, false, "kasir1", kNoon); }),
             QString("ID hanya boleh huruf dan angka: \"AG.1\""));
+        // Every phone number: digits and an optional leading +.
+        PartnerInput lettersInPhone{"CV1", "Asep", "08129abc"};
+        QCOMPARE(refused([&] { savePartner(c, PartnerKind::Canvaser, lettersInPhone, false, "kasir1", kNoon); }),
+            QString("Nomor HP hanya boleh angka, boleh diawali +: \"08129abc\""));
+        PartnerInput dashedPhone{"AG1", "Budi", "0813-ABC-xyz"};
+        QCOMPARE(refused([&] { savePartner(c, PartnerKind::Agent, dashedPhone, true, "kasir1", kNoon); }),
+            QString("Nomor HP hanya boleh angka, boleh diawali +: \"0813-ABC-xyz\""));
+        OutletInput outletPhone{"0812", "Toko Uji", "SD KALAWA", "", "", "", "", "022 abc"};
+        QCOMPARE(refused([&] { saveOutlet(c, outletPhone, false, "kasir1", kNoon); }),
+            QString("No Telp Lain hanya boleh angka, boleh diawali +: \"022 abc\""));
         QCOMPARE(refused([&] {
             saveProduct(c, {"S.5", "Simpati", "SIMPATI", "5500", "1"}, false);
         }),

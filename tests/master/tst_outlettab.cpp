@@ -51,7 +51,10 @@ private slots:
         QVERIFY(add);
         QCOMPARE(add->windowTitle(), QString("Tambah RS Baru"));
         QCOMPARE(edit(add, "enamasd")->text(), QString("SD KALAWA"));
-        edit(add, "eid")->setText("0899001");
+        QTest::keyClicks(edit(add, "eid"), "0899001x");
+        QCOMPARE(edit(add, "eid")->text(), QString("0899001"));
+        QTest::keyClicks(edit(add, "etelp"), "+62 22-250a");
+        QCOMPARE(edit(add, "etelp")->text(), QString("+6222250"));
         edit(add, "enama")->setText("Toko Baru");
         add->findChild<QPlainTextEdit *>("malamat")->setPlainText("Jl. Dago 1\nBlok A\n");
         click(add, "JvXPButton1");
@@ -132,7 +135,11 @@ private slots:
         QWidget *add = visibleWindow(main, "Tfrtambahagen");
         QVERIFY(add);
         QCOMPARE(add->windowTitle(), QString("Tambah Agen Pulsa"));
-        edit(add, "eid")->setText("AG09");
+        // An id is typed in upper case, a phone number takes digits (and a leading +) only.
+        QTest::keyClicks(edit(add, "eid"), "ag09");
+        QCOMPARE(edit(add, "eid")->text(), QString("AG09"));
+        QTest::keyClicks(edit(add, "ehp"), "0813-ABC-xyz+1");
+        QCOMPARE(edit(add, "ehp")->text(), QString("08131"));
         click(add, "JvXPButton1");
         QCOMPARE(Messages::shown(), QStringList{"NAMA  belum diisi "});
         add->close();
@@ -163,11 +170,21 @@ private slots:
             names << listed.value(row, "nama").toString();
         QVERIFY2(names.contains("Agen Baru"), qPrintable(names.join(',')));
 
-        // Import opens the agents' import window.
+        // Import opens the agents' import window; the list shows what it loaded.
         click(tab, "bimportagen");
         QWidget *import = visibleWindow(main, "Tfrtambahagenfile");
         QVERIFY(import);
         QCOMPARE(import->windowTitle(), QString("Tambah AgenPulsa dari File"));
+        const int before = tab->result().rowCount();
+        import->findChild<QPlainTextEdit *>("Memo1")->setPlainText("ag77\tAgen Impor\t0813777\n");
+        Messages::setNextAnswer(true);
+        click(import, "bload");
+        QTRY_VERIFY_WITH_TIMEOUT(tab->result().rowCount() == before + 1, 60000);
+        QVERIFY(searched(*tab));
+        QStringList ids;
+        for (int row = 0; row < tab->result().rowCount(); ++row)
+            ids << tab->result().value(row, "idagen").toString();
+        QVERIFY2(ids.contains("AG77"), qPrintable(ids.join(',')));
     }
 };
 

@@ -38,11 +38,13 @@ private slots:
         QCOMPARE(saveProduct(c, {"S5", "Lain", "X", "1", "0"}, false), ProductSave::Duplicate);
         QCOMPARE(produkChecksum(c), before);
 
-        // Edit mode updates the product with that code; an unknown code changes nothing.
+        // Edit mode updates the product with that code; an unknown code changes nothing and says so.
         QCOMPARE(saveProduct(c, {"S5", "Simpati 5", "SIMPATI\\", "15000", "1"}, true), ProductSave::Saved);
         QCOMPARE(productRow(c, "S5"), (QVariantList{"S5", "Simpati 5", "SIMPATI\\", 15000.0, 1}));
         const QString edited = produkChecksum(c);
-        QCOMPARE(saveProduct(c, {"S6", "Tidak ada", "X", "1", "0"}, true), ProductSave::Saved);
+        QCOMPARE(saveProduct(c, {"S6", "Tidak ada", "X", "1", "0"}, true), ProductSave::NotFound);
+        // Saving the same values again is still a save.
+        QCOMPARE(saveProduct(c, {"S5", "Simpati 5", "SIMPATI\\", "15000", "1"}, true), ProductSave::Saved);
         QCOMPARE(produkChecksum(c), edited);
         QCOMPARE(findProduct(c, "S6"), std::nullopt);
 

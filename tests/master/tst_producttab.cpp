@@ -66,8 +66,7 @@ private slots:
         click(add, "JvXPButton4");
         add->findChild<QLineEdit *>("eberatmin")->clear();
         click(add, "JvXPButton4");
-        QCOMPARE(
-            Messages::shown(), (QStringList{"Produk sudah ada sebelumnya !", "Berat Min / Max wajib diisi angka"}));
+        QCOMPARE(Messages::shown(), (QStringList{"Produk sudah ada sebelumnya !", "Harga Jual wajib diisi angka"}));
         // "Tutup" closes the window, as Esc does below.
         auto *done = add->findChild<QPushButton *>("speedbutton4");
         QVERIFY(done);
@@ -75,20 +74,20 @@ private slots:
         QTest::mouseClick(done, Qt::LeftButton);
         QVERIFY(!add->isVisible());
 
-        // Search: every product up to the limit, the count, the column widths.
+        // Search: every product up to the limit, the count.
         tab->findChild<QLineEdit *>("ecari")->setText("xl");
         click(tab, "BitBtn1");
         QVERIFY(searched(*tab));
         QCOMPARE(tab->findChild<QLabel *>("ltotalin")->text(), QString("1"));
         auto *grid = tab->findChild<ListGrid *>("DBGridIn");
-        QCOMPARE(grid->columnWidth(1), 400);
-        QCOMPARE(grid->columnWidth(2), 200);
 
-        // Edit: the product is loaded, its price with a comma.
+        // Edit: the product is loaded, its price with a comma; the saved edit
+        // closes the window and the list shows the change.
         Messages::clearShown();
         click(tab, "BitBtn21");
         QWidget *edit = visibleWindow(main, "Tfrtambahimei");
         QVERIFY(edit);
+        QCOMPARE(edit->windowTitle(), QString("Ubah Produk"));
         QCOMPARE(edit->findChild<QLineEdit *>("eid")->text(), QString("XL10"));
         QCOMPARE(edit->findChild<QLineEdit *>("eberatmin")->text(), QString("12,5"));
         QCOMPARE(edit->findChild<QComboBox *>("ckategori")->currentText(), QString("XL"));
@@ -96,9 +95,9 @@ private slots:
         click(edit, "JvXPButton4");
         QCOMPARE(Messages::shown(), QStringList{"Data Tersimpan"});
         QCOMPARE(c.select("SELECT harga FROM produk WHERE kodeproduk=\"XL10\"").value(0, 0), QVariant(11000.0));
-        QVERIFY(edit->isVisible());
-        QTest::keyClick(edit, Qt::Key_Escape);
         QVERIFY(!edit->isVisible());
+        QVERIFY(searched(*tab));
+        QCOMPARE(grid->currentValue("harga"), QVariant(11000.0));
 
         // Delete at once, and the list is searched again with the same key.
         Messages::clearShown();
@@ -111,6 +110,29 @@ private slots:
         click(tab, "BitBtn21");
         QCOMPARE(Messages::shown().size(), 1);
         QCOMPARE(c.select("SELECT COUNT(*) FROM produk").firstText(), QString("5"));
+    }
+
+    // A product deleted while its edit window is open is not saved again: the window says so.
+    void editOfADeletedProductStoresNothing()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        QWidget main;
+        auto *tab = new ProductTab(c, &main);
+        tab->findChild<QLineEdit *>("ecari")->setText("S10");
+        click(tab, "BitBtn1");
+        QVERIFY(searched(*tab));
+        click(tab, "BitBtn21");
+        QWidget *edit = visibleWindow(main, "Tfrtambahimei");
+        QVERIFY(edit);
+        QCOMPARE(edit->findChild<QLineEdit *>("eberatmin")->text(), QString("10500"));
+        click(tab, "bhapusproduk");
+        QVERIFY(searched(*tab));
+        Messages::clearShown();
+        click(edit, "JvXPButton4");
+        QCOMPARE(Messages::shown(), QStringList{"Produk S10 tidak ditemukan, tidak ada yang diubah"});
+        QVERIFY(edit->isVisible());
+        QVERIFY(c.select("SELECT * FROM produk WHERE kodeproduk=\"S10\"").isEmpty());
     }
 
     void nameLongerThanItsColumnIsRefused()

@@ -208,11 +208,17 @@ private slots:
         QVERIFY(runUntilSent(main, sim, std::chrono::minutes(1)));
         QVERIFY(waitForReplyWait(sim));
 
-        // No: the program and the worker run on.
+        // The question says a reply is awaited. No: the program and the worker run on.
+        QTRY_VERIFY(main.modemController()->replySecondsLeft() >= 0);
         Messages::clearShown();
         Messages::setNextAnswer(false);
         QVERIFY(!main.close());
-        QCOMPARE(Messages::shown(), QStringList{"Modem masih berjalan. Tutup Kalawa?"});
+        QCOMPARE(Messages::shown().size(), 1);
+        QVERIFY2(QRegularExpression("^Modem masih menunggu balasan perintah yang sudah terkirim \\(paling lama \\d+ "
+                                    "detik lagi\\)\\. Tutup Kalawa setelah balasan itu\\?$")
+                     .match(Messages::shown().at(0))
+                     .hasMatch(),
+            qPrintable(Messages::shown().at(0)));
         QVERIFY(main.isVisible());
         QVERIFY(main.modemController()->workerRunning());
         QVERIFY(!main.findChild<QPushButton *>("JvXPButton6")->isEnabled());

@@ -109,6 +109,14 @@ private slots:
         // The end of the path, where two ports' paths differ, is in view.
         QCOMPARE(port->cursorPosition(), path.size());
         QVERIFY(port->rect().contains(port->inputMethodQuery(Qt::ImCursorRectangle).toRect().center()));
+        // However narrow the group, the other choices show their values whole.
+        group.findChild<QComboBox *>("ctipe")->setEditText("CDMAWAVECOM");
+        group.resize(group.minimumSizeHint());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (const auto &[name, value] : {std::pair{"cbaud2", "115200"}, std::pair{"ctipe", "CDMAWAVECOM"}}) {
+            QLineEdit *field = group.findChild<QComboBox *>(name)->lineEdit();
+            QVERIFY2(field->width() >= field->fontMetrics().horizontalAdvance(value), name);
+        }
     }
 
     void saveStoresTheTextsAsTyped()

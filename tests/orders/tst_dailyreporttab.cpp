@@ -9,9 +9,11 @@
 
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineSeries>
@@ -46,9 +48,11 @@ private slots:
         main.setWindowTitle("Kalawa 2.1a Toko Pulsa Demo");
         auto *tab = new DailyReportTab(c, &main);
 
-        // Before any report, and for a range without activity: nothing to export.
+        // Before any report, and for a range without activity: nothing to export, nothing to chart.
         click(tab, "blapexport");
         QCOMPARE(Messages::shown(), QStringList{"Tidak ada data"});
+        QCOMPARE(child<QChartView>(tab, "chartharian")->chart()->title(), QString("Tidak ada data"));
+        QVERIFY(child<QChartView>(tab, "chartharian")->chart()->series().isEmpty());
         QCOMPARE(child<QDateEdit>(tab, "dtlapharian1")->date(), today);
         QCOMPARE(child<QDateEdit>(tab, "dtlapharian2")->date(), today);
 
@@ -62,6 +66,11 @@ private slots:
         QCOMPARE(days.value(2, "Nilai Deposit Agen"), QVariant(70000.0));
         QCOMPARE(child<ListGrid>(tab, "gridproduk")->result().value(0, "Kode Produk"), QVariant("S5"));
         QCOMPARE(child<ListGrid>(tab, "gridcanvaser")->result().rowCount(), 2);
+        // Sums read grouped; every heading shows whole.
+        auto *dayGrid = child<ListGrid>(tab, "gridharian");
+        QCOMPARE(dayGrid->model()->index(2, 3).data().toString(), QString("21.500"));
+        for (int column = 0; column < days.columnCount(); ++column)
+            QVERIFY(dayGrid->columnWidth(column) >= dayGrid->horizontalHeader()->sectionSizeHint(column));
 
         // The chart: oldest day first, sales as bars, deposits as a line.
         QChart *chart = child<QChartView>(tab, "chartharian")->chart();
@@ -89,12 +98,42 @@ private slots:
             titles << label->text();
         QCOMPARE(titles, (QStringList{"Produk", "Canvaser"}));
         QCOMPARE(preview->findChildren<QTableView *>().size(), 3);
+        // Two days: the TOTAL row is not counted.
+        QCOMPARE(preview->findChild<QLabel *>("pageSubtitle")->text(), QString("Jumlah Data = 2"));
         QFile page(preview->path());
         QVERIFY(page.open(QIODevice::ReadOnly));
         const QByteArray written = page.readAll();
         QVERIFY(written.contains("<b>Produk</b>") && written.contains("<b>Canvaser</b>"));
         QVERIFY(written.contains("Asep Sunandar"));
         preview->close();
+    }
+
+    // Over many days the chart labels as many days as fit, each label whole.
+    void manyDaysAreLabelledAsRoomAllows()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        c.exec("INSERT INTO penjualan (tanggal,nota,kodeproduk,qty,totalharga,idcanvaser) SELECT CURDATE() - "
+               "INTERVAL seq DAY,seq,\"S5\",1,5500,\"CV01\" FROM seq_0_to_72");
+        DailyReportTab tab(c);
+        tab.resize(800, 700);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        child<QDateEdit>(&tab, "dtlapharian1")->setDate(QDate::currentDate().addDays(-72));
+        click(&tab, "btampil");
+        QVERIFY(searched(tab));
+        QChartView *view = child<QChartView>(&tab, "chartharian");
+        auto *days = qobject_cast<QCategoryAxis *>(view->chart()->axes(Qt::Horizontal).value(0));
+        QVERIFY(days);
+        const QStringList labels = days->categoriesLabels();
+        QVERIFY2(labels.size() > 3 && labels.size() < 73, qPrintable(QString::number(labels.size())));
+        QCOMPARE(labels.first(), QDate::currentDate().addDays(-72).toString("dd/MM"));
+        const int room = view->width() / int(labels.size());
+        QVERIFY(room > view->fontMetrics().horizontalAdvance(labels.first()));
+        // A wider chart has room for more of them.
+        tab.resize(1600, 700);
+        QTRY_VERIFY(
+            qobject_cast<QCategoryAxis *>(view->chart()->axes(Qt::Horizontal).value(0))->count() > labels.size());
     }
 
     void failedReadEmptiesTheGrids()

@@ -120,7 +120,6 @@ private slots:
         QCOMPARE(list->result().rowCount(), 1);
         QCOMPARE(text(tab, "ltottransfer"), QString("1"));
         QCOMPARE(totals.last().at(0).toString(), QString(" Total = 1.500.000, Sukses 0, Gagal 0"));
-        QCOMPARE(list->columnWidth(12), 200);
 
         Messages::clearShown();
         click(tab, "baprovtransfer");

@@ -179,9 +179,9 @@ private slots:
         QTest::addColumn<PartnerKind>("kind");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("name");
-        QTest::newRow("agent") << PartnerKind::Agent << "    <td style=\"white-space:nowrap\">IDAgen :</td>"
+        QTest::newRow("agent") << PartnerKind::Agent << "    <td style=\"white-space:nowrap\">IDAgen</td>"
                                << "Agen Satu";
-        QTest::newRow("canvaser") << PartnerKind::Canvaser << "    <td style=\"white-space:nowrap\">IDCanvaser :</td>"
+        QTest::newRow("canvaser") << PartnerKind::Canvaser << "    <td style=\"white-space:nowrap\">IDCanvaser</td>"
                                   << "Canvas Dua";
     }
 

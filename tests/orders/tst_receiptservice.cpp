@@ -120,7 +120,7 @@ private slots:
         printer.remove();
         QString reason;
         QVERIFY(defaultPrinterName(&reason).isEmpty());
-        QVERIFY(!reason.isEmpty());
+        QCOMPARE(reason, QString("Printer tidak ditemukan, atau belum ada printer default"));
 
         // No default printer: neither form claims to have printed.
         c.exec("UPDATE setting SET islx=1");
@@ -138,7 +138,7 @@ private slots:
         service.printSalesReceipt("0007");
         QCOMPARE(Messages::shown().size(), 1);
         QVERIFY(Messages::shown().at(0).startsWith("Nota tidak tercetak: "));
-        QVERIFY(Messages::shown().at(0).contains("not accepting jobs"));
+        QCOMPARE(Messages::shown().at(0), QString("Nota tidak tercetak: Printer tidak menerima pekerjaan cetak"));
     }
 
     void htmlSalesReceiptCopies_data()
@@ -186,8 +186,7 @@ private slots:
         QCOMPARE(previews().at(0)->path(), reportPath());
         const QString html = QString::fromUtf8(readFile(reportPath()));
         QVERIFY(html.startsWith(getheadhtml() + "<table width=\"80%\""));
-        QVERIFY(
-            html.contains("    <td style=\"white-space:nowrap\">IDAgen :</td>    <td>:</td>    <td>&nbsp;A1 </td>"));
+        QVERIFY(html.contains("    <td style=\"white-space:nowrap\">IDAgen</td>    <td>:</td>    <td>&nbsp;A1 </td>"));
         QVERIFY(html.contains("75.000"));
         previews().at(0)->close();
         // Nothing prints by itself, and nothing is claimed.

@@ -1,7 +1,9 @@
+#include "accounts/staff.h"
 #include "base/session.h"
 #include "master/filterlists.h"
 #include "master/partners.h"
 #include "orders/salestab.h"
+#include "orders/saleswindow.h"
 #include "support/controls.h"
 #include "support/listsearch.h"
 #include "support/testdatabase.h"
@@ -9,8 +11,10 @@
 #include "widgets/messages.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -72,16 +76,25 @@ private slots:
         QCOMPARE(grid->item(1, 2)->text(), QString("Simpati 10.000"));
         // Totals are exact: 999999999999 x 10500 is 10499999999989500, not a rounded double.
         grid->item(1, 3)->setText("999999999999");
-        QCOMPARE(grid->item(1, 5)->text(), QString("10499999999989500"));
+        QCOMPARE(grid->item(1, 5)->text(), QString("10.499.999.999.989.500"));
         QCOMPARE(text(order, "stotalj"), QString("10.499.999.999.989.500"));
         grid->item(0, 4)->setText("1234,5");
         grid->item(0, 3)->setText("3");
-        QCOMPARE(grid->item(0, 5)->text(), QString("3703,5"));
+        QCOMPARE(grid->item(0, 4)->text(), QString("1.234,5"));
+        QCOMPARE(grid->item(0, 5)->text(), QString("3.703,5"));
         QCOMPARE(text(order, "stotalj"), QString("10.499.999.999.993.203,5"));
         grid->item(0, 4)->setText("5500");
         grid->item(1, 3)->setText("2");
         grid->item(4, 3)->setText("1");
-        QCOMPARE(grid->item(1, 5)->text(), QString("21000"));
+        QCOMPARE(grid->item(1, 5)->text(), QString("21.000"));
+        // The grid reads a number as it shows it: "10.500" is ten thousand five hundred.
+        grid->item(1, 3)->setText("3");
+        grid->item(1, 4)->setText("10.500");
+        QCOMPARE(grid->item(1, 5)->text(), QString("31.500"));
+        QCOMPARE(text(order, "stotalj"), QString("97.500"));
+        grid->item(1, 4)->setText("10500");
+        QCOMPARE(grid->item(1, 4)->text(), QString("10.500"));
+        grid->item(1, 3)->setText("2");
         QCOMPARE(text(order, "sjumj"), QString("6"));
         QCOMPARE(text(order, "stotalj"), QString("87.000"));
         // "Hapus Baris ini" takes the row out of the order and the totals.
@@ -138,7 +151,6 @@ private slots:
         QVERIFY(searched(*tab));
         QCOMPARE(exported.count(), 1);
         QCOMPARE(exported.at(0).at(4).toString(), QString(",  Qty = 5, SubTotal = 37.500, Sukses 0, Gagal 0"));
-        QCOMPARE(list->columnWidth(14), 150);
 
         // Approval waits for settlement with KREDIT; "set LUNAS" asks first.
         Messages::clearShown();
@@ -160,7 +172,7 @@ private slots:
         QVERIFY(searched(*tab));
         QCOMPARE(Messages::shown(),
             (QStringList{"Mohon lakukan pelunasan dahulu untuk nota : 0001",
-                "Yakin Approval Nota 0001, RS = 081234500002 ?", "NOTA 0001 BERHASIL DI LUNASKAN",
+                "Yakin set LUNAS Nota 0001, RS = 081234500002 ?", "NOTA 0001 BERHASIL DI LUNASKAN",
                 "Sudah Lunas sebelumnya !", "Yakin Approval Nota 0001, RS = 081234500002 ?",
                 "Approval Nota 0001 BERHASIL", "Yakin Approval Ulang (akan sms ulang), Nota 0001, RS = 081234500002 ?",
                 "Tidak dapat diubah, sudah diapproval !", "Tidak dapat diubah, sudah diapproval !"}));
@@ -237,6 +249,86 @@ private slots:
         QCOMPARE(text(tab, "ltotj"), QString("0"));
     }
 
+    // "Ubah" shows the order's own day and time, however often the window is
+    // activated, and a save that does not change them keeps them.
+    void changeKeepsTheStoredDateAndTime()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        c.exec("INSERT INTO penjualan (tanggal,waktu,nota,msisdnrs,kodeproduk,qty,harga,totalharga,grandtotal,"
+               "idcanvaser,carabayar) VALUES (CURDATE() - INTERVAL 1 DAY,\"08:15:00\",\"0003\",\"081234500001\","
+               "\"S5\",4,5500,22000,22000,\"CV02\",\"TUNAI\")");
+        const QDate day = c.select("SELECT CURDATE() - INTERVAL 1 DAY").value(0, 0).toDate();
+        Session session{"kasir1", "0A0B0C0D"};
+        QWidget main;
+        auto *tab = new SalesTab(c, session, &main);
+        tab->findChild<QDateEdit *>("dtpickjual1")->setDate(day);
+        click(tab, "BitBtn9");
+        QVERIFY(searched(*tab));
+        click(tab, "bubahjual");
+        QVERIFY(searched(*tab));
+        QWidget *order = visibleWindow(main, "Tfrtambahjual");
+        QVERIFY(order);
+        QCOMPARE(order->windowTitle(), QString("Ubah Penjualan"));
+        for (int activation = 0; activation < 2; ++activation) {
+            QApplication::setActiveWindow(order);
+            QTRY_VERIFY(order->isActiveWindow());
+            QCoreApplication::processEvents();
+            QCOMPARE(child<QDateEdit>(order, "dtpickjual")->date(), day);
+            QCOMPARE(child<QLineEdit>(order, "ewaktujual")->text(), QString("08:15:00"));
+            QApplication::setActiveWindow(&main);
+            QCoreApplication::processEvents();
+        }
+        click(order, "JvXPButton4");
+        QVERIFY(searched(*tab));
+        QCOMPARE(c.select("SELECT tanggal,waktu,nota,qty FROM penjualan").rows(),
+            (QList<QVariantList>{{day, "08:15:00", "0003", 4.0}}));
+    }
+
+    // A customer's terminal shows nothing of an outlet until its whole number
+    // is typed, and forgets the customer after each save.
+    void selfServiceShowsOnlyTheCustomersOwnOutlet()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        QCOMPARE(
+            saveStaff(c, {"kios", "kios", rightsWith({"cselfcus", "penjualan"})}, StaffMode::Add), StaffSave::Saved);
+        Session session{"kios", "0A0B0C0D"};
+        QWidget main;
+        auto *order = new Tfrtambahjual(c, session, &main);
+        order->show();
+        QVERIFY(order->isSelfService());
+        auto *outlet = child<QComboBox>(order, "crs");
+        auto *digits = child<QLineEdit>(order, "e4digitrs");
+        QVERIFY(digits->isHidden());
+        digits->setText("0002");
+        QCOMPARE(outlet->currentText(), QString());
+        QVERIFY(text(order, "lnama") != "Pulsa Murah");
+        for (const char *typed : {"0812345", "08123450000", "0812345000021"}) {
+            outlet->setEditText(typed);
+            QCOMPARE(text(order, "lnama"), QString());
+        }
+        outlet->setEditText("081234500002");
+        QCOMPARE(text(order, "lnama"), QString("Pulsa Murah"));
+
+        child<QTableWidget>(order, "NextGrid1")->item(0, 3)->setText("2");
+        child<QComboBox>(order, "ccanvas")->setEditText("CV01");
+        child<QPlainTextEdit>(order, "mcatatanj")->setPlainText("titip");
+        click(order, "JvXPButton4");
+        QCOMPARE(Messages::shown().value(0),
+            QString("Order Tersimpan dengan Nota 0001, Silahkan menuju Kasir untuk melakukan Pembayaran. Terimakasih"));
+        QCOMPARE(c.select("SELECT nota,msisdnrs,qty FROM penjualan").rows(),
+            (QList<QVariantList>{{"0001", "081234500002", 2.0}}));
+        // The next customer finds nothing of this one.
+        QCOMPARE(outlet->currentText(), QString());
+        QCOMPARE(text(order, "lnama"), QString());
+        QCOMPARE(digits->text(), QString());
+        QCOMPARE(child<QComboBox>(order, "ccanvas")->currentText(), QString());
+        QCOMPARE(text(order, "lcanv"), QString());
+        QCOMPARE(child<QPlainTextEdit>(order, "mcatatanj")->toPlainText(), QString());
+        QCOMPARE(text(order, "stotalj"), QString("0"));
+    }
+
     // With every server gone, typing into the order window says so once; a save still reports.
     void withNoServerTheLookupsSayItOnce()
     {
@@ -296,16 +388,36 @@ private slots:
         QVERIFY(searched(*tab));
         QWidget *order = visibleWindow(main, "Tfrtambahjual");
         QVERIFY(order);
-        child<QTableWidget>(order, "NextGrid1")->item(1, 3)->setText("999999999999");
-        QVERIFY(text(order, "stotalj").size() > 20);
         QVERIFY(QTest::qWaitForWindowExposed(order));
+        const int width = order->width();
+        // A 25-digit quantity: every total shows whole, in the window's own width.
+        auto *grid = child<QTableWidget>(order, "NextGrid1");
+        grid->item(1, 3)->setText("9999999999999999999999999");
+        QVERIFY(text(order, "sjumj").size() > 30);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(order->width(), width);
         for (const char *name : {"ewaktujual", "enota", "e4digitrs"}) {
             auto *field = child<QLineEdit>(order, name);
             QVERIFY2(field->width() >= field->sizeHint().width(), name);
         }
-        auto *total = child<QLabel>(order, "stotalj");
-        QVERIFY(total->width() >= total->fontMetrics().horizontalAdvance(total->text()));
+        for (const char *name : {"sjumj", "stotalj", "stotalj2"}) {
+            auto *total = child<QLabel>(order, name);
+            QVERIFY2(total->width() >= total->fontMetrics().horizontalAdvance(total->text()), name);
+        }
+        for (int column : {3, 5}) {
+            QVERIFY(grid->columnWidth(column) > grid->fontMetrics().horizontalAdvance(grid->item(1, column)->text()));
+        }
+
+        // The outlet box offers numbers whole, however narrow it is.
+        auto *outlet = child<QComboBox>(order, "crs");
+        outlet->setFixedWidth(60);
+        QTest::keyClicks(outlet->lineEdit(), "0812345000");
+        QAbstractItemView *offered = outlet->completer()->popup();
+        QTRY_VERIFY(offered->isVisible());
+        QVERIFY(offered->model()->rowCount() >= 3);
+        QVERIFY(offered->viewport()->width()
+            > offered->fontMetrics().horizontalAdvance(offered->model()->index(0, 0).data().toString()));
+        offered->hide();
         order->close();
     }
 };

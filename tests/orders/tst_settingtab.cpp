@@ -5,6 +5,7 @@
 #include "widgets/messages.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -108,13 +109,23 @@ private slots:
         QCOMPARE(grid->rowCount(), 8);
         QCOMPARE(grid->item(7, 0)->text(), QString("8"));
         grid->item(7, 1)->setText("nomor tidak terdaftar");
+        // "Hasil" is chosen from SUKSES and GAGAL; a typed one reads the same in any case.
+        grid->setCurrentCell(7, 2);
+        grid->editItem(grid->item(7, 2));
+        auto *choice = grid->viewport()->findChild<QComboBox *>();
+        QVERIFY(choice);
+        QCOMPARE(choice->count(), 2);
+        QCOMPARE(choice->itemText(0), QString("SUKSES"));
+        QCOMPARE(choice->currentText(), QString("GAGAL"));
+        QTest::keyClick(grid, Qt::Key_Escape);
+        grid->item(1, 2)->setText(" sukses ");
         grid->setCurrentCell(0, 0);
         click("bhapuspola");
         click("bsimpanpola");
         QCOMPARE(Messages::shown(), QStringList{"Data Tersimpan"});
         QList<ReplyPattern> stored = loadReplyPatterns(c);
         QCOMPARE(stored.size(), 7);
-        QCOMPARE(stored.first(), (ReplyPattern{"2", "gagal", "GAGAL"}));
+        QCOMPARE(stored.first(), (ReplyPattern{"2", "gagal", "SUKSES"}));
         QCOMPARE(stored.last(), (ReplyPattern{"8", "nomor tidak terdaftar", "GAGAL"}));
 
         // Refused, naming the row; the stored patterns stay.

@@ -253,14 +253,17 @@ private slots:
     void xlsKeepsTextAndPlainNumbers()
     {
         const ResultSet rows({"harga", "catatan"},
-            {{15000.0, QString("kirim ke a.b@toko.id, Rp 1.500,50.")}, {1234567.5, QString()}},
+            {{15000.0, QString("kirim ke a.b@toko.id, Rp 1.500,50.")}, {1234567.5, QString("a  b   c")}},
             {QMetaType::fromType<double>(), QMetaType::fromType<QString>()});
         const QString xls = QString::fromUtf8(bytesOf(writeXls, exported(rows)));
-        QVERIFY(xls.endsWith("</center><font>\r\n"));
+        QVERIFY(xls.endsWith("<p align=center><font color=#000000 face=\"verdana\" size=-1>Jumlah Data = 2, Total "
+                             "3</font></p>\r\n"));
         QVERIFY(xls.contains("class=\"normal\">15000</td>"));
         QVERIFY(xls.contains("class=\"normal\">1234567,5</td>"));
         QVERIFY(xls.contains("class=\"text\">kirim ke a.b@toko.id, Rp 1.500,50.</td>"));
         QVERIFY(xls.contains("charset=utf-8"));
+        // Blanks in a row are kept: HTML would fold them into one.
+        QVERIFY(xls.contains("class=\"text\">a &nbsp;b &nbsp;&nbsp;c</td>"));
     }
 
     void xlsxReadsBackWithTypes()
@@ -275,6 +278,7 @@ private slots:
         QVERIFY(saveList(path, exported(rows)));
         const QJsonObject book = python("import sys, json, openpyxl\n"
                                         "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                        "assert ws.title == 'Data Penjualan Kalawa 2.1a Toko'\n"
                                         "cells = [[[type(c.value).__name__, str(c.value)] for c in r]"
                                         " for r in ws.iter_rows(min_row=5, max_row=7)]\n"
                                         "print(json.dumps({'title': ws['A1'].value, 'period': ws['A2'].value,"
@@ -306,6 +310,7 @@ private slots:
     void moreTablesOnThePageAndInTheWorkbook()
     {
         ListExport report = exported(smallList());
+        report.sheet = "Laporan Harian";
         report.more = {{"Produk",
                            ResultSet({"Kode Produk", "Nilai"}, {{QString("S5<"), 5500.0}},
                                {QMetaType::fromType<QString>(), QMetaType::fromType<double>()})},
@@ -327,7 +332,7 @@ private slots:
             path)
                                       .toArray();
         QCOMPARE(sheets,
-            QJsonArray({QJsonArray({"Sheet1", "Data Penjualan Kalawa 2.1a Toko", "idx", "1", "15000"}),
+            QJsonArray({QJsonArray({"Laporan Harian", "Data Penjualan Kalawa 2.1a Toko", "idx", "1", "15000"}),
                 QJsonArray({"Produk", "Produk", "Kode Produk", "S5<", "5500"}),
                 QJsonArray({"Canvaser", "Canvaser", "ID Canvaser", "CV01", "None"})}));
     }
@@ -348,7 +353,7 @@ private slots:
                                     .toArray();
         QCOMPARE(read,
             QJsonArray({QJsonArray({"nama", "harga", "tanggal"}),
-                QJsonArray({"Toko \"Maju\", Jaya", "1234567.5", "2026-03-09"}),
+                QJsonArray({"Toko \"Maju\", Jaya", "1234567.5", "09/03/2026"}),
                 QJsonArray({"dua\nbaris ñ", "15000", ""})}));
     }
 

@@ -55,16 +55,16 @@ private slots:
                                                                   << "330" << QByteArray() << "";
         QTest::newRow("refusing printer stops in state 1") << Queue::Refusing << "BWE"
                                                            << "001"
-                                                           << "110" << QByteArray() << "not accepting jobs";
+                                                           << "110" << QByteArray() << "tidak menerima pekerjaan cetak";
         QTest::newRow("refusing printer, abort closes") << Queue::Refusing << "BA"
                                                         << "01"
-                                                        << "10" << QByteArray() << "not accepting jobs";
+                                                        << "10" << QByteArray() << "tidak menerima pekerjaan cetak";
         QTest::newRow("printer that does not exist") << Queue::Missing << "BWE"
                                                      << "001"
-                                                     << "000" << QByteArray() << "does not exist";
+                                                     << "000" << QByteArray() << "Printer tidak ditemukan";
         QTest::newRow("no default printer") << Queue::NoDefault << "BWE"
                                             << "001"
-                                            << "000" << QByteArray() << "does not exist";
+                                            << "000" << QByteArray() << "Printer tidak ditemukan";
     }
     void states()
     {
@@ -148,7 +148,7 @@ private slots:
         TestPrinter queuePrinter(QStringLiteral("tst_rawprinter_refusing"));
         queuePrinter.makeDefault();
         queuePrinter.refuseJobs();
-        QVERIFY(printRawText("x", "Nota").contains("not accepting jobs"));
+        QVERIFY(printRawText("x", "Nota").contains("tidak menerima pekerjaan cetak"));
         queuePrinter.remove();
         QVERIFY(!printRawText("x", "Nota").isEmpty());
         QCOMPARE(defaultPrinterName(), QString());

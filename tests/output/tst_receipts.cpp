@@ -74,7 +74,7 @@ private slots:
             "    <td width=\"42%\">&nbsp;29/02/2024  </td>",
             "  </tr>",
             "  <tr>",
-            "    <td style=\"white-space:nowrap\">IDCanvaser :</td>",
+            "    <td style=\"white-space:nowrap\">IDCanvaser</td>",
             "    <td>:</td>",
             "    <td>&nbsp;C01 </td>",
             "</tr><tr>    <td style=\"white-space:nowrap\">Nama </td>",

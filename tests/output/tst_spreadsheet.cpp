@@ -20,14 +20,15 @@ private slots:
         QVERIFY(m_folder.isValid());
     }
 
-    void xlsKeepsLeadingZeros()
+    void xlsKeepsLeadingZerosBlanksAndTotals()
     {
         const ResultSet rows({"tanggal", "nota", "msisdnrs", "harga", "catatan"},
-            {{QDate(2026, 1, 13), QString("0003"), QString("081299900001"), 15000.0, QString("kirim 007")}},
+            {{QDate(2026, 1, 13), QString("0003"), QString("081299900001"), 15000.0, QString("kirim  007   ok")}},
             {QMetaType::fromType<QDate>(), QMetaType::fromType<QString>(), QMetaType::fromType<QString>(),
                 QMetaType::fromType<double>(), QMetaType::fromType<QString>()});
         const QString path = m_folder.filePath("daftar.xls");
-        QVERIFY(saveList(path, {"Data Penjualan ", QDate(2026, 1, 1), QDate(2026, 1, 31), "", rows, {}}));
+        QVERIFY(saveList(
+            path, {"Data Penjualan ", QDate(2026, 1, 1), QDate(2026, 1, 31), ", Sukses 1, Gagal 0", rows, {}}));
 
         const QStringList lines = convertToCsv(path);
         const QStringList heading{"tanggal", "nota", "msisdnrs", "harga", "catatan"};
@@ -38,7 +39,9 @@ private slots:
         QCOMPARE(cells.value(2), QString("081299900001"));
         // Numbers stay numbers.
         QCOMPARE(cells.value(3), QString("15000"));
-        QCOMPARE(cells.value(4), QString("kirim 007"));
+        QCOMPARE(cells.value(4), QString("kirim  007   ok"));
+        // The totals line after the table is read too.
+        QVERIFY2(lines.join('\n').contains("Jumlah Data = 1, Sukses 1, Gagal 0"), qPrintable(lines.join('\n')));
     }
 
 private:

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -143,7 +144,7 @@ private slots:
         for (QLabel *label : preview->findChildren<QLabel *>())
             labels << label->text();
         QVERIFY(labels.contains("Untuk Cetak Tanpa PageHeader, PageFooter"));
-        QVERIFY(labels.contains("Lakukan setting Page di Internet Explorer"));
+        QVERIFY(labels.contains("Lakukan setting Page di jendela Cetak"));
 
         // Every export opens a window of its own; "Tutup" destroys it.
         exportcetak(&main, listOf(1), "Data RS ", QDate(2026, 3, 1), QDate(2026, 3, 31), "");
@@ -152,6 +153,41 @@ private slots:
         QTest::mouseClick(preview->findChild<QPushButton *>("JvXPButton3"), Qt::LeftButton);
         QTRY_VERIFY(first.isNull());
         QCOMPARE(previews().size(), 1);
+        // Esc closes it too.
+        QPointer<TFRwebonly> second(previews().at(0));
+        QTest::keyClick(second, Qt::Key_Escape);
+        QTRY_VERIFY(second.isNull());
+    }
+
+    // "Simpan" offers the workbook first, then .xls and .csv, and opens where the last save went.
+    void saveDialogOffersTheFormatsAndRemembersItsFolder()
+    {
+        QWidget main;
+        exportcetak(&main, listOf(2), "Data Penjualan ", QDate(2026, 3, 1), QDate(2026, 3, 31), "");
+        QTRY_COMPARE(previews().size(), 1);
+        TFRwebonly *preview = previews().at(0);
+        QTemporaryDir folder;
+        QStringList offered;
+        QString openedIn;
+        const auto saveAs = [&](const QString &name) {
+            QTimer::singleShot(0, preview, [&, name] {
+                auto *dialog = preview->findChild<QFileDialog *>("JvSaveDialog1");
+                QVERIFY(dialog);
+                offered = dialog->nameFilters();
+                openedIn = dialog->directory().absolutePath();
+                dialog->selectFile(name);
+                static_cast<QDialog *>(dialog)->accept(); // the dialog's own accept would ask about the file
+            });
+            Messages::clearShown();
+            QTest::mouseClick(preview->findChild<QPushButton *>("JvXPButton1"), Qt::LeftButton);
+            QTRY_COMPARE(Messages::shown(), QStringList{"Data Tersimpan"});
+        };
+        saveAs(folder.filePath("daftar"));
+        QCOMPARE(offered, (QStringList{"Excel Workbook (*.xlsx)", "Excel (*.xls)", "CSV (*.csv)"}));
+        QVERIFY(QFile::exists(folder.filePath("daftar.xlsx")));
+        saveAs("lagi.csv");
+        QCOMPARE(openedIn, QDir(folder.path()).absolutePath());
+        QVERIFY(QFile::exists(folder.filePath("lagi.csv")));
     }
 
     void failedWriteOpensNoPreview()
@@ -265,7 +301,7 @@ private slots:
             for (QTextBlock block = paper->begin(); block.isValid(); block = block.next()) {
                 // A label that may not wrap holds its blanks as no-break spaces.
                 const QString label = block.text().replace(QChar::Nbsp, ' ').trimmed();
-                if (QStringList{"Tanggal", "IDCanvaser :", "Nama", "No.Nota", "Op"}.contains(label)) {
+                if (QStringList{"Tanggal", "IDCanvaser", "Nama", "No.Nota", "Op"}.contains(label)) {
                     QVERIFY2(block.layout()->lineCount() == 1, qPrintable(label));
                     labels << label;
                 }

@@ -2,6 +2,7 @@
 #include "widgets/resultmodel.h"
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QImage>
 #include <QtTest>
 
@@ -40,6 +41,40 @@ private slots:
         QCOMPARE(text(0, 4), QString());
         model.setResult(ResultSet());
         QCOMPARE(model.rowCount(), 0);
+    }
+
+    // Where a list is read for its sums, numbers are grouped and right-aligned.
+    void groupedNumbers()
+    {
+        ResultModel model;
+        model.setGroupedNumbers(true);
+        model.setResult(sample());
+        const auto text = [&](int row, int column) { return model.data(model.index(row, column)).toString(); };
+        QCOMPARE(text(1, 2), QString("1.234.567.890.123"));
+        QCOMPARE(text(0, 2), QString("12,5"));
+        QCOMPARE(text(0, 1), QString("N1"));
+        QCOMPARE(model.data(model.index(1, 2), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+        QVERIFY(!model.data(model.index(1, 1), Qt::TextAlignmentRole).isValid());
+    }
+
+    // Columns take the width of their heading and values; a long text wraps in a row fitted to it.
+    void everyValueShowsWhole()
+    {
+        ListGrid grid;
+        grid.resize(900, 300);
+        const QString reply = QString("Transaksi berhasil diproses, saldo anda ").repeated(6);
+        grid.setResult(ResultSet(
+            {"idx", "Nilai Deposit Canvaser", "respond"}, {{1099999, 0, reply}, {1, 1234567.0, QString("ok")}}, {}));
+        const QFontMetrics metrics(grid.font());
+        for (int column = 0; column < 2; ++column) {
+            QVERIFY(grid.columnWidth(column) >= grid.horizontalHeader()->sectionSizeHint(column));
+            for (int row = 0; row < 2; ++row) {
+                const QString shown = grid.model()->index(row, column).data().toString();
+                QVERIFY2(grid.columnWidth(column) > metrics.horizontalAdvance(shown), qPrintable(shown));
+            }
+        }
+        QCOMPARE(grid.columnWidth(2), ListGrid::kWidestColumn);
+        QVERIFY(grid.rowHeight(0) > 2 * grid.rowHeight(1));
     }
 
     void paletteByColumnModuloFive()

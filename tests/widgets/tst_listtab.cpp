@@ -6,10 +6,13 @@
 #include "widgets/listgrid.h"
 #include "widgets/listtab.h"
 #include "widgets/messages.h"
+#include "widgets/qttexts.h"
 
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -38,7 +41,6 @@ ListTabDescription smsList(QString *table)
             + " AND tanggal BETWEEN " + sql::date(q.from) + " AND " + sql::date(q.to) + " ORDER BY tanggal DESC LIMIT "
             + sql::limit(q.limit));
     };
-    list.columnWidths = {{1, 333}};
     return list;
 }
 
@@ -81,7 +83,6 @@ private slots:
         QTest::keyClick(child<QLineEdit>(&tab, "kunci"), Qt::Key_Return);
         QVERIFY(searched(tab));
         QCOMPARE(child<QLabel>(&tab, "jumlah")->text(), QString("1"));
-        QCOMPARE(tab.grid()->columnWidth(1), 333);
 
         // Enter in a date picker searches too; the key and the limit apply.
         child<QDateEdit>(&tab, "dari")->setDate(today.addDays(-2));
@@ -175,13 +176,14 @@ private slots:
         QTRY_VERIFY(ticks >= before + 5);
         QVERIFY(tab.isSearching());
 
-        // "Batal" kills the statement on the server and leaves the list as it was.
+        // "Batal" kills the statement on the server; the list, emptied, says the search was cancelled.
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(button->text(), QString("Cari"));
         QVERIFY(!tab.isSearching());
         QCOMPARE(tab.grid()->cursor().shape(), Qt::ArrowCursor);
         QTRY_COMPARE_WITH_TIMEOUT(sleeping(), 0, 30000);
-        QCOMPARE(tab.result().rowCount(), 1);
+        QCOMPARE(tab.result().rowCount(), 0);
+        QCOMPARE(tab.grid()->note(), QString("Pencarian dibatalkan"));
 
         // The next search runs whole on the same connection; the cancelled one never shows.
         slow = false;
@@ -189,6 +191,7 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(searched(tab));
         QCOMPARE(tab.result().rowCount(), 2);
+        QCOMPARE(tab.grid()->note(), QString());
         QCOMPARE(finished.count(), 2);
         QVERIFY(Messages::shown().isEmpty());
 
@@ -291,8 +294,42 @@ private slots:
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(saved.count(), 1);
         QPointer<EntryWindow> alive(window);
+        // Typing that Esc would drop is asked about first: No keeps it, Yes closes.
+        QTest::keyClicks(field, "titip");
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(Messages::shown(), QStringList{"Data yang diketik belum disimpan. Tutup tanpa menyimpan ?"});
+        QVERIFY(window->isVisible());
+        QCOMPARE(field->text(), QString("titip"));
+        Messages::setNextAnswer(true);
         QTest::keyClick(field, Qt::Key_Escape);
         QTRY_VERIFY(!alive);
+
+        // Text the window put there itself is nothing to lose: Esc closes at once.
+        auto *filled = new EntryWindow(&owner);
+        filled->setAttribute(Qt::WA_DeleteOnClose);
+        auto *loaded = new QLineEdit(filled);
+        filled->show();
+        loaded->setText("dimuat");
+        QPointer<EntryWindow> open(filled);
+        QTest::keyClick(loaded, Qt::Key_Escape);
+        QTRY_VERIFY(!open);
+        QCOMPARE(Messages::shown().size(), 2);
+    }
+
+    // Last: the texts stay installed for the rest of the program.
+    void qtsOwnTextsAreIndonesian()
+    {
+        useIndonesianTexts();
+        QMessageBox question(QMessageBox::Question, "Kalawa", "Yakin ?", QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(question.button(QMessageBox::Yes)->text(), QString("&Ya"));
+        QCOMPARE(question.button(QMessageBox::No)->text(), QString("&Tidak"));
+        QDialogButtonBox buttons(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QString("Batal"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Lihat di:"));
+        QCOMPARE(QCoreApplication::translate("QPrintPreviewDialog", "Print Preview"), QString("Pratinjau Cetak"));
+        // The program's own words are left as they are.
+        QCOMPARE(QCoreApplication::translate("kalawa", "Cancel"), QString("Cancel"));
+        QCOMPARE(QLocale().monthName(1), QString("Januari"));
     }
 };
 

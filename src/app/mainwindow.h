@@ -43,7 +43,8 @@ public:
         PageLaporanHarian,
         PageCount
     };
-    enum StatusPanel { PanelLogin, PanelClock, PanelCommand, PanelModem, PanelVendor, PanelCount };
+    // PanelBalance: the chip's balance of the modem this workstation runs.
+    enum StatusPanel { PanelLogin, PanelClock, PanelCommand, PanelModem, PanelVendor, PanelBalance, PanelCount };
 
     // appFolder is the program's own folder in a real run; init.ini is beside
     // it unless the program is installed (connectionFileLocation).

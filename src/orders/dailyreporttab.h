@@ -17,7 +17,8 @@ class Connection;
 class ListGrid;
 
 // "Laporan Harian": the sales, deposits and outcomes of a range of days per
-// day, per product and per canvaser, the days drawn as a chart.
+// day, per product and per canvaser, the days drawn as a chart; and each
+// day's last balance of every modem's chip.
 class DailyReportTab : public QWidget
 {
     Q_OBJECT
@@ -37,7 +38,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void showReport(const DailyReport &report);
+    void showReport(const DailyReport &report, const ResultSet &chipBalances);
     void showBusy(bool busy);
     void drawChart(const ResultSet &days);
     void blapexportClick();
@@ -51,6 +52,7 @@ private:
     ListGrid *m_days;
     ListGrid *m_products;
     ListGrid *m_canvasers;
+    ListGrid *m_chipBalances;
     QChartView *m_chart;
     DailyReport m_report;
 };

@@ -32,7 +32,7 @@ private slots:
         Messages::clearShown();
     }
 
-    void showsChartsAndExportsTheThreeGrids()
+    void showsChartsBalancesAndExportsEveryGrid()
     {
         QTemporaryDir data;
         qputenv("KALAWA_DATA_DIR", data.path().toLocal8Bit());
@@ -42,6 +42,13 @@ private slots:
         c.exec("INSERT INTO penjualan (tanggal,nota,kodeproduk,qty,totalharga,idcanvaser) VALUES (CURDATE(),\"1\","
                "\"S5\",2,11000,\"CV01\"),(CURDATE() - INTERVAL 2 DAY,\"2\",\"S10\",1,10500,\"CV02\")");
         c.exec("INSERT INTO depositagen (tanggal,idagen,nominal) VALUES (CURDATE() - INTERVAL 2 DAY,\"AG01\",70000)");
+        // Two modems' balances: each day shows its last one per modem; days out of range none.
+        c.exec("INSERT INTO saldochip (tanggal,waktu,pcmodem,portmodem,nomorchip,isipesan,saldo) VALUES "
+               "(CURDATE(),\"08:00:00\",\"W1\",\"/dev/ttyUSB0\",\"0812001\",\"Saldo Rp 900.000\",900000),"
+               "(CURDATE(),\"17:00:00\",\"W1\",\"/dev/ttyUSB0\",\"0812001\",\"Saldo Rp 450.000\",450000),"
+               "(CURDATE(),\"09:00:00\",\"W1\",\"/dev/ttyUSB1\",\"\",\"Layanan sibuk\",NULL),"
+               "(CURDATE() - INTERVAL 2 DAY,\"10:00:00\",\"W1\",\"/dev/ttyUSB0\",\"0812001\",\"x\",1000000),"
+               "(CURDATE() - INTERVAL 10 DAY,\"10:00:00\",\"W1\",\"/dev/ttyUSB0\",\"0812001\",\"x\",5)");
         QWidget main;
         main.setWindowTitle("Kalawa 2.1a Toko Pulsa Demo");
         auto *tab = new DailyReportTab(c, &main);
@@ -62,6 +69,14 @@ private slots:
         QCOMPARE(days.value(2, "Nilai Deposit Agen"), QVariant(70000.0));
         QCOMPARE(child<ListGrid>(tab, "gridproduk")->result().value(0, "Kode Produk"), QVariant("S5"));
         QCOMPARE(child<ListGrid>(tab, "gridcanvaser")->result().rowCount(), 2);
+        const ResultSet &balances = child<ListGrid>(tab, "gridsaldoharian")->result();
+        QCOMPARE(balances.columns(), (QStringList{"Tanggal", "Modem", "Waktu", "Saldo", "Pesan"}));
+        QCOMPARE(balances.rowCount(), 3);
+        QCOMPARE(balances.rows().at(0).mid(1, 3), (QVariantList{"/dev/ttyUSB1", "09:00:00", QVariant()}));
+        QCOMPARE(balances.rows().at(1),
+            (QVariantList{today.toString("dd/MM/yyyy"), "0812001", "17:00:00", 450000.0, "Saldo Rp 450.000"}));
+        QCOMPARE(balances.rows().at(2).mid(0, 4),
+            (QVariantList{today.addDays(-2).toString("dd/MM/yyyy"), "0812001", "10:00:00", 1000000.0}));
 
         // The chart: oldest day first, sales as bars, deposits as a line.
         QChart *chart = child<QChartView>(tab, "chartharian")->chart();
@@ -87,8 +102,8 @@ private slots:
         QStringList titles;
         for (QLabel *label : preview->findChildren<QLabel *>("pageTableTitle"))
             titles << label->text();
-        QCOMPARE(titles, (QStringList{"Produk", "Canvaser"}));
-        QCOMPARE(preview->findChildren<QTableView *>().size(), 3);
+        QCOMPARE(titles, (QStringList{"Produk", "Canvaser", "Saldo Chip"}));
+        QCOMPARE(preview->findChildren<QTableView *>().size(), 4);
         QFile page(preview->path());
         QVERIFY(page.open(QIODevice::ReadOnly));
         const QByteArray written = page.readAll();

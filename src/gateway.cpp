@@ -89,7 +89,7 @@ int main(int argc, char *argv[])
         try {
             config = getportcom(connection);
             const ShopSettings shop = loadShopSettings(connection);
-            pins = {shop.pin, shop.pinagen};
+            pins = shop.pins();
         } catch (const DbError &error) {
             return fail(QStringLiteral("database: ") + error.text());
         }

@@ -217,7 +217,8 @@ void TMyThread::askBalanceIfDue(DispatchStore &store)
         QDateTime::currentDateTime(), m_workstationId, port, m_chip, answer, balanceAmount(answer)};
     // Shown before it is stored: a database that went away does not hide a low balance.
     const double threshold = m_shop.balanceThreshold();
-    emit chipBalanceRead(chipBalanceNote(balance, threshold), isLowBalance(balance, threshold));
+    emit chipBalanceRead(
+        maskPinsInText(chipBalanceNote(balance, threshold), m_shop.pins()), isLowBalance(balance, threshold));
     Connection *connection = m_connection;
     keep(store,
         {[=](DispatchStore &) { storeChipBalance(*connection, balance); },
@@ -345,7 +346,7 @@ void TMyThread::storeKeptAtEnd(Connection &connection, DispatchStore &store)
         for (const UnstoredWrite &w : std::as_const(m_unstored)) {
             appendTextLine(QDir(dataFolder()).filePath(QStringLiteral("debugall.txt")),
                 QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(" Tidak tersimpan: ")
-                    + oneLine(maskPinsInText(w.description, {m_shop.pin, m_shop.pinagen})));
+                    + oneLine(maskPinsInText(w.description, m_shop.pins())));
         }
         m_unstored.clear();
     }

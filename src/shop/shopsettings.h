@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace kalawa {
 
@@ -40,6 +41,8 @@ struct ShopSettings
     int pageLines() const { return jumbaris.toInt(); }
     int balanceInterval() const { return intervalsaldo.toInt(); }
     double balanceThreshold() const { return batassaldo.toDouble(); }
+    // The transaction PINs, masked wherever a command is shown.
+    QStringList pins() const { return {pin, pinagen}; }
 
     bool operator==(const ShopSettings &) const = default;
 };

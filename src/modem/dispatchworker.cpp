@@ -213,12 +213,12 @@ void TMyThread::askBalanceIfDue(DispatchStore &store)
     }
     if (answer.isEmpty())
         return;
-    const ChipBalance balance{
-        QDateTime::currentDateTime(), m_workstationId, port, m_chip, answer, balanceAmount(answer)};
+    // Kept and shown to whoever reads balances: an answer that echoes the keyword keeps no PIN.
+    const ChipBalance balance{QDateTime::currentDateTime(), m_workstationId, port, m_chip,
+        maskPinsInText(answer, m_shop.pins()), balanceAmount(answer)};
     // Shown before it is stored: a database that went away does not hide a low balance.
     const double threshold = m_shop.balanceThreshold();
-    emit chipBalanceRead(
-        maskPinsInText(chipBalanceNote(balance, threshold), m_shop.pins()), isLowBalance(balance, threshold));
+    emit chipBalanceRead(chipBalanceNote(balance, threshold), isLowBalance(balance, threshold));
     Connection *connection = m_connection;
     keep(store,
         {[=](DispatchStore &) { storeChipBalance(*connection, balance); },

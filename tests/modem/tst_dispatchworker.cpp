@@ -414,15 +414,19 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QStringList>("simulator");
         QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("kept");
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("chip");
         QTest::addColumn<QString>("note");
         QTest::addColumn<bool>("low");
-        QTest::newRow("USSD below the threshold") << "*776#" << QStringList{"--number", "+6281200000001"}
-                                                  << "Sisa saldo Anda Rp 450.000" << 450000.0 << "081200000001"
-                                                  << "Saldo chip 081200000001 tinggal Rp 450.000" << true;
+        QTest::newRow("USSD below the threshold")
+            << "*776#" << QStringList{"--number", "+6281200000001"} << "Sisa saldo Anda Rp 450.000"
+            << "Sisa saldo Anda Rp 450.000" << 450000.0 << "081200000001"
+            << "Saldo chip 081200000001 tinggal Rp 450.000" << true;
+        // An answer that echoes the keyword keeps no PIN.
         QTest::newRow("SMS keyword, a SIM without its number")
-            << "SAL" << QStringList{} << "Saldo MKIOS Anda 1.250.000" << 1250000.0 << ""
+            << "SAL" << QStringList{} << "SAL.1234: Saldo MKIOS Anda 1.250.000"
+            << "SAL.****: Saldo MKIOS Anda 1.250.000" << 1250000.0 << ""
             << "Saldo chip 3: Rp 1.250.000" << false;
     }
     void theChipsBalanceByUssdOrSms()
@@ -430,6 +434,7 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QStringList, simulator);
         QFETCH(QString, answer);
+        QFETCH(QString, kept);
         QFETCH(double, amount);
         QFETCH(QString, chip);
         QFETCH(QString, note);
@@ -450,7 +455,7 @@ private slots:
 
         QCOMPARE(notes, (QList<QVariantList>{{note, low}}));
         QCOMPARE(c.select("SELECT pcmodem, portmodem, nomorchip, isipesan, saldo FROM saldochip").rows(),
-            (QList<QVariantList>{{kHere, "3", chip, answer, amount}}));
+            (QList<QVariantList>{{kHere, "3", chip, kept, amount}}));
         if (code.startsWith('*')) {
             QCOMPARE(rig.sim.log("ussd").value(0).value("code").toString(), code);
             QCOMPARE(rig.sim.log("sms").size(), 0);

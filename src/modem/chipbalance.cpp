@@ -12,8 +12,8 @@ namespace kalawa {
 
 namespace {
 
-// A number as written in Indonesia: dots between thousands (or a plain run of
-// digits), then maybe a comma and the hundredths.
+// A number as written in Indonesia: dots between thousands (commas taken too),
+// or a plain run of digits; then maybe a comma and the hundredths.
 const QString kAmount = QStringLiteral("(\\d{1,3}(?:[.,]\\d{3})+|\\d+)(?:,(\\d{1,2}))?(?!\\d)");
 
 double amountOf(const QRegularExpressionMatch &match)
@@ -32,6 +32,27 @@ QString chipLabel(const QString &chip, const QString &port)
 QString rupiah(double amount)
 {
     return QStringLiteral("Rp ") + formatNumber(displayText(amount));
+}
+
+// The rows of saldochip named by the inner selection of their ids.
+QList<ChipBalance> chipBalances(Connection &connection, const QString &latestIds, const QString &order)
+{
+    const ResultSet rows = connection.select(
+        "SELECT s.tanggal,s.waktu,s.pcmodem,s.portmodem,s.nomorchip,s.isipesan,s.saldo FROM saldochip s JOIN ("
+            + latestIds + ") m ON m.idsaldo=s.idsaldo ORDER BY " + order,
+        Retry::Yes);
+    QList<ChipBalance> balances;
+    for (const QVariantList &row : rows.rows()) {
+        balances.append({QDateTime(row.at(0).toDate(), QTime::fromString(row.at(1).toString(), u"hh:mm:ss")),
+            row.at(2).toString(), row.at(3).toString(), row.at(4).toString(), row.at(5).toString(),
+            row.at(6).isNull() ? std::nullopt : std::optional<double>(row.at(6).toDouble())});
+    }
+    return balances;
+}
+
+QVariant amountCell(const ChipBalance &balance)
+{
+    return balance.amount ? QVariant(*balance.amount) : QVariant();
 }
 
 } // namespace
@@ -107,31 +128,6 @@ void storeChipBalance(Connection &connection, const ChipBalance &balance)
         + sql::text(balance.port) + "," + sql::text(balance.chip) + "," + sql::text(balance.text) + ","
         + (balance.amount ? sql::number(*balance.amount) : QStringLiteral("NULL")) + ")");
 }
-
-namespace {
-
-// The rows of saldochip named by the inner selection of their ids.
-QList<ChipBalance> chipBalances(Connection &connection, const QString &latestIds, const QString &order)
-{
-    const ResultSet rows = connection.select(
-        "SELECT s.tanggal,s.waktu,s.pcmodem,s.portmodem,s.nomorchip,s.isipesan,s.saldo FROM saldochip s JOIN ("
-            + latestIds + ") m ON m.idsaldo=s.idsaldo ORDER BY " + order,
-        Retry::Yes);
-    QList<ChipBalance> balances;
-    for (const QVariantList &row : rows.rows()) {
-        balances.append({QDateTime(row.at(0).toDate(), QTime::fromString(row.at(1).toString(), u"hh:mm:ss")),
-            row.at(2).toString(), row.at(3).toString(), row.at(4).toString(), row.at(5).toString(),
-            row.at(6).isNull() ? std::nullopt : std::optional<double>(row.at(6).toDouble())});
-    }
-    return balances;
-}
-
-QVariant amountCell(const ChipBalance &balance)
-{
-    return balance.amount ? QVariant(*balance.amount) : QVariant();
-}
-
-} // namespace
 
 ResultSet latestChipBalances(Connection &connection, double threshold)
 {

@@ -92,7 +92,7 @@ int main(int argc, char *argv[])
         try {
             config = getportcom(connection);
             const ShopSettings shop = loadShopSettings(connection);
-            pins = {shop.pin, shop.pinagen};
+            pins = shop.pins();
         } catch (const DbError &error) {
             return fail(QStringLiteral("database: ") + error.text());
         }
@@ -118,8 +118,11 @@ int main(int argc, char *argv[])
         say(QStringLiteral("KIRIM %1 %2 %3")
                 .arg(to, maskPins(command, pins), ok ? QStringLiteral("OK") : QStringLiteral("GAGAL")));
     });
-    QObject::connect(&worker, &TMyThread::replyReceived,
-        [](const QString &sender, const QString &text) { say(QStringLiteral("TERIMA %1 %2").arg(sender, text)); });
+    // A service that echoes the command shows the PIN in its reply.
+    QObject::connect(&worker, &TMyThread::replyReceived, [&pins](const QString &sender, const QString &text) {
+        say(QStringLiteral("TERIMA %1 %2").arg(sender, maskPinsInText(text, pins)));
+    });
+    QObject::connect(&worker, &TMyThread::chipBalanceRead, [](const QString &note, bool) { say(note); });
     QObject::connect(&worker, &TMyThread::databaseUnreachable,
         [](const QString &text) { say(QStringLiteral("DATABASE TIDAK TERHUBUNG ") + text); });
     QObject::connect(&worker, &TMyThread::databaseReachable, [] { say(QStringLiteral("DATABASE TERHUBUNG")); });

@@ -5,11 +5,12 @@ For Kalawa's tests and for the demo: point the program's "Com" field at the
 device path printed on the READY line (or at the --link path).
 
   /usr/bin/python3 tools/gsm_modem_sim.py [--log FILE] [--control FIFO] [--link PATH]
-                                          [--autoreply TEXT] [--reply-delay SECONDS]
+                                          [--autoreply TEXT] [--reply-delay SECONDS] [--number NUMBER]
 
 It understands the start sequence (AT+STSF, AT+CMGF, AT+CNMI, AT+CUSD=1, ATE0),
 AT+CMGS in PDU mode ("> " prompt, PDU, Ctrl-Z) and in text mode, AT+CMGL=4,
-AT+CMGD, AT+CUSD=1,"code"; and AT+STGI; anything else gets ERROR. Its PDUs
+AT+CMGD, AT+CUSD=1,"code"; AT+STGI and AT+CNUM (the SIM's own number, given
+with --number; without it the SIM holds none); anything else gets ERROR. Its PDUs
 are encoded and decoded by gsmcodec (python-gammu), never by Kalawa's codec.
 
 The log (--log) holds one JSON object per line: every command received ("rx"),
@@ -25,6 +26,7 @@ Control lines written into the FIFO (--control) change its behaviour at once:
   refuse-command COUNT ANSWER   the next COUNT AT+CMGS commands get ANSWER instead of the prompt
   stin TEXT                a line TEXT (e.g. +STIN: 25) in the next AT+CMGL answer
   ussd TEXT                the text of the +CUSD answers from now on
+  number NUMBER            the SIM's own number for AT+CNUM from now on ("none": no number)
   store JSON               store received messages now
   reply JSON               after the next message sent, store these (the credit service)
   autoreply JSON|off       the same after every message sent
@@ -53,7 +55,7 @@ ESC = b"\x1b"
 
 
 class Modem:
-    def __init__(self, master, log, autoreply):
+    def __init__(self, master, log, autoreply, number=None):
         self.master = master
         self.log_file = log
         self.echo = True
@@ -66,6 +68,7 @@ class Modem:
         self.command_refusals = []   # answers for the next AT+CMGS commands
         self.stin_lines = []
         self.ussd_text = "Sisa pulsa Anda Rp 10.000. Berlaku s/d 31-12-2030"
+        self.number = number
         self.pending_replies = []
         self.autoreply = autoreply
         self.messages = {}           # index -> [stat, pdu]
@@ -168,6 +171,9 @@ class Modem:
             self.delete(line[len("AT+CMGD="):])
         elif upper.startswith('AT+CUSD=1,"') and line.endswith('";'):
             self.ussd(line[len('AT+CUSD=1,"'):-2])
+        elif upper == "AT+CNUM":
+            own = b'\r\n+CNUM: "","%s",145\r\n' % self.number.encode("latin-1") if self.number else b""
+            self.send(own + b"\r\nOK\r\n")
         elif upper.startswith("AT+STGI="):
             self.log("stgi", argument=line[len("AT+STGI="):])
             self.send(b'\r\n+STGI: 0,"Menu"\r\n\r\nOK\r\n')
@@ -283,6 +289,8 @@ class Modem:
             self.stin_lines.append(rest)
         elif word == "ussd":
             self.ussd_text = rest
+        elif word == "number":
+            self.number = None if rest.strip() == "none" else rest.strip()
         elif word == "store":
             self.store(json.loads(rest))
         elif word == "reply":
@@ -316,6 +324,7 @@ def main():
     parser.add_argument("--autoreply", help="text of the reply SMS to every message sent")
     parser.add_argument("--reply-sender", default="+6281100000", help="sender of the automatic reply")
     parser.add_argument("--reply-delay", type=float, default=3.0, help="seconds before the automatic reply")
+    parser.add_argument("--number", help="the SIM's own number, e.g. +6281200000001 (AT+CNUM)")
     args = parser.parse_args()
 
     log = open(args.log, "a", encoding="utf-8") if args.log else None
@@ -323,7 +332,7 @@ def main():
     if args.autoreply:
         autoreply = {"sender": args.reply_sender, "text": args.autoreply, "delay": args.reply_delay}
     master, _slave, path = open_pty(args.link)
-    modem = Modem(master, log, autoreply)
+    modem = Modem(master, log, autoreply, args.number)
 
     control = None
     if args.control:

@@ -398,6 +398,8 @@ void grantRoles(Connection &connection, const QString &database, const QStringLi
     }
     grant(connection, QStringLiteral("UPDATE (`flag`,`respond`)"), QStringLiteral("rs"), gateway);
     grant(connection, QStringLiteral("INSERT"), QStringLiteral("logtrxsms"), gateway);
+    if (tables.contains(QStringLiteral("saldochip")))
+        grant(connection, QStringLiteral("INSERT"), QStringLiteral("saldochip"), gateway);
     for (const char *procedure : {"kalawa_simpan_staf", "kalawa_hapus_staf"})
         connection.exec("GRANT EXECUTE ON PROCEDURE " + quoted(QLatin1String(procedure)) + " TO " + staff);
     grant(connection, QStringLiteral("SELECT"), QStringLiteral("riwayat_staf"), staff);

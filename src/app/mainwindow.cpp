@@ -61,7 +61,7 @@ const PageInfo kPages[Tfrutama::PageCount] = {
     {"LaporanHarian", "Laporan Harian"},
 };
 
-const int kPanelWidths[Tfrutama::PanelCount] = {100, 180, 250, 250, 400, 100};
+const int kPanelWidths[Tfrutama::PanelCount] = {100, 180, 250, 250, 400, 100, 250};
 const QString kVendorText = QStringLiteral("Kalawa - MKIOS");
 
 QString clockText(const QDateTime &now)
@@ -123,6 +123,15 @@ Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
         [this](const QString &text) { setStatusText(PanelCommand, text); });
     connect(m_modemController, &ModemController::modemText, this,
         [this](const QString &text) { setStatusText(PanelModem, text); });
+    connect(m_modemController, &ModemController::chipBalanceText, this, [this](const QString &note, bool low) {
+        setStatusText(PanelBalance, note);
+        m_panels[PanelBalance]->setStyleSheet(low ? QStringLiteral("color: red;") : QString());
+        try {
+            m_settingTab->showChipBalances();
+        } catch (const DbError &) {
+            // The tab keeps what it showed; the status bar has the new balance.
+        }
+    });
     connect(m_modemController, &ModemController::workerStopped, this, [this] {
         if (m_closeWhenModemStops)
             close();

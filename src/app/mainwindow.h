@@ -44,8 +44,18 @@ public:
         PageLaporanHarian,
         PageCount
     };
-    // The list's totals and the modem's exchange each have a place of their own.
-    enum StatusPanel { PanelLogin, PanelClock, PanelTotals, PanelCommand, PanelModem, PanelVendor, PanelCount };
+    // The list's totals and the modem's exchange each have a place of their own;
+    // PanelBalance: the chip's balance of the modem this workstation runs.
+    enum StatusPanel {
+        PanelLogin,
+        PanelClock,
+        PanelTotals,
+        PanelCommand,
+        PanelModem,
+        PanelVendor,
+        PanelBalance,
+        PanelCount
+    };
 
     // appFolder is the program's own folder in a real run; init.ini is beside
     // it unless the program is installed (connectionFileLocation).

@@ -176,13 +176,10 @@ bool saveTextFile(const QString &fileName, const QString &text)
 
 bool appendTextLine(const QString &fileName, const QString &text)
 {
+    // The first line ends like every other, or the next entry would be glued to it.
     QFile file(fileName);
-    if (!file.exists()) {
-        writeTextFile(fileName, text);
-        return false;
-    }
-    if (!file.open(QIODevice::Append)) {
-        writeTextFile(fileName, text);
+    if (!file.exists() || !file.open(QIODevice::Append)) {
+        writeTextFile(fileName, text + kCrLf);
         return false;
     }
     const QByteArray bytes = (text + kCrLf).toLatin1();

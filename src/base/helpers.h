@@ -51,7 +51,7 @@ bool saveTextFile(const QString &fileName, const QString &text);
 // Exactly the text; false on any error.
 bool writeTextFile(const QString &fileName, const QString &text);
 // Appends the text and CR LF. A file that does not exist yet is created
-// holding the text alone, and the result is then false.
+// holding that line, and the result is then false.
 bool appendTextLine(const QString &fileName, const QString &text);
 
 } // namespace kalawa

@@ -106,6 +106,9 @@ QList<Step> upgradeSteps()
         column("transferdeposit", "carabayar", "CHAR(20) NOT NULL DEFAULT \"\" AFTER flag"),
         column("depositagen", "carabayar", "CHAR(20) NOT NULL DEFAULT \"\" AFTER flag"),
         column("penjualan", "idcanvaser", "CHAR(20) NOT NULL DEFAULT \"\" AFTER totalharga"),
+        column("setting", "kodesaldo", "VARCHAR(50) NOT NULL DEFAULT \"\" AFTER pcmodem"),
+        column("setting", "intervalsaldo", "INT NOT NULL DEFAULT 60 AFTER kodesaldo"),
+        column("setting", "batassaldo", "DOUBLE NOT NULL DEFAULT 0 AFTER intervalsaldo"),
     };
 }
 
@@ -167,6 +170,18 @@ void createDaySummary(Connection &connection)
         "`sukses` bigint NOT NULL DEFAULT 0, `gagal` bigint NOT NULL DEFAULT 0, "
         "`versipola` int unsigned NOT NULL DEFAULT 0, PRIMARY KEY (`tanggal`, `jenis`, `kode`)) "
         "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"));
+}
+
+// Each answer of a chip's operator to a balance check, per modem (the
+// workstation and port of its gateway); the last one stored for a modem is its balance.
+void createChipBalance(Connection &connection)
+{
+    connection.exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS `saldochip` (`idsaldo` int unsigned NOT NULL AUTO_INCREMENT, "
+        "`tanggal` date NOT NULL, `waktu` time NOT NULL, `pcmodem` varchar(20) NOT NULL DEFAULT '', "
+        "`portmodem` varchar(200) NOT NULL DEFAULT '', `nomorchip` varchar(20) NOT NULL DEFAULT '', "
+        "`isipesan` text NOT NULL, `saldo` double DEFAULT NULL, PRIMARY KEY (`idsaldo`), "
+        "KEY `modem` (`pcmodem`, `portmodem`), KEY `tanggal` (`tanggal`)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"));
 }
 
 // An old database's tables get what a new installation has: InnoDB (a cluster
@@ -369,6 +384,7 @@ void upgradeAtLogin(Connection &connection)
     addOutletEndIndex(connection);
     createNotaGuard(connection);
     createDaySummary(connection);
+    createChipBalance(connection);
     if (!connection.probe(columnProbe("urutan", "polabalasan")))
         createReplyPatterns(connection);
 }
@@ -456,6 +472,7 @@ void installSchema(Connection &connection, bool demo)
     runScript(connection, resourceText(QStringLiteral(":/sql/schema.sql")));
     createNotaGuard(connection);
     createDaySummary(connection);
+    createChipBalance(connection);
     createReplyPatterns(connection);
     if (demo)
         runScript(connection, resourceText(QStringLiteral(":/sql/demo.sql")));

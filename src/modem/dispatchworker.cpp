@@ -3,13 +3,13 @@
 #include "base/helpers.h"
 #include "base/workstation.h"
 #include "db/dberror.h"
+#include "modem/chipbalance.h"
 #include "modem/commandlog.h"
 #include "modem/modemport.h"
 #include "modem/sending.h"
 #include "modem/smspdu.h"
 #include "modem/workercontrol.h"
 #include "shop/commands.h"
-#include "shop/shopsettings.h"
 
 #include <QDir>
 
@@ -50,29 +50,33 @@ void TMyThread::run()
     connection.setSettings(m_database);
     connection.setReconnectPause(std::chrono::milliseconds(0));
     connection.open();
+    m_connection = &connection;
     DispatchStore store(connection, m_workstationId);
     m_centersRead = false;
 
     sendStartSequence(m_modem);
+    m_chip = chipNumber(subscriberNumbers(m_modem));
 
     std::chrono::milliseconds retryPause = m_timing.retryPause;
     while (!m_control.stopRequested()) {
         try {
             // What an outage kept back goes first, in the order it happened.
             storeKept(store);
+            m_shop = loadShopSettings(connection);
             if (!m_centersRead) {
                 // Read once: a changed number takes effect at the next start.
-                const ShopSettings shop = loadShopSettings(connection);
-                m_smsCenter = shop.smscenter;
-                m_agentSmsCenter = shop.smscenteragen;
-                m_pin = shop.pin;
-                m_agentPin = shop.pinagen;
+                m_smsCenter = m_shop.smscenter;
+                m_agentSmsCenter = m_shop.smscenteragen;
                 m_centersRead = true;
             }
-            runCycle(store);
+            const bool busy = runCycle(store);
             m_lastCycleSucceeded = true;
             retryPause = m_timing.retryPause;
             noteDatabaseBack();
+            // Commands still waiting go out at once: other gateways on the same
+            // queue keep going too, each claiming its own.
+            if (!busy && !m_singleCycle)
+                m_control.pauseUnlessStopped(m_timing.idlePause);
         } catch (const DbError &error) {
             m_lastCycleSucceeded = false;
             m_databaseDown = true;
@@ -86,10 +90,12 @@ void TMyThread::run()
             break;
     }
     storeKeptAtEnd(connection, store);
+    m_connection = nullptr;
 }
 
-void TMyThread::runCycle(DispatchStore &store)
+bool TMyThread::runCycle(DispatchStore &store)
 {
+    askBalanceIfDue(store);
     const struct
     {
         CommandQueue queue;
@@ -99,14 +105,15 @@ void TMyThread::runCycle(DispatchStore &store)
         {CommandQueue::CanvaserDeposit, m_smsCenter},
         {CommandQueue::AgentDeposit, m_agentSmsCenter},
     };
+    bool busy = false;
     for (const auto &q : queues) {
-        sendQueue(store, q.queue, q.destination);
-        if (m_control.pauseUnlessStopped(m_timing.queuePause))
-            return;
+        busy = sendQueue(store, q.queue, q.destination) || busy;
+        if (m_control.stopRequested())
+            return busy;
     }
-    sendOutlets(store);
-    if (m_control.pauseUnlessStopped(m_timing.outletPause))
-        return;
+    busy = sendOutlets(store) || busy;
+    if (m_control.stopRequested())
+        return busy;
 
     const QString dial = m_control.takeDial();
     if (!dial.isEmpty()) {
@@ -123,14 +130,16 @@ void TMyThread::runCycle(DispatchStore &store)
         sendCommand(m_smsCenter, m_control.fields().smsText.trimmed());
 
     listAndHandle(store, nullptr);
+    return busy;
 }
 
-void TMyThread::sendQueue(DispatchStore &store, CommandQueue queue, const QString &destination)
+bool TMyThread::sendQueue(DispatchStore &store, CommandQueue queue, const QString &destination)
 {
     const QDate today = QDate::currentDate();
-    for (const QueuedCommand &pending : store.pendingCommands(queue, today)) {
+    const QList<QueuedCommand> commands = store.pendingCommands(queue, today);
+    for (const QueuedCommand &pending : commands) {
         if (m_control.stopRequested())
-            return;
+            break;
         // In flight before it goes out, and only when this worker took it:
         // whatever happens next, and whoever else runs, it is sent once.
         if (!store.claim(queue, pending, today))
@@ -139,7 +148,7 @@ void TMyThread::sendQueue(DispatchStore &store, CommandQueue queue, const QStrin
         listAndHandle(store, nullptr);
         // Stored commands carry a placeholder for the PIN, which only this account reads.
         const bool sent = sendCommand(
-            destination, withPin(pending.command, queue == CommandQueue::AgentDeposit ? m_agentPin : m_pin));
+            destination, withPin(pending.command, queue == CommandQueue::AgentDeposit ? m_shop.pinagen : m_shop.pin));
         const QString reply = awaitReply(store);
         keep(store,
             {[=](DispatchStore &s) { s.storeResult(queue, pending.nota, today, sent, reply); },
@@ -147,14 +156,19 @@ void TMyThread::sendQueue(DispatchStore &store, CommandQueue queue, const QStrin
                     .arg(DispatchStore::tableName(queue), pending.nota,
                         sent ? QStringLiteral("1") : QStringLiteral("-1"), reply),
                 QString()});
+        if (sent)
+            ++m_sendsSinceBalanceCheck;
+        askBalanceIfDue(store);
     }
+    return !commands.isEmpty();
 }
 
-void TMyThread::sendOutlets(DispatchStore &store)
+bool TMyThread::sendOutlets(DispatchStore &store)
 {
-    for (const QueuedOutlet &outlet : store.pendingOutlets(QDate::currentDate())) {
+    const QList<QueuedOutlet> outlets = store.pendingOutlets(QDate::currentDate());
+    for (const QueuedOutlet &outlet : outlets) {
         if (m_control.stopRequested())
-            return;
+            break;
         // Built before the row is claimed: a failure here leaves the outlet pending, not in flight.
         const QString create = outlet.flag == 0 ? store.createOutletCommand(outlet) : QString();
         if (!store.claimOutlet(outlet))
@@ -172,6 +186,45 @@ void TMyThread::sendOutlets(DispatchStore &store)
             {[=](DispatchStore &s) { s.storeOutletResult(msisdn, reply); },
                 QStringLiteral("rs msisdn %1 flag 1 respond %2").arg(msisdn, reply.value_or(QString())), QString()});
     }
+    return !outlets.isEmpty();
+}
+
+void TMyThread::askBalanceIfDue(DispatchStore &store)
+{
+    const QString code = m_shop.kodesaldo;
+    if (code.isEmpty())
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    const int interval = m_shop.balanceInterval();
+    const bool scheduled
+        = !m_lastBalanceCheck || (interval > 0 && now - *m_lastBalanceCheck >= std::chrono::minutes(interval));
+    if (!scheduled && m_sendsSinceBalanceCheck < kSendsPerBalanceCheck)
+        return;
+    m_lastBalanceCheck = now;
+    m_sendsSinceBalanceCheck = 0;
+
+    const QString port = m_control.fields().port;
+    QString answer;
+    if (isUssdBalanceCode(code)) {
+        answer = ussdAnswerText(sendUssd(m_modem, code, port));
+    } else {
+        // The operator answers by SMS, like a command: the keyword with the PIN.
+        listAndHandle(store, nullptr);
+        sendCommand(m_smsCenter, balanceCommand(code, m_shop.pin));
+        answer = awaitReply(store);
+    }
+    if (answer.isEmpty())
+        return;
+    // Kept and shown to whoever reads balances: an answer that echoes the keyword keeps no PIN.
+    const ChipBalance balance{QDateTime::currentDateTime(), m_workstationId, port, m_chip,
+        maskPinsInText(answer, m_shop.pins()), balanceAmount(answer)};
+    // Shown before it is stored: a database that went away does not hide a low balance.
+    const double threshold = m_shop.balanceThreshold();
+    emit chipBalanceRead(chipBalanceNote(balance, threshold), isLowBalance(balance, threshold));
+    Connection *connection = m_connection;
+    keep(store,
+        {[=](DispatchStore &) { storeChipBalance(*connection, balance); },
+            QStringLiteral("saldochip %1: %2").arg(balance.port, balance.text), QString()});
 }
 
 bool TMyThread::sendCommand(const QString &destination, const QString &command)
@@ -295,7 +348,7 @@ void TMyThread::storeKeptAtEnd(Connection &connection, DispatchStore &store)
         for (const UnstoredWrite &w : std::as_const(m_unstored)) {
             appendTextLine(QDir(dataFolder()).filePath(QStringLiteral("debugall.txt")),
                 QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(" Tidak tersimpan: ")
-                    + oneLine(w.description));
+                    + oneLine(maskPinsInText(w.description, m_shop.pins())));
         }
         m_unstored.clear();
     }

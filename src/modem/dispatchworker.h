@@ -2,12 +2,14 @@
 
 #include "db/connection.h"
 #include "modem/dispatchstore.h"
+#include "shop/shopsettings.h"
 
 #include <QDateTime>
 #include <QThread>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace kalawa {
 
@@ -32,8 +34,10 @@ public:
     struct Timing
     {
         std::chrono::milliseconds replyWait{60000};
-        std::chrono::milliseconds queuePause{1000};
-        std::chrono::milliseconds outletPause{2000};
+        // After a cycle that found nothing to send (the pauses the old cycle took
+        // after each of its three queues and the outlets). While commands wait,
+        // cycles follow each other without one.
+        std::chrono::milliseconds idlePause{5000};
         // Between two listings of one reply wait, so the modem is not flooded.
         std::chrono::milliseconds listingPause{200};
         // First pause after a database failure; it doubles up to the maximum.
@@ -55,6 +59,9 @@ public:
 signals:
     void commandSent(const QString &destination, const QString &command, bool accepted);
     void replyReceived(const QString &sender, const QString &text);
+    // The chip's balance as its operator answered a check (chipBalanceNote);
+    // low below the Setting tab's threshold.
+    void chipBalanceRead(const QString &note, bool low);
     void databaseUnreachable(const QString &error);
     void databaseReachable();
     // A reply wait in progress, each whole second (so a stop request can say
@@ -75,9 +82,12 @@ private:
         QString messageIndex; // a logged message leaves the modem only once its row is stored
     };
 
-    void runCycle(DispatchStore &store);
-    void sendQueue(DispatchStore &store, CommandQueue queue, const QString &destination);
-    void sendOutlets(DispatchStore &store);
+    // Each returns whether it found anything to send.
+    bool runCycle(DispatchStore &store);
+    bool sendQueue(DispatchStore &store, CommandQueue queue, const QString &destination);
+    bool sendOutlets(DispatchStore &store);
+    // On the Setting tab's schedule, and after every kSendsPerBalanceCheck sends.
+    void askBalanceIfDue(DispatchStore &store);
     bool sendCommand(const QString &destination, const QString &command);
     QString awaitReply(DispatchStore &store);
     void listAndHandle(DispatchStore &store, QString *reply);
@@ -98,11 +108,14 @@ private:
     Timing m_timing;
     bool m_singleCycle = false;
     bool m_lastCycleSucceeded = true;
+    Connection *m_connection = nullptr; // the worker's own, while it runs
     QString m_smsCenter;
     QString m_agentSmsCenter;
-    QString m_pin; // the PINs, put into the commands as they go out
-    QString m_agentPin;
     bool m_centersRead = false;
+    ShopSettings m_shop; // as read at the start of the cycle
+    QString m_chip; // the chip's own number, when its SIM holds it
+    std::optional<std::chrono::steady_clock::time_point> m_lastBalanceCheck;
+    int m_sendsSinceBalanceCheck = 0;
     QList<UnstoredWrite> m_unstored;
     bool m_databaseDown = false;
 };

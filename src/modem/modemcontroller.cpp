@@ -65,6 +65,7 @@ void ModemController::run()
         m_databaseNote.clear();
         showModemText(QStringLiteral("Database terhubung kembali"));
     });
+    connect(m_worker.get(), &TMyThread::chipBalanceRead, this, &ModemController::chipBalanceText);
     connect(m_worker.get(), &TMyThread::waitingForReply, this, [this](int secondsLeft) {
         m_replySecondsLeft = secondsLeft;
         if (m_stopping)

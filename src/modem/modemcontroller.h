@@ -46,6 +46,8 @@ signals:
     void modemText(const QString &text);
     // The worker has ended.
     void workerStopped();
+    // The chip's balance as the worker read it; low below the threshold.
+    void chipBalanceText(const QString &note, bool low);
 
 private:
     void run();

@@ -161,6 +161,11 @@ void stkGetInfo(ModemPort &modem, const QByteArray &listing)
     modem.sendAT("AT+STGI=" + rest.mid(start, end - start) + "\r", 2, "+STIN:", kError);
 }
 
+QByteArray subscriberNumbers(ModemPort &modem)
+{
+    return modem.sendAT("AT+CNUM\r", 2, kOk, kError);
+}
+
 QByteArray listMessages(ModemPort &modem)
 {
     return modem.sendAT("AT+CMGL=4\r", 10, kOk, kError);

@@ -46,6 +46,9 @@ QString sendUssd(ModemPort &modem, const QString &code, const QString &port);
 // for that indication's information.
 void stkGetInfo(ModemPort &modem, const QByteArray &listing);
 
+// The numbers the SIM holds as its own (AT+CNUM); many SIMs hold none.
+QByteArray subscriberNumbers(ModemPort &modem);
+
 // Every message stored in the modem (PDU mode), and the deletion of one.
 QByteArray listMessages(ModemPort &modem);
 void deleteMessage(ModemPort &modem, const QString &index);

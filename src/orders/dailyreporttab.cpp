@@ -2,6 +2,7 @@
 
 #include "db/backgroundconnection.h"
 #include "db/dberror.h"
+#include "modem/chipbalance.h"
 #include "output/webonly.h"
 #include "shop/shopsettings.h"
 #include "widgets/listgrid.h"
@@ -54,6 +55,7 @@ DailyReportTab::DailyReportTab(Connection &connection, QWidget *parent)
     , m_days(grid("gridharian"))
     , m_products(grid("gridproduk"))
     , m_canvasers(grid("gridcanvaser"))
+    , m_chipBalances(grid("gridsaldoharian"))
     , m_chart(new QChartView)
 {
     m_chart->setObjectName(QStringLiteral("chartharian"));
@@ -81,9 +83,12 @@ DailyReportTab::DailyReportTab(Connection &connection, QWidget *parent)
     grids->addWidget(m_chart, 1, 0, 1, 2);
     grids->addWidget(m_products, 2, 0);
     grids->addWidget(m_canvasers, 2, 1);
+    grids->addWidget(new QLabel(QStringLiteral("Saldo Chip")), 3, 0, 1, 2);
+    grids->addWidget(m_chipBalances, 4, 0, 1, 2);
     grids->setRowStretch(0, 2);
     grids->setRowStretch(1, 2);
     grids->setRowStretch(2, 2);
+    grids->setRowStretch(4, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(grids, 1);
@@ -116,11 +121,14 @@ void DailyReportTab::btampilClick()
         m_days->showNote(QStringLiteral("Laporan dibatalkan"));
         return;
     }
-    m_background->run<DailyReport>([from = m_from->date(), to = m_to->date()](
-                                       Connection &connection) { return dailyReport(connection, from, to); },
-        [this](const DailyReport &report) { showReport(report); },
+    using Read = std::pair<DailyReport, ResultSet>;
+    m_background->run<Read>(
+        [from = m_from->date(), to = m_to->date()](Connection &connection) {
+            return Read{dailyReport(connection, from, to), dayChipBalances(connection, from, to)};
+        },
+        [this](const Read &read) { showReport(read.first, read.second); },
         [this](const std::exception_ptr &error) {
-            showReport({});
+            showReport({}, {});
             try {
                 std::rethrow_exception(error);
             } catch (const DbError &failure) {
@@ -143,12 +151,13 @@ void DailyReportTab::showBusy(bool busy)
         m_days->unsetCursor();
 }
 
-void DailyReportTab::showReport(const DailyReport &report)
+void DailyReportTab::showReport(const DailyReport &report, const ResultSet &chipBalances)
 {
     m_report = report;
     m_days->setResult(report.days);
     m_products->setResult(report.products);
     m_canvasers->setResult(report.canvasers);
+    m_chipBalances->setResult(chipBalances);
     drawChart(report.days);
 }
 
@@ -264,7 +273,8 @@ void DailyReportTab::blapexportClick()
         return;
     }
     ListExport page{QStringLiteral("Laporan Harian ") + shop, m_report.from, m_report.to, QString(), m_report.days,
-        {{QStringLiteral("Produk"), m_report.products}, {QStringLiteral("Canvaser"), m_report.canvasers}},
+        {{QStringLiteral("Produk"), m_report.products}, {QStringLiteral("Canvaser"), m_report.canvasers},
+            {QStringLiteral("Saldo Chip"), m_chipBalances->result()}},
         // The TOTAL row is no day.
         1, QStringLiteral("Laporan Harian")};
     exportcetak(this, page);

@@ -17,7 +17,8 @@ class Connection;
 class ListGrid;
 
 // "Laporan Harian": the sales, deposits and outcomes of a range of days per
-// day, per product and per canvaser, the days drawn as a chart.
+// day, per product and per canvaser, the days drawn as a chart; and each
+// day's last balance of every modem's chip.
 class DailyReportTab : public QWidget
 {
     Q_OBJECT
@@ -38,7 +39,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void showReport(const DailyReport &report);
+    void showReport(const DailyReport &report, const ResultSet &chipBalances);
     void showBusy(bool busy);
     // The days as bars (sales) and a line (deposits), or "Tidak ada data".
     void drawChart(const ResultSet &days);
@@ -55,6 +56,7 @@ private:
     ListGrid *m_days;
     ListGrid *m_products;
     ListGrid *m_canvasers;
+    ListGrid *m_chipBalances;
     QChartView *m_chart;
     DailyReport m_report;
     int m_labelStep = 1;

@@ -2,9 +2,11 @@
 
 #include "db/dberror.h"
 #include "master/paymentmethodswindow.h"
+#include "modem/chipbalance.h"
 #include "shop/replyoutcome.h"
 #include "shop/shopsettings.h"
 #include "widgets/inputfilters.h"
+#include "widgets/listgrid.h"
 #include "widgets/messages.h"
 
 #include <QCheckBox>
@@ -104,6 +106,7 @@ SettingTab::SettingTab(Connection &connection, QWidget *parent)
     : QWidget(parent)
     , m_connection(connection)
     , m_patterns(new QTableWidget(0, 3))
+    , m_balances(new ListGrid)
     , m_modemPlace(new QVBoxLayout)
 {
     auto *mkios = new QFormLayout;
@@ -181,6 +184,20 @@ SettingTab::SettingTab(Connection &connection, QWidget *parent)
     auto *middle = new QVBoxLayout;
     middle->addWidget(group(QStringLiteral("Printer"), printer));
     middle->addWidget(patternGroup, 1);
+    auto *balance = new QFormLayout;
+    m_kodesaldo = field(balance, "ekodesaldo", QStringLiteral("Kode Cek Saldo"));
+    m_kodesaldo->setPlaceholderText(QStringLiteral("*776# atau kata kunci SMS"));
+    m_intervalsaldo = field(balance, "eintervalsaldo", QStringLiteral("Interval Cek Saldo (menit)"));
+    m_batassaldo = field(balance, "ebatassaldo", QStringLiteral("Batas Saldo"));
+    allowDigits(m_intervalsaldo, QString());
+    allowAmount(m_batassaldo);
+    m_balances->setObjectName(QStringLiteral("gridsaldochip"));
+    auto *refreshBalances = button("brefreshsaldo", QStringLiteral("Refresh"));
+    balance->addRow(m_balances);
+    balance->addRow(refreshBalances);
+    auto *balanceGroup = group(QStringLiteral("Saldo Chip"), balance);
+    balanceGroup->setObjectName(QStringLiteral("gsaldochip"));
+    m_modemPlace->addWidget(balanceGroup, 1);
     m_modemPlace->addStretch();
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
@@ -192,6 +209,7 @@ SettingTab::SettingTab(Connection &connection, QWidget *parent)
     connect(addPattern, &QPushButton::clicked, this, &SettingTab::btambahpolaClick);
     connect(removePattern, &QPushButton::clicked, this, &SettingTab::bhapuspolaClick);
     connect(savePatterns, &QPushButton::clicked, this, &SettingTab::bsimpanpolaClick);
+    connect(refreshBalances, &QPushButton::clicked, this, &SettingTab::brefreshsaldoClick);
 }
 
 void SettingTab::setModemGroup(QWidget *group, std::function<void()> load)
@@ -206,11 +224,13 @@ void SettingTab::loadSettings()
     const QList<std::pair<QLineEdit *, const char *>> texts{{m_formatorder, "formatorder"},
         {m_formatcreaters, "formatcreaters"}, {m_formatdep, "formatdep"}, {m_namasd, "namasd"},
         {m_smscenter, "smscenter"}, {m_pin, "pin"}, {m_formatdepagen, "formatdepagen"},
-        {m_smscenteragen, "smscenteragen"}, {m_pinagen, "pinagen"}, {m_namatoko, "namatoko"}};
+        {m_smscenteragen, "smscenteragen"}, {m_pinagen, "pinagen"}, {m_namatoko, "namatoko"},
+        {m_kodesaldo, "kodesaldo"}};
     for (const auto &[edit, column] : texts)
         limitToColumn(edit, m_connection, QStringLiteral("setting"), QLatin1String(column));
     setSettings(loadShopSettings(m_connection));
     showPatterns();
+    showChipBalances();
     if (m_loadModemGroup)
         m_loadModemGroup();
 }
@@ -234,6 +254,9 @@ ShopSettings SettingTab::settings() const
     s.jumlahprint = m_jumlahprint->text();
     s.jumbaris = m_jumbaris->text();
     s.islx = m_islx->isChecked();
+    s.kodesaldo = m_kodesaldo->text();
+    s.intervalsaldo = m_intervalsaldo->text();
+    s.batassaldo = m_batassaldo->text();
     return s;
 }
 
@@ -255,17 +278,41 @@ void SettingTab::setSettings(const ShopSettings &s)
     m_jumlahprint->setText(s.jumlahprint);
     m_jumbaris->setText(s.jumbaris);
     m_islx->setChecked(s.islx);
+    m_kodesaldo->setText(s.kodesaldo);
+    m_intervalsaldo->setText(s.intervalsaldo);
+    m_batassaldo->setText(s.batassaldo);
 }
 
 void SettingTab::JvXPButton4Click()
 {
+    const ShopSettings s = settings();
+    if (const QString refusal = balanceCodeRefusal(s.kodesaldo.trimmed()); !refusal.isEmpty()) {
+        Messages::error(this, refusal);
+        return;
+    }
     try {
-        saveShopSettings(m_connection, settings());
+        saveShopSettings(m_connection, s);
     } catch (const DbError &error) {
         Messages::databaseError(this, error);
         return;
     }
     Messages::information(this, QStringLiteral("Data Tersimpan"));
+    // The warnings follow the threshold just saved.
+    brefreshsaldoClick();
+}
+
+void SettingTab::showChipBalances()
+{
+    m_balances->setResult(latestChipBalances(m_connection, loadShopSettings(m_connection).balanceThreshold()));
+}
+
+void SettingTab::brefreshsaldoClick()
+{
+    try {
+        showChipBalances();
+    } catch (const DbError &error) {
+        Messages::databaseError(this, error);
+    }
 }
 
 void SettingTab::bcarabayarClick()

@@ -13,13 +13,16 @@ class QVBoxLayout;
 namespace kalawa {
 
 class Connection;
+class ListGrid;
 struct ShopSettings;
 
 // The "Setting" tab: command keywords, destination numbers and PINs, the
 // shop name and the receipt printer, saved with "Simpan"; "Cara Bayar" opens
 // the payment methods. The group "Pola Balasan" edits the patterns that tell
-// the outcome of a reply and saves them with "Simpan Pola". The modem group is a widget of its own, set into its
-// place with setModemGroup.
+// the outcome of a reply and saves them with "Simpan Pola". The group "Saldo
+// Chip" takes how the modems ask their chip's balance (saved with "Simpan")
+// and shows the latest balance of every modem. The modem group is a widget of
+// its own, set into its place with setModemGroup.
 class SettingTab : public QWidget
 {
     Q_OBJECT
@@ -32,6 +35,8 @@ public:
 
     // Fills the fields and the patterns from the database after the login; throws DbError.
     void loadSettings();
+    // The latest balance of every modem, read again; throws DbError.
+    void showChipBalances();
 
     ShopSettings settings() const;
     void setSettings(const ShopSettings &settings);
@@ -47,6 +52,7 @@ private:
     void btambahpolaClick();
     void bhapuspolaClick();
     void bsimpanpolaClick();
+    void brefreshsaldoClick();
 
     Connection &m_connection;
     QLineEdit *m_formatorder;
@@ -66,6 +72,10 @@ private:
     QPlainTextEdit *m_header;
     QPlainTextEdit *m_footer;
     QTableWidget *m_patterns;
+    QLineEdit *m_kodesaldo;
+    QLineEdit *m_intervalsaldo;
+    QLineEdit *m_batassaldo;
+    ListGrid *m_balances;
     QVBoxLayout *m_modemPlace;
     std::function<void()> m_loadModemGroup;
 };

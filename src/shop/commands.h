@@ -43,11 +43,19 @@ inline const QString kPinPlaceholder = QStringLiteral("****");
 // the PIN; any other command goes as stored.
 QString withPin(const QString &command, const QString &pin);
 
+// keyword.pin: asks the MKIOS service for the chip's balance, answered by SMS.
+QString balanceCommand(const QString &keyword, const QString &pin);
+
 // The command as a person may see it: its last field, where every command
 // carries the transaction PIN, becomes kPinPlaceholder when it equals one of the
 // PINs. Only that field: a quantity or amount equal to the PIN stays, so the
 // mask tells nothing about the PIN.
 QString maskPins(const QString &command, const QStringList &pins);
+
+// A text that may quote a command (a reply echoing it) as a person may see
+// it: wherever a PIN is the last field of a dotted command, it is starred.
+// A quantity or amount equal to the PIN, followed by a further field, stays.
+QString maskPinsInText(const QString &text, const QStringList &pins);
 
 // The rows with the command in the column masked with the PIN, for lists,
 // their exports and printouts; the stored command keeps the PIN for the worker.

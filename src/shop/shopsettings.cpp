@@ -3,6 +3,7 @@
 #include "db/columns.h"
 #include "db/connection.h"
 #include "db/dberror.h"
+#include "db/resultset.h"
 #include "db/sql.h"
 #include "shop/commands.h"
 
@@ -12,7 +13,8 @@ ShopSettings loadShopSettings(Connection &connection)
 {
     const ResultSet row = connection.select(
         QStringLiteral("SELECT formatorder,formatcreaters,formatdep,namasd,smscenter,'',formatdepagen,smscenteragen,"
-                       "'',namatoko,headernota,footernota,ukuranfont,jumlahprint,jumbaris,islx FROM setting LIMIT 1"),
+                       "'',namatoko,headernota,footernota,ukuranfont,jumlahprint,jumbaris,islx,kodesaldo,intervalsaldo,"
+                       "batassaldo FROM setting LIMIT 1"),
         Retry::Yes);
     ShopSettings s;
     if (row.isEmpty())
@@ -34,6 +36,9 @@ ShopSettings loadShopSettings(Connection &connection)
     s.jumlahprint = text(13);
     s.jumbaris = text(14);
     s.islx = row.value(0, 15).toInt() == 1;
+    s.kodesaldo = text(16);
+    s.intervalsaldo = text(17);
+    s.batassaldo = displayText(row.value(0, 18));
     // The PINs are the gateway's alone where staff log in with accounts of
     // their own: the others read the placeholder that commands carry.
     try {
@@ -80,6 +85,7 @@ void saveShopSettings(Connection &connection, const ShopSettings &s)
             {QStringLiteral("namatoko"), s.namatoko, QStringLiteral("Nama Toko")},
             {QStringLiteral("headernota"), s.headernota, QStringLiteral("Header Nota")},
             {QStringLiteral("footernota"), s.footernota, QStringLiteral("Footer Nota")},
+            {QStringLiteral("kodesaldo"), s.kodesaldo.trimmed(), QStringLiteral("Kode Cek Saldo")},
         });
     const QString statement = "UPDATE setting set formatorder=" + sql::text(s.formatorder)
         + ",formatcreaters=" + sql::text(s.formatcreaters) + ",formatdep=" + sql::text(s.formatdep) + ",headernota="
@@ -87,7 +93,12 @@ void saveShopSettings(Connection &connection, const ShopSettings &s)
         + ",namatoko=" + sql::text(s.namatoko) + ",smscenter=" + sql::text(s.smscenter) + pinUpdate("pin", s.pin)
         + ",ukuranfont=" + sql::wholeNumber(s.ukuranfont, QStringLiteral("Ukuran Font")) + ",jumlahprint="
         + sql::wholeNumber(s.jumlahprint, QStringLiteral("Jumlah Print Nota")) + ",islx=" + sql::integer(s.islx ? 1 : 0)
-        + ",jumbaris=" + sql::wholeNumber(s.jumbaris, QStringLiteral("Jumlah Baris"))
+        + ",jumbaris=" + sql::wholeNumber(s.jumbaris, QStringLiteral("Jumlah Baris")) + ",formatdepagen="
+        + sql::text(s.formatdepagen.trimmed()) + ",smscenteragen=" + sql::text(s.smscenteragen.trimmed())
+        + ",pinagen=" + sql::text(s.pinagen.trimmed()) + ",kodesaldo=" + sql::text(s.kodesaldo.trimmed())
+        + ",intervalsaldo=" + sql::wholeNumber(s.intervalsaldo, QStringLiteral("Interval Cek Saldo"))
+        + ",batassaldo=" + sql::wholeNumber(s.batassaldo, QStringLiteral("Batas Saldo"));
+    +",jumbaris=" + sql::wholeNumber(s.jumbaris, QStringLiteral("Jumlah Baris"))
         + ",formatdepagen=" + sql::text(s.formatdepagen.trimmed())
         + ",smscenteragen=" + sql::text(s.smscenteragen.trimmed()) + pinUpdate("pinagen", s.pinagen.trimmed());
     connection.exec(statement, Retry::Yes);

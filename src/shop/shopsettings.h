@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace kalawa {
 
@@ -27,11 +28,21 @@ struct ShopSettings
     QString jumlahprint;
     QString jumbaris;
     bool islx = false;
+    // The chip's balance: a USSD code or an SMS keyword (empty: never asked),
+    // the minutes between two checks (0: only after so many sends), and the
+    // amount below which the balance is a warning (0: never).
+    QString kodesaldo;
+    QString intervalsaldo;
+    QString batassaldo;
 
     // The receipt numbers, 0 where the text is not a whole number.
     int fontSize() const { return ukuranfont.toInt(); }
     int copies() const { return jumlahprint.toInt(); } // as stored: 2 prints twice, any other value once
     int pageLines() const { return jumbaris.toInt(); }
+    int balanceInterval() const { return intervalsaldo.toInt(); }
+    double balanceThreshold() const { return batassaldo.toDouble(); }
+    // The transaction PINs, masked wherever a command is shown.
+    QStringList pins() const { return {pin, pinagen}; }
 
     bool operator==(const ShopSettings &) const = default;
 };

@@ -54,7 +54,7 @@ private slots:
         auto *clock = main.findChild<QLabel *>("StatusPanel1");
         QVERIFY(clock->minimumWidth() > clock->fontMetrics().horizontalAdvance(clock->text()));
         widths.removeAt(Tfrutama::PanelClock);
-        QCOMPARE(widths, (QList<int>{100, 250, 250, 400, 100}));
+        QCOMPARE(widths, (QList<int>{100, 250, 250, 400, 100, 250}));
         QVERIFY(main.statusText(Tfrutama::PanelClock)
                     .startsWith("Tgl : " + QDate::currentDate().toString("dd/MM/yyyy") + ", Jam : "));
         main.setCurrentUser("kasir1");

@@ -188,11 +188,14 @@ private slots:
         const QString name = dir.filePath("trace.txt");
         QCOMPARE(readTextFile(name), QString());
 
+        // Every line ends with its line end, the one that creates the file too.
         QVERIFY(!appendTextLine(name, "first"));
-        QCOMPARE(readTextFile(name), QString("first\r\n"));
-        QVERIFY(appendTextLine(name, " more"));
         QVERIFY(appendTextLine(name, "second"));
-        QCOMPARE(readTextFile(name), QString("first more\r\nsecond\r\n"));
+        {
+            QFile trace(name);
+            QVERIFY(trace.open(QIODevice::ReadOnly));
+            QCOMPARE(trace.readAll(), QByteArray("first\r\nsecond\r\n"));
+        }
 
         QVERIFY(writeTextFile(name, ""));
         QCOMPARE(readTextFile(name), QString());

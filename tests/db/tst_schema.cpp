@@ -10,7 +10,7 @@ using namespace kalawa::test;
 namespace {
 
 const QStringList kAllTables{"setting", "useram", "hakuser", "penjualan", "rs", "produk", "logtrxsms", "canvaser",
-    "agenpulsa", "transferdeposit", "depositagen", "carabayar", "polabalasan", "ringkasan"};
+    "agenpulsa", "transferdeposit", "depositagen", "carabayar", "polabalasan", "ringkasan", "saldochip"};
 
 // A database as an older version left it: only the tables the program never
 // creates, and `setting` and `penjualan` without any column added later.
@@ -186,8 +186,8 @@ private slots:
         QCOMPARE(expected["setting"],
             (QStringList{"formatorder", "formatcreaters", "formatdep", "formatdepagen", "smscenteragen", "pinagen",
                 "headernota", "footernota", "islx", "jumbaris", "namasd", "smscenter", "pin", "dial", "comport",
-                "baudrate", "handshake", "tipemodem", "pcmodem", "modalawal", "namatoko", "flag", "jumlahprint",
-                "ukuranfont", "idsetting"}));
+                "baudrate", "handshake", "tipemodem", "pcmodem", "kodesaldo", "intervalsaldo", "batassaldo",
+                "modalawal", "namatoko", "flag", "jumlahprint", "ukuranfont", "idsetting"}));
         QCOMPARE(expected["transferdeposit"],
             (QStringList{"idx", "nota", "tanggal", "waktu", "idcanvaser", "nominal", "catatan", "flag", "carabayar",
                 "statusbayar", "approval", "formatsms", "respond", "op", "notalen"}));

@@ -10,7 +10,12 @@
 #include <QDir>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
 
 using namespace kalawa;
 using namespace kalawa::test;
@@ -23,8 +28,7 @@ TMyThread::Timing quickTiming()
 {
     TMyThread::Timing timing;
     timing.replyWait = std::chrono::milliseconds(2500);
-    timing.queuePause = std::chrono::milliseconds(20);
-    timing.outletPause = std::chrono::milliseconds(20);
+    timing.idlePause = std::chrono::milliseconds(100);
     timing.listingPause = std::chrono::milliseconds(50);
     timing.retryPause = std::chrono::milliseconds(200);
     timing.maxRetryPause = std::chrono::milliseconds(800);
@@ -60,17 +64,20 @@ QString reply(const QString &sender, const QString &text, double delay = 0.3)
 // The database, the simulator with its port open, and a worker for them.
 struct Rig
 {
-    explicit Rig(const ConnectionSettings &database)
+    explicit Rig(const ConnectionSettings &database, const QStringList &simulatorArguments = {})
         : database(database)
+        , sim(simulatorArguments)
     {
         open = modem.open({sim.device(), "115200", "2"});
         control.setFields({"WAVECOM", "3", ""});
     }
-    bool runCycle()
+    bool runCycle(const std::function<void(TMyThread &)> &watch = {})
     {
         TMyThread worker(modem, control, database, kHere);
         worker.setTiming(quickTiming());
         worker.setSingleCycle(true);
+        if (watch)
+            watch(worker);
         control.clearStop(); // as "RUN MODEM" does
         worker.start();
         return worker.wait(120000) && worker.lastCycleSucceeded();
@@ -265,7 +272,8 @@ private slots:
         // The server goes away while the first order waits; then its reply arrives.
         QVERIFY(rig.sim.waitForLog("sms", 1, 30000));
         QVERIFY(server.stop());
-        rig.sim.control("store {\"sender\": \"+6281100000\", \"text\": \"Trx first sukses\"}");
+        // The service echoes the command, PIN and all.
+        rig.sim.control("store {\"sender\": \"+6281100000\", \"text\": \"Trx first.1234 sukses\"}");
         QTRY_VERIFY_WITH_TIMEOUT(unreachable.count() >= 1, 20000);
         QTest::qWait(1000);
         // Not logged yet, so still in the modem.
@@ -275,7 +283,16 @@ private slots:
             rig.control.requestStop();
             QVERIFY(worker.wait(60000));
             QVERIFY(trace.open(QIODevice::ReadOnly));
-            QVERIFY(trace.readAll().contains("Tidak tersimpan: penjualan nota N1 flag 1 respond Trx first sukses"));
+            const QByteArray written = trace.readAll();
+            QVERIFY2(written.contains("Tidak tersimpan: penjualan nota N1 flag 1 respond Trx first.**** sukses"),
+                written.constData());
+            QVERIFY(!written.contains("1234"));
+            // Every entry on a line of its own, the first one too.
+            QVERIFY(written.endsWith("\r\n"));
+            for (const QByteArray &line : written.chopped(1).split('\n'))
+                QVERIFY2(
+                    QRegularExpression("^\\d\\d:\\d\\d:\\d\\d [^\r]*\r$").match(QString::fromLatin1(line)).hasMatch(),
+                    line.constData());
             QCOMPARE(rig.sim.log("delete").size(), 0);
             return;
         }
@@ -289,9 +306,9 @@ private slots:
         rig.control.requestStop();
         QVERIFY(worker.wait(60000));
 
-        QCOMPARE(flagAndReply(c, "penjualan", "N1"), (QVariantList{1, "Trx first sukses"}));
+        QCOMPARE(flagAndReply(c, "penjualan", "N1"), (QVariantList{1, "Trx first.1234 sukses"}));
         QCOMPARE(c.select("SELECT pengirim, isipesan FROM logtrxsms ORDER BY idlog").rows(),
-            (QList<QVariantList>{{"081100000", "Trx first sukses"}, {"081100000", "ok"}}));
+            (QList<QVariantList>{{"081100000", "Trx first.1234 sukses"}, {"081100000", "ok"}}));
         QCOMPARE(sentSms(rig.sim).filter("ORDER.first").size(), 1);
         QCOMPARE(sentSms(rig.sim).filter("ORDER.second").size(), 1);
         QCOMPARE(rig.sim.log("delete").size(), 2);
@@ -320,13 +337,14 @@ private slots:
         QProcess gateway;
         gateway.setProcessEnvironment(env);
         const QStringList common{"--ini", dir.filePath("init.ini"), "--port", sim.device(), "--type", "WAVECOM"};
-        sim.control(reply("+6281100000", "Trx sukses"));
+        // A service that echoes the command shows the PIN in its reply.
+        sim.control(reply("+6281100000", "Trx ORDER.0812001.10.S5.1234 sukses"));
         gateway.start(KALAWA_BINARY_DIR "/src/kalawa-gateway", common + QStringList{"--once"});
         QVERIFY(gateway.waitForFinished(120000));
         QCOMPARE(gateway.exitCode(), 0);
         const QString out = QString::fromUtf8(gateway.readAllStandardOutput());
         QVERIFY2(out.contains("KIRIM 0811000111 ORDER.0812001.10.S5.**** OK"), qPrintable(out));
-        QVERIFY2(out.contains("TERIMA 081100000 Trx sukses"), qPrintable(out));
+        QVERIFY2(out.contains("TERIMA 081100000 Trx ORDER.0812001.10.S5.**** sukses"), qPrintable(out));
         // A stored text over two lines stays on one line of the output.
         QVERIFY2(out.contains("KIRIM 0811000111 ORDER.0812002\\n.10.S5.**** OK\n"), qPrintable(out));
         QVERIFY(!out.contains("1234"));
@@ -343,6 +361,136 @@ private slots:
         QCOMPARE(flagAndReply(db.connection(), "penjualan", "N3"), (QVariantList{1, "late reply"}));
         QCOMPARE(flagAndReply(db.connection(), "penjualan", "N4").value(0), QVariant(0));
         QCOMPARE(sim.log("sms").size(), 3);
+    }
+
+    // Gateways on modems of their own share one queue: each command goes out
+    // once, and none pauses between batches while commands wait.
+    void twoGatewaysShareASteadyQueueWithoutPausing()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        int approved = 0;
+        const auto approveMore = [&](int count) {
+            for (int end = approved + count; approved < end; ++approved)
+                approve(c, "penjualan", QString("S%1").arg(approved), QString("ORDER.0812.%1.S5.1234").arg(approved));
+        };
+        const auto queued = [&] { return c.select("SELECT COUNT(*) FROM penjualan WHERE flag=0").firstText().toInt(); };
+        approveMore(12);
+        Rig first(db.settings());
+        Rig second(db.settings());
+        QVERIFY(first.open && second.open);
+        TMyThread::Timing timing = quickTiming();
+        // A pause between batches would outlast every wait of this test.
+        timing.idlePause = std::chrono::hours(1);
+        std::vector<std::unique_ptr<TMyThread>> workers;
+        for (Rig *rig : {&first, &second}) {
+            rig->sim.control("autoreply {\"sender\": \"+6281100000\", \"text\": \"ok\", \"delay\": 0.2}");
+            workers.push_back(std::make_unique<TMyThread>(rig->modem, rig->control, db.settings(), kHere));
+            workers.back()->setTiming(timing);
+            workers.back()->start();
+        }
+        // More approvals while they send, before the queue runs dry.
+        while (approved < 40) {
+            QTRY_VERIFY_WITH_TIMEOUT(queued() <= 6, 120000);
+            approveMore(6);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(
+            c.select("SELECT COUNT(*) FROM penjualan WHERE flag=1").firstText().toInt(), approved, 120000);
+        for (Rig *rig : {&first, &second})
+            rig->control.requestStop();
+        for (const auto &worker : workers)
+            QVERIFY(worker->wait(60000));
+
+        const QStringList sent = sentSms(first.sim) + sentSms(second.sim);
+        QCOMPARE(sent.size(), approved);
+        QCOMPARE(QSet<QString>(sent.begin(), sent.end()).size(), approved);
+        // Both took batch after batch.
+        QVERIFY(first.sim.log("sms").size() > 5);
+        QVERIFY(second.sim.log("sms").size() > 5);
+    }
+
+    void theChipsBalanceByUssdOrSms_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("simulator");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<bool>("low");
+        QTest::newRow("USSD below the threshold")
+            << "*776#" << QStringList{"--number", "+6281200000001"} << "Sisa saldo Anda Rp 450.000"
+            << "Sisa saldo Anda Rp 450.000" << 450000.0 << "081200000001"
+            << "Saldo chip 081200000001 tinggal Rp 450.000" << true;
+        // An answer that echoes the keyword keeps no PIN.
+        QTest::newRow("SMS keyword, a SIM without its number")
+            << "SAL" << QStringList{} << "SAL.1234: Saldo MKIOS Anda 1.250.000"
+            << "SAL.****: Saldo MKIOS Anda 1.250.000" << 1250000.0 << ""
+            << "Saldo chip 3: Rp 1.250.000" << false;
+    }
+    void theChipsBalanceByUssdOrSms()
+    {
+        QFETCH(QString, code);
+        QFETCH(QStringList, simulator);
+        QFETCH(QString, answer);
+        QFETCH(QString, kept);
+        QFETCH(double, amount);
+        QFETCH(QString, chip);
+        QFETCH(QString, note);
+        QFETCH(bool, low);
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        c.exec("UPDATE setting SET kodesaldo=" + sql::text(code) + ",batassaldo=500000");
+        Rig rig(db.settings(), simulator);
+        QVERIFY(rig.open);
+        rig.sim.control("ussd " + answer);
+        rig.sim.control(reply("+6281100000", answer));
+        QList<QVariantList> notes;
+        QVERIFY(rig.runCycle([&](TMyThread &worker) {
+            QObject::connect(&worker, &TMyThread::chipBalanceRead, [&](const QString &text, bool warn) {
+                notes << QVariantList{text, warn};
+            });
+        }));
+
+        QCOMPARE(notes, (QList<QVariantList>{{note, low}}));
+        QCOMPARE(c.select("SELECT pcmodem, portmodem, nomorchip, isipesan, saldo FROM saldochip").rows(),
+            (QList<QVariantList>{{kHere, "3", chip, kept, amount}}));
+        if (code.startsWith('*')) {
+            QCOMPARE(rig.sim.log("ussd").value(0).value("code").toString(), code);
+            QCOMPARE(rig.sim.log("sms").size(), 0);
+        } else {
+            // The keyword goes with the PIN to the MKIOS number; its answer is logged like any SMS.
+            QCOMPARE(sentSms(rig.sim), QStringList{"+62811000111 SAL.1234"});
+            QCOMPARE(c.select("SELECT isipesan FROM logtrxsms").firstText(), answer);
+        }
+    }
+
+    void theBalanceIsAskedAgainAfterFiftySends()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        c.exec("UPDATE setting SET kodesaldo=\"*776#\",intervalsaldo=0");
+        for (int i = 0; i < 52; ++i)
+            approve(c, "penjualan", QString("N%1").arg(i), QString("ORDER.0812.%1.S5.1234").arg(i));
+        Rig rig(db.settings());
+        QVERIFY(rig.open);
+        rig.sim.control("autoreply {\"sender\": \"+6281100000\", \"text\": \"ok\", \"delay\": 0}");
+        TMyThread worker(rig.modem, rig.control, db.settings(), kHere);
+        worker.setTiming(quickTiming());
+        worker.start();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            c.select("SELECT COUNT(*) FROM penjualan WHERE flag=1").firstText(), QString("52"), 180000);
+        rig.control.requestStop();
+        QVERIFY(worker.wait(60000));
+
+        // At the start, then right after the fiftieth command.
+        QStringList order;
+        for (const QJsonObject &entry : rig.sim.log())
+            if (const QString kind = entry.value("kind").toString(); kind == "ussd" || kind == "sms")
+                order << kind;
+        QCOMPARE(order, (QStringList{"ussd"} + QStringList(50, "sms") + QStringList{"ussd", "sms", "sms"}));
+        QCOMPARE(c.select("SELECT COUNT(*) FROM saldochip").firstText(), QString("2"));
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "modemsimulator.h"
 #include "support/privateserver.h"
 #include "support/testdatabase.h"
+#include "widgets/listgrid.h"
 #include "widgets/messages.h"
 
 #include <QComboBox>
@@ -22,8 +23,7 @@ TMyThread::Timing quickTiming()
 {
     TMyThread::Timing timing;
     timing.replyWait = std::chrono::milliseconds(3000);
-    timing.queuePause = std::chrono::milliseconds(50);
-    timing.outletPause = std::chrono::milliseconds(50);
+    timing.idlePause = std::chrono::milliseconds(100);
     return timing;
 }
 
@@ -168,10 +168,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!main.modemController()->workerRunning(), 30000);
     }
 
-    void requestsReachTheWorker()
+    // The two requests, and the chip's balance that the worker asks first.
+    void requestsReachTheWorkerAndTheBalanceTheWindow()
     {
         TestDatabase db(true, true);
-        ModemSimulator sim;
+        db.connection().exec("UPDATE setting SET kodesaldo=\"*776#\",batassaldo=500000");
+        ModemSimulator sim({"--number", "+6281200000001"});
         sim.control("ussd Sisa pulsa Rp 5.000");
         QTemporaryDir folder;
         Tfrutama main(folder.path());
@@ -185,12 +187,17 @@ private slots:
         main.findChild<QPushButton *>("bsmsproses")->click();
         main.findChild<QPushButton *>("JvXPButton6")->click();
 
-        QVERIFY(sim.waitForLog("ussd", 1, 20000));
-        QCOMPARE(sim.log("ussd").first().value("code").toString(), QString("*123#"));
+        QVERIFY(sim.waitForLog("ussd", 2, 20000));
+        QCOMPARE(sim.log("ussd").at(0).value("code").toString(), QString("*776#"));
+        QCOMPARE(sim.log("ussd").at(1).value("code").toString(), QString("*123#"));
         QVERIFY(sim.waitForLog("sms", 1, 20000));
         QCOMPARE(sim.log("sms").first().value("text").toString(), QString("INFO"));
         QTRY_COMPARE_WITH_TIMEOUT(
             db.connection().select("SELECT pengirim FROM logtrxsms").firstText(), QString("*123#"), 10000);
+        const QString warning = "Saldo chip 081200000001 tinggal Rp 5.000";
+        QTRY_COMPARE_WITH_TIMEOUT(main.statusText(Tfrutama::PanelBalance), warning, 10000);
+        // The Setting tab shows it among every modem's latest.
+        QCOMPARE(main.findChild<ListGrid *>("gridsaldochip")->result().value(0, "Keterangan"), QVariant(warning));
         main.findChild<QPushButton *>("JvXPButton9")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!main.modemController()->workerRunning(), 30000);
     }

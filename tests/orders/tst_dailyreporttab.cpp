@@ -34,7 +34,7 @@ private slots:
         Messages::clearShown();
     }
 
-    void showsChartsAndExportsTheThreeGrids()
+    void showsChartsBalancesAndExportsEveryGrid()
     {
         QTemporaryDir data;
         qputenv("KALAWA_DATA_DIR", data.path().toLocal8Bit());
@@ -44,6 +44,13 @@ private slots:
         c.exec("INSERT INTO penjualan (tanggal,nota,kodeproduk,qty,totalharga,idcanvaser) VALUES (CURDATE(),\"1\","
                "\"S5\",2,11000,\"CV01\"),(CURDATE() - INTERVAL 2 DAY,\"2\",\"S10\",1,10500,\"CV02\")");
         c.exec("INSERT INTO depositagen (tanggal,idagen,nominal) VALUES (CURDATE() - INTERVAL 2 DAY,\"AG01\",70000)");
+        // Two modems' balances: each day shows its last one per modem; days out of range none.
+        c.exec("INSERT INTO saldochip (tanggal,waktu,pcmodem,portmodem,nomorchip,isipesan,saldo) VALUES "
+               "(CURDATE(),\"08:00:00\",\"W1\",\"/dev/ttyUSB0\",\"0812001\",\"Saldo Rp 900.000\",900000),"
+               "(CURDATE(),\"17:00:00\",\"W1\",\"/dev/ttyUSB0\",\"0812001\",\"Saldo Rp 450.000\",450000),"
+               "(CURDATE(),\"09:00:00\",\"W1\",\"/dev/ttyUSB1\",\"\",\"Layanan sibuk\",NULL),"
+               "(CURDATE() - INTERVAL 2 DAY,\"10:00:00\",\"W1\",\"/dev/ttyUSB0\",\"0812001\",\"x\",1000000),"
+               "(CURDATE() - INTERVAL 10 DAY,\"10:00:00\",\"W1\",\"/dev/ttyUSB0\",\"0812001\",\"x\",5)");
         QWidget main;
         main.setWindowTitle("Kalawa 2.1a Toko Pulsa Demo");
         auto *tab = new DailyReportTab(c, &main);
@@ -71,6 +78,14 @@ private slots:
         QCOMPARE(dayGrid->model()->index(2, 3).data().toString(), QString("21.500"));
         for (int column = 0; column < days.columnCount(); ++column)
             QVERIFY(dayGrid->columnWidth(column) >= dayGrid->horizontalHeader()->sectionSizeHint(column));
+        const ResultSet &balances = child<ListGrid>(tab, "gridsaldoharian")->result();
+        QCOMPARE(balances.columns(), (QStringList{"Tanggal", "Modem", "Waktu", "Saldo", "Pesan"}));
+        QCOMPARE(balances.rowCount(), 3);
+        QCOMPARE(balances.rows().at(0).mid(1, 3), (QVariantList{"/dev/ttyUSB1", "09:00:00", QVariant()}));
+        QCOMPARE(balances.rows().at(1),
+            (QVariantList{today.toString("dd/MM/yyyy"), "0812001", "17:00:00", 450000.0, "Saldo Rp 450.000"}));
+        QCOMPARE(balances.rows().at(2).mid(0, 4),
+            (QVariantList{today.addDays(-2).toString("dd/MM/yyyy"), "0812001", "10:00:00", 1000000.0}));
 
         // The chart: oldest day first, sales as bars, deposits as a line.
         QChart *chart = child<QChartView>(tab, "chartharian")->chart();
@@ -96,8 +111,8 @@ private slots:
         QStringList titles;
         for (QLabel *label : preview->findChildren<QLabel *>("pageTableTitle"))
             titles << label->text();
-        QCOMPARE(titles, (QStringList{"Produk", "Canvaser"}));
-        QCOMPARE(preview->findChildren<QTableView *>().size(), 3);
+        QCOMPARE(titles, (QStringList{"Produk", "Canvaser", "Saldo Chip"}));
+        QCOMPARE(preview->findChildren<QTableView *>().size(), 4);
         // Two days: the TOTAL row is not counted.
         QCOMPARE(preview->findChild<QLabel *>("pageSubtitle")->text(), QString("Jumlah Data = 2"));
         QFile page(preview->path());

@@ -1,7 +1,9 @@
+#include "modem/chipbalance.h"
 #include "orders/settingtab.h"
 #include "shop/replyoutcome.h"
 #include "shop/shopsettings.h"
 #include "support/testdatabase.h"
+#include "widgets/listgrid.h"
 #include "widgets/messages.h"
 
 #include <QCheckBox>
@@ -141,6 +143,53 @@ private slots:
         auto *reloaded = again.findChild<QTableWidget *>("gridpolabalasan");
         QCOMPARE(reloaded->rowCount(), 7);
         QCOMPARE(reloaded->item(6, 1)->text(), QString("nomor tidak terdaftar"));
+    }
+
+    // How the modems ask their chip's balance, saved with "Simpan"; the latest
+    // balance of every modem, with its warning below the threshold.
+    void chipBalanceSettingsAndBalances()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        storeChipBalance(c,
+            {QDateTime::currentDateTime(), "0A1B2C3D", "/dev/ttyUSB0", "081200000001", "Sisa saldo Rp 450.000",
+                450000});
+        SettingTab tab(c);
+        tab.loadSettings();
+        auto *grid = tab.findChild<ListGrid *>("gridsaldochip");
+        QCOMPARE(grid->result().rowCount(), 1);
+        QCOMPARE(grid->result().value(0, "Keterangan"), QVariant("")); // no threshold yet
+        QCOMPARE(tab.findChild<QLineEdit *>("eintervalsaldo")->text(), QString("60"));
+
+        const auto field = [&](const char *name) { return tab.findChild<QLineEdit *>(name); };
+        field("ekodesaldo")->setText(" *776 #");
+        field("eintervalsaldo")->clear();
+        QTest::keyClicks(field("eintervalsaldo"), "3x0");
+        QCOMPARE(field("eintervalsaldo")->text(), QString("30"));
+        field("ebatassaldo")->clear();
+        QTest::keyClicks(field("ebatassaldo"), "500.000");
+        QCOMPARE(field("ebatassaldo")->text(), QString("500000"));
+        QTest::mouseClick(tab.findChild<QPushButton *>("JvXPButton4"), Qt::LeftButton);
+        QCOMPARE(Messages::shown(),
+            QStringList{"Kode USSD harus diisi dan hanya boleh berisi angka, *, # dan +, tanpa spasi"});
+        QCOMPARE(loadShopSettings(c).kodesaldo, QString());
+
+        Messages::clearShown();
+        field("ekodesaldo")->setText(" *776# ");
+        QTest::mouseClick(tab.findChild<QPushButton *>("JvXPButton4"), Qt::LeftButton);
+        QCOMPARE(Messages::shown(), QStringList{"Data Tersimpan"});
+        const ShopSettings stored = loadShopSettings(c);
+        QCOMPARE((QStringList{stored.kodesaldo, stored.intervalsaldo, stored.batassaldo}),
+            (QStringList{"*776#", "30", "500000"}));
+        // The warning follows the threshold just saved.
+        QCOMPARE(grid->result().value(0, "Keterangan"), QVariant("Saldo chip 081200000001 tinggal Rp 450.000"));
+
+        // Another modem's answer appears with "Refresh".
+        storeChipBalance(
+            c, {QDateTime::currentDateTime(), "0A1B2C3D", "/dev/ttyUSB1", "", "Saldo Rp 2.000.000", 2000000});
+        QTest::mouseClick(tab.findChild<QPushButton *>("brefreshsaldo"), Qt::LeftButton);
+        QCOMPARE(grid->result().rowCount(), 2);
+        QCOMPARE(grid->result().value(0, "Modem"), QVariant("/dev/ttyUSB1"));
     }
 
     void fieldsTakeTheirColumnLengthAtLogin()

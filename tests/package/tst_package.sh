@@ -19,7 +19,7 @@ dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$tmp/files"
 for file in /usr/bin/kalawa /usr/bin/kalawa-gateway /usr/bin/kalawa-setup \
     /usr/share/applications/kalawa.desktop \
     /usr/share/icons/hicolor/scalable/apps/kalawa.svg /usr/share/icons/hicolor/256x256/apps/kalawa.png \
-    /usr/lib/systemd/system/kalawa-gateway.service \
+    /usr/lib/systemd/system/kalawa-gateway.service /usr/lib/systemd/system/kalawa-gateway@.service \
     /usr/share/man/man1/kalawa.1.gz /usr/share/man/man1/kalawa-gateway.1.gz /usr/share/man/man1/kalawa-setup.1.gz \
     /usr/share/doc/kalawa/copyright /usr/share/doc/kalawa/changelog.gz; do
     grep -qxF "$file" "$tmp/files" || fail "the package lacks $file"
@@ -52,16 +52,27 @@ for program in kalawa kalawa-gateway kalawa-setup; do
     "$tmp/root/usr/bin/$program" --version | grep -qF "$(head -n 1 VERSION)" || fail "$program --version does not say $(head -n 1 VERSION)"
 done
 grep -q 'workstation' "$tmp/setup-help" || fail "kalawa-setup --help does not show workstation"
-unit=$tmp/root/usr/lib/systemd/system/kalawa-gateway.service
-grep -qx 'ExecStart=/usr/bin/kalawa-gateway --ini /etc/kalawa/init.ini' "$unit" || fail "the unit runs another command"
-# systemd-analyze verify looks for the program at its path: the unit runs
-# the extracted one here. The unit names its manual page, which this machine
+units=$tmp/root/usr/lib/systemd/system
+grep -qx 'ExecStart=/usr/bin/kalawa-gateway --ini /etc/kalawa/init.ini' "$units/kalawa-gateway.service" ||
+    fail "the unit runs another command"
+# One modem per instance: kalawa-gateway@ttyUSB0 runs on /dev/ttyUSB0 and goes with it.
+template=$units/kalawa-gateway@.service
+grep -qx 'ExecStart=/usr/bin/kalawa-gateway --ini /etc/kalawa/init.ini --port /dev/%I' "$template" ||
+    fail "the template runs another command"
+grep -qx 'BindsTo=dev-%i.device' "$template" || fail "the template is not bound to its device"
+# systemd-analyze verify looks for the program at its path: the units run
+# the extracted one here. They name their manual page, which this machine
 # need not have.
 if command -v systemd-analyze >/dev/null; then
-    sed "s|/usr/bin/kalawa-gateway|$tmp/root/usr/bin/kalawa-gateway|" "$unit" >"$tmp/kalawa-gateway.service"
-    systemd-analyze verify --man=no "$tmp/kalawa-gateway.service" || fail "systemd-analyze verify rejects the unit"
+    mkdir "$tmp/units"
+    for unit in kalawa-gateway.service kalawa-gateway@.service; do
+        sed "s|/usr/bin/kalawa-gateway|$tmp/root/usr/bin/kalawa-gateway|" "$units/$unit" >"$tmp/units/$unit"
+    done
+    systemd-analyze verify --man=no "$tmp/units/kalawa-gateway.service" || fail "systemd-analyze verify rejects the unit"
+    systemd-analyze verify --man=no "$tmp/units/kalawa-gateway@ttyUSB0.service" ||
+        fail "systemd-analyze verify rejects an instance of the template"
 else
-    echo "systemd-analyze is not here: the unit is not verified"
+    echo "systemd-analyze is not here: the units are not verified"
 fi
 
 [ $failures -eq 0 ] && echo "The package holds what it should."

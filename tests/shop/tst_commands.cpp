@@ -110,6 +110,32 @@ private slots:
         QCOMPARE(kalawa::maskPins(command, {"1234", "5678", ""}), masked);
     }
 
+    void maskPinsInText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("echo ending the reply") << "Trx ORDER.0812.10.S5.1234"
+                                               << "Trx ORDER.0812.10.S5.****";
+        QTest::newRow("echo inside a sentence, the other PIN") << "DEPAGEN.AG03.500.567890 berhasil."
+                                                               << "DEPAGEN.AG03.500.**** berhasil.";
+        QTest::newRow("echo before a full stop") << "Gagal: DEP.CV01.1234.1234. Saldo kurang"
+                                                 << "Gagal: DEP.CV01.1234.****. Saldo kurang";
+        QTest::newRow("two echoes") << "ORDER.08.1.S5.1234,ORDER.08.2.S5.1234"
+                                    << "ORDER.08.1.S5.****,ORDER.08.2.S5.****";
+        QTest::newRow("a longer number stays") << "ORDER.0812.10.S5.12345"
+                                               << "ORDER.0812.10.S5.12345";
+        QTest::newRow("no command before it") << "Saldo Rp .1234 dan 1234"
+                                              << "Saldo Rp .1234 dan 1234";
+        QTest::newRow("no PIN") << "Transaksi berhasil"
+                                << "Transaksi berhasil";
+    }
+    void maskPinsInText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, masked);
+        QCOMPARE(kalawa::maskPinsInText(text, {"1234", "567890", ""}), masked);
+    }
+
     // The list's rows keep every other value and each column's type.
     void maskedCommandColumn()
     {

@@ -29,6 +29,9 @@ ShopSettings typed()
     s.jumlahprint = " 2";
     s.jumbaris = "30";
     s.islx = true;
+    s.kodesaldo = " *776# ";
+    s.intervalsaldo = "30";
+    s.batassaldo = "500000";
     return s;
 }
 
@@ -80,7 +83,9 @@ private slots:
         expected.pinagen = "5678";
         expected.ukuranfont = "-2";
         expected.jumlahprint = "2";
+        expected.kodesaldo = "*776#";
         QCOMPARE(loadShopSettings(c), expected);
+        QCOMPARE(loadShopSettings(c).balanceThreshold(), 500000.0);
         QCOMPARE(c.select("SELECT islx FROM setting").firstText(), QString("1"));
 
         ShopSettings clear = typed();
@@ -119,6 +124,10 @@ private slots:
                                           << "30,";
         QTest::newRow("statement in a number") << "Jumlah Baris"
                                                << "1,pin=0";
+        QTest::newRow("balance interval empty") << "Interval Cek Saldo"
+                                                << "";
+        QTest::newRow("balance threshold grouped") << "Batas Saldo"
+                                                   << "500.000";
     }
     void numbersMustBeWhole()
     {
@@ -132,6 +141,10 @@ private slots:
             s.ukuranfont = value;
         else if (field == "Jumlah Print Nota")
             s.jumlahprint = value;
+        else if (field == "Interval Cek Saldo")
+            s.intervalsaldo = value;
+        else if (field == "Batas Saldo")
+            s.batassaldo = value;
         else
             s.jumbaris = value;
         try {

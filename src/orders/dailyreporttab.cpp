@@ -117,7 +117,7 @@ void DailyReportTab::btampilClick()
     if (isSearching()) {
         // The grids never show a report of other dates than the pickers'.
         m_background->cancel();
-        showReport({});
+        showReport({}, {});
         m_days->showNote(QStringLiteral("Laporan dibatalkan"));
         return;
     }

@@ -1,5 +1,7 @@
 -- Kalawa: tables of a new installation, with every column the program uses,
--- in the column order that an upgraded database also ends with.
+-- in the column order that an upgraded database also ends with. The order
+-- tables' hasil holds the outcome of the stored reply (SUKSES, GAGAL, TIDAK
+-- DIKENAL; empty while there is none), classified by the reply patterns.
 -- Statements are separated by a semicolon at the end of a line.
 
 CREATE TABLE `setting` (
@@ -68,6 +70,7 @@ CREATE TABLE `penjualan` (
   `approval` char(50) NOT NULL DEFAULT '',
   `formatsms` char(200) NOT NULL DEFAULT '',
   `respond` char(200) NOT NULL DEFAULT '',
+  `hasil` varchar(20) NOT NULL DEFAULT '',
   `notalen` tinyint unsigned AS (length(`nota`)) VIRTUAL INVISIBLE,
   PRIMARY KEY (`idx`),
   KEY `nota` (`nota`),
@@ -152,6 +155,7 @@ CREATE TABLE `transferdeposit` (
   `approval` char(50) NOT NULL DEFAULT '',
   `formatsms` char(200) NOT NULL DEFAULT '',
   `respond` char(200) NOT NULL DEFAULT '',
+  `hasil` varchar(20) NOT NULL DEFAULT '',
   `op` varchar(20) NOT NULL DEFAULT '',
   `notalen` tinyint unsigned AS (length(`nota`)) VIRTUAL INVISIBLE,
   PRIMARY KEY (`idx`),
@@ -174,6 +178,7 @@ CREATE TABLE `depositagen` (
   `approval` char(50) NOT NULL DEFAULT '',
   `formatsms` char(200) NOT NULL DEFAULT '',
   `respond` char(200) NOT NULL DEFAULT '',
+  `hasil` varchar(20) NOT NULL DEFAULT '',
   `op` varchar(20) NOT NULL DEFAULT '',
   `notalen` tinyint unsigned AS (length(`nota`)) VIRTUAL INVISIBLE,
   PRIMARY KEY (`idx`),
@@ -189,3 +194,45 @@ CREATE TABLE `carabayar` (
   PRIMARY KEY (`idx`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
+
+-- A row per numbered table (and one for the reply patterns), written first in
+-- every transaction that numbers or checks its notas: two of them through two
+-- nodes of a cluster write the same row, so one is rejected and runs again
+-- after the other; on one server the second waits for the first.
+CREATE TABLE `notaguard` (
+  `tabel` varchar(20) NOT NULL,
+  `dipakai` bigint unsigned NOT NULL DEFAULT 1,
+  PRIMARY KEY (`tabel`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- What the daily report sums, kept by every change of an order: a row per day
+-- (jenis H), per day and product (P, kode the product) and per day and
+-- canvaser (C, kode the canvaser). versipola is 1 while the day's Sukses and
+-- Gagal are counted from the outcomes as they are stored, 0 once those were
+-- classified again.
+CREATE TABLE `ringkasan` (
+  `tanggal` date NOT NULL,
+  `jenis` char(1) NOT NULL,
+  `kode` varchar(50) NOT NULL DEFAULT '',
+  `baris` bigint NOT NULL DEFAULT 0,
+  `nota` bigint NOT NULL DEFAULT 0,
+  `qty` double NOT NULL DEFAULT 0,
+  `nilai` double NOT NULL DEFAULT 0,
+  `dc` bigint NOT NULL DEFAULT 0,
+  `nilaidc` double NOT NULL DEFAULT 0,
+  `da` bigint NOT NULL DEFAULT 0,
+  `nilaida` double NOT NULL DEFAULT 0,
+  `sukses` bigint NOT NULL DEFAULT 0,
+  `gagal` bigint NOT NULL DEFAULT 0,
+  `versipola` int unsigned NOT NULL DEFAULT 0,
+  PRIMARY KEY (`tanggal`, `jenis`, `kode`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- The rewrite of an old table in hand, and since when: a row that replicates,
+-- written in a transaction of its own before the rewrite starts, so that two
+-- workstations never rewrite one table at once.
+CREATE TABLE `kalawa_konversi` (
+  `tabel` varchar(64) NOT NULL,
+  `mulai` datetime NOT NULL,
+  PRIMARY KEY (`tabel`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;

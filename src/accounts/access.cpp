@@ -4,6 +4,7 @@
 #include "db/connection.h"
 #include "db/schema.h"
 #include "db/sql.h"
+#include "ledger/replyoutcome.h"
 
 namespace kalawa {
 
@@ -78,7 +79,7 @@ Access readAccess(Connection &connection, const QString &user)
 
 std::optional<LoginResult> logIn(Connection &connection, const QString &user, const QString &password)
 {
-    upgradeAtLogin(connection);
+    upgradeAtLogin(connection, classifyStoredReplies);
     const std::optional<QString> userId = checkPassword(connection, user, password);
     if (!userId)
         return std::nullopt;

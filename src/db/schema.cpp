@@ -15,53 +15,24 @@ namespace kalawa {
 
 namespace {
 
-// Column pieces shared by the tables the program creates itself.
-const QString kTanggal = QStringLiteral("`tanggal` date NOT NULL default \"0000-00-00\",");
-const QString kWaktu = QStringLiteral("`waktu` time NOT NULL default \"00:00:00\",");
-const QString kOp = QStringLiteral("  `op` varchar(20) NOT NULL default \"\",");
-const QString kIdx = QStringLiteral("`idx` int(10) unsigned NOT NULL auto_increment,");
-// InnoDB: a cluster replicates only InnoDB rows, and saves run as transactions.
-const QString kTail = QStringLiteral(") ENGINE=InnoDB DEFAULT CHARSET=latin1;");
-
-QString createCanvaser()
+QString resourceText(const QString &path)
 {
-    return QStringLiteral("CREATE TABLE  `canvaser` (") + kTanggal + kWaktu
-        + QStringLiteral("  `idcanvaser` varchar(20) NOT NULL default \"\",")
-        + QStringLiteral("  `namacanvas` varchar(40) NOT NULL default \"\",")
-        + QStringLiteral("  `hpcanvaser` varchar(20) NOT NULL default \"\",") + kOp
-        + QStringLiteral("  PRIMARY KEY  (`idcanvaser`)") + kTail;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("Berkas skema tidak ditemukan: ") + path);
+    return QString::fromUtf8(file.readAll());
 }
 
-QString createAgenpulsa()
+// The CREATE TABLE statement of a table as sql/schema.sql holds it: a table
+// the upgrade creates is the table a new installation gets.
+QString schemaStatement(const QString &table)
 {
-    return QStringLiteral("CREATE TABLE  `agenpulsa` (") + kTanggal + kWaktu
-        + QStringLiteral("  `idagen` varchar(20) NOT NULL default \"\",")
-        + QStringLiteral("  `nama` varchar(40) NOT NULL default \"\",")
-        + QStringLiteral("  `hp` varchar(20) NOT NULL default \"\",") + kOp
-        + QStringLiteral("  PRIMARY KEY  (`idagen`)") + kTail;
-}
-
-// transferdeposit and depositagen differ only in their name and party column.
-QString createDepositTable(const QString &table, const QString &partyColumn)
-{
-    return QStringLiteral("CREATE TABLE  `") + table + QStringLiteral("` (") + kIdx
-        + QStringLiteral("  `nota` varchar(20) NOT NULL default \"\",") + kTanggal + kWaktu + QStringLiteral("  `")
-        + partyColumn + QStringLiteral("` varchar(20) NOT NULL default \"\",")
-        + QStringLiteral("  `nominal` double NOT NULL default 0,")
-        + QStringLiteral("  `catatan` char(100) NOT NULL default 0,")
-        + QStringLiteral("  `flag` int NOT NULL default 0,")
-        + QStringLiteral("  `approval` char(50) NOT NULL default \"\",")
-        + QStringLiteral("  `formatsms` char(200) NOT NULL default \"\",")
-        + QStringLiteral("  `respond` char(200) NOT NULL default \"\",") + kOp
-        + QStringLiteral("  PRIMARY KEY  (`idx`)") + kTail;
-}
-
-QString createCarabayar()
-{
-    return QStringLiteral("CREATE TABLE  `carabayar` (") + kIdx
-        + QStringLiteral("  `carabayar` varchar(20) NOT NULL default \"\",")
-        + QStringLiteral("  `perlupelunasan` char(10) NOT NULL default \"YA\",")
-        + QStringLiteral("  PRIMARY KEY  (`idx`)") + kTail;
+    const QString script = resourceText(QStringLiteral(":/sql/schema.sql"));
+    const qsizetype from = script.indexOf("CREATE TABLE `" + table + "` (");
+    const qsizetype end = from < 0 ? -1 : script.indexOf(QLatin1String(";\n"), from);
+    if (end < 0)
+        throw DbError(QStringLiteral("Tabel tidak ada di skema: ") + table);
+    return script.mid(from, end - from);
 }
 
 struct Step
@@ -82,14 +53,15 @@ QList<Step> upgradeSteps()
             QStringLiteral("ALTER TABLE %1 ADD `%2` %3")
                 .arg(QLatin1String(table), QLatin1String(name), QLatin1String(definition))};
     };
+    const auto table = [](const char *name, const char *column) {
+        return Step{columnProbe(column, name), schemaStatement(QLatin1String(name))};
+    };
     return {
         column("setting", "namatoko", "CHAR(40) NOT NULL AFTER modalawal"),
-        {columnProbe("idcanvaser", "canvaser"), createCanvaser()},
-        {columnProbe("idcanvaser", "transferdeposit"),
-            createDepositTable(QStringLiteral("transferdeposit"), QStringLiteral("idcanvaser"))},
-        {columnProbe("idagen", "agenpulsa"), createAgenpulsa()},
-        {columnProbe("idagen", "depositagen"),
-            createDepositTable(QStringLiteral("depositagen"), QStringLiteral("idagen"))},
+        table("canvaser", "idcanvaser"),
+        table("transferdeposit", "idcanvaser"),
+        table("agenpulsa", "idagen"),
+        table("depositagen", "idagen"),
         column("setting", "formatdep", "CHAR(40) NOT NULL AFTER formatcreaters"),
         column("setting", "headernota", "TEXT NOT NULL AFTER formatdep"),
         column("setting", "footernota", "TEXT NOT NULL AFTER headernota"),
@@ -101,7 +73,7 @@ QList<Step> upgradeSteps()
         column("penjualan", "statusbayar", "CHAR(20) NOT NULL DEFAULT \"BELUM BAYAR\" AFTER flag"),
         column("transferdeposit", "statusbayar", "CHAR(40) NOT NULL DEFAULT \"BELUM BAYAR\" AFTER flag"),
         column("depositagen", "statusbayar", "CHAR(20) NOT NULL DEFAULT \"BELUM BAYAR\" AFTER flag"),
-        {columnProbe("carabayar", "carabayar"), createCarabayar()},
+        table("carabayar", "carabayar"),
         column("penjualan", "carabayar", "CHAR(20) NOT NULL DEFAULT \"\" AFTER flag"),
         column("transferdeposit", "carabayar", "CHAR(20) NOT NULL DEFAULT \"\" AFTER flag"),
         column("depositagen", "carabayar", "CHAR(20) NOT NULL DEFAULT \"\" AFTER flag"),
@@ -142,31 +114,16 @@ void addOutletEndIndex(Connection &connection)
     }
 }
 
-// One row per numbered table, written first in every save of it: two saves
-// through two nodes of a cluster write the same row, so one of them is
-// rejected and runs again after the other; on one server the second waits
-// for the first, and only then reads.
-void createNotaGuard(Connection &connection)
+// Tables of later versions, created whole when missing: notaguard (a row per
+// numbered table, written first in every save of it, see ledger/notaguard.h),
+// ringkasan (what the daily report sums, see ledger/daysummary.h) and
+// kalawa_konversi (the conversions in hand, see convertTable).
+void createLaterTables(Connection &connection)
 {
-    connection.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS `notaguard` (`tabel` varchar(20) NOT NULL, "
-                                   "`dipakai` bigint unsigned NOT NULL DEFAULT 1, PRIMARY KEY (`tabel`)) "
-                                   "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"));
-}
-
-// What the daily report sums, kept per day by every change to an order (see
-// shop/daysummary): a row per day (jenis H), per day and product (P, kode the
-// product) and per day and canvaser (C, kode the canvaser). versipola tells
-// which reply patterns the day's Sukses and Gagal were counted with.
-void createDaySummary(Connection &connection)
-{
-    connection.exec(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS `ringkasan` (`tanggal` date NOT NULL, `jenis` char(1) NOT NULL, "
-        "`kode` varchar(50) NOT NULL DEFAULT '', `baris` bigint NOT NULL DEFAULT 0, `nota` bigint NOT NULL DEFAULT 0, "
-        "`qty` double NOT NULL DEFAULT 0, `nilai` double NOT NULL DEFAULT 0, `dc` bigint NOT NULL DEFAULT 0, "
-        "`nilaidc` double NOT NULL DEFAULT 0, `da` bigint NOT NULL DEFAULT 0, `nilaida` double NOT NULL DEFAULT 0, "
-        "`sukses` bigint NOT NULL DEFAULT 0, `gagal` bigint NOT NULL DEFAULT 0, "
-        "`versipola` int unsigned NOT NULL DEFAULT 0, PRIMARY KEY (`tanggal`, `jenis`, `kode`)) "
-        "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"));
+    for (const char *table : {"notaguard", "ringkasan", "kalawa_konversi"}) {
+        if (!connection.probe(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(QLatin1String(table))))
+            connection.exec(schemaStatement(QLatin1String(table)));
+    }
 }
 
 // An old database's tables get what a new installation has: InnoDB (a cluster
@@ -251,10 +208,12 @@ QList<Rewrite> rewrites(Connection &connection, const QString &only = {})
     const QString onlyThat = only.isEmpty() ? QString() : " AND TABLE_NAME=" + sql::text(only);
     const ResultSet tables = connection.select(
         "SELECT TABLE_NAME,ENGINE,TABLE_ROWS FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND "
-        "TABLE_TYPE=\"BASE TABLE\" AND TABLE_NAME NOT LIKE \"kalawa\\_%\"" + onlyThat + " ORDER BY TABLE_NAME");
+        "TABLE_TYPE=\"BASE TABLE\" AND TABLE_NAME NOT LIKE \"kalawa\\_%\""
+        + onlyThat + " ORDER BY TABLE_NAME");
     const ResultSet found = connection.select(
         "SELECT DISTINCT TABLE_NAME,INDEX_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA=DATABASE() AND "
-        "INDEX_NAME IN (\"PRIMARY\",\"tanggal\",\"notalen\")" + onlyThat);
+        "INDEX_NAME IN (\"PRIMARY\",\"tanggal\",\"notalen\")"
+        + onlyThat);
     QSet<QString> indexes;
     for (const QVariantList &row : found.rows())
         indexes << row.at(0).toString() + QLatin1Char('.') + row.at(1).toString();
@@ -343,32 +302,38 @@ void copyAcrossTheCluster(Connection &connection, const Rewrite &rewrite)
     connection.exec(QStringLiteral("UNLOCK TABLES"));
 }
 
-QString resourceText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("Berkas skema tidak ditemukan: ") + path);
-    return QString::fromUtf8(file.readAll());
-}
-
 // The reply patterns, with the seven the shop starts from.
 void createReplyPatterns(Connection &connection)
 {
     runScript(connection, resourceText(QStringLiteral(":/sql/polabalasan.sql")));
 }
 
+// The outcome of each order's stored reply, classified once and kept with it.
+void addStoredOutcomes(Connection &connection, const ClassifyReplies &classifyReplies)
+{
+    bool added = false;
+    for (const QString &table : kNumbered) {
+        if (!connection.probe("SELECT hasil FROM " + table + " LIMIT 1")) {
+            connection.exec("ALTER TABLE " + table + " ADD `hasil` varchar(20) NOT NULL DEFAULT \"\" AFTER respond");
+            added = true;
+        }
+    }
+    if (added)
+        classifyReplies(connection);
+}
+
 } // namespace
 
-void upgradeAtLogin(Connection &connection)
+void upgradeAtLogin(Connection &connection, const ClassifyReplies &classifyReplies)
 {
     connection.select(QStringLiteral("SELECT * FROM setting"), Retry::Yes);
     runSteps(connection, upgradeSteps());
     upgradeStaffTables(connection);
     addOutletEndIndex(connection);
-    createNotaGuard(connection);
-    createDaySummary(connection);
+    createLaterTables(connection);
     if (!connection.probe(columnProbe("urutan", "polabalasan")))
         createReplyPatterns(connection);
+    addStoredOutcomes(connection, classifyReplies);
 }
 
 QList<PendingConversion> pendingConversions(Connection &connection)
@@ -393,12 +358,26 @@ QString PendingConversion::question() const
 
 TableConversion convertTable(Connection &connection, const QString &table)
 {
-    const QString lock = sql::text("kalawa_convert_" + table);
-    if (connection.select("SELECT GET_LOCK(" + lock + ",0)").value(0, 0).toInt() != 1)
+    // The table's row in kalawa_konversi, in a transaction of its own before
+    // anything is rewritten: two workstations, through one server or two
+    // nodes of a cluster, cannot both write it (one is rejected and then
+    // finds it). A row left by a rewrite that never ended is taken over
+    // after an hour.
+    const QString name = sql::text(table);
+    bool taken = false;
+    connection.transaction([&] {
+        const ResultSet held = connection.select(
+            "SELECT mulai>NOW()-INTERVAL 1 HOUR FROM kalawa_konversi WHERE tabel=" + name + " FOR UPDATE");
+        taken = held.isEmpty() || held.value(0, 0).toInt() == 0;
+        if (taken)
+            connection.exec("REPLACE INTO kalawa_konversi (tabel,mulai) VALUES (" + name + ",NOW())");
+    });
+    if (!taken)
         return {true, {}};
+    const auto release = [&] { connection.exec("DELETE FROM kalawa_konversi WHERE tabel=" + name); };
     TableConversion result;
     try {
-        // Another workstation may have done it before this one got the lock.
+        // Another workstation may have done it before this one took the row.
         const QList<Rewrite> found = rewrites(connection, table);
         if (!found.isEmpty()) {
             const Rewrite &rewrite = found.first();
@@ -413,10 +392,10 @@ TableConversion convertTable(Connection &connection, const QString &table)
                                     .arg(table, rewrite.keptApart.join(QLatin1String(", ")));
         }
     } catch (const DbError &) {
-        connection.exec("DO RELEASE_LOCK(" + lock + ")");
+        release();
         throw;
     }
-    connection.exec("DO RELEASE_LOCK(" + lock + ")");
+    release();
     return result;
 }
 
@@ -452,11 +431,14 @@ void runScript(Connection &connection, const QString &script)
 void installSchema(Connection &connection, bool demo)
 {
     runScript(connection, resourceText(QStringLiteral(":/sql/schema.sql")));
-    createNotaGuard(connection);
-    createDaySummary(connection);
     createReplyPatterns(connection);
     if (demo)
-        runScript(connection, resourceText(QStringLiteral(":/sql/demo.sql")));
+        installDemoData(connection);
+}
+
+void installDemoData(Connection &connection)
+{
+    runScript(connection, resourceText(QStringLiteral(":/sql/demo.sql")));
 }
 
 } // namespace kalawa

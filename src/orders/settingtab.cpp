@@ -1,8 +1,8 @@
 #include "settingtab.h"
 
 #include "db/dberror.h"
+#include "ledger/replyoutcome.h"
 #include "master/paymentmethodswindow.h"
-#include "shop/replyoutcome.h"
 #include "shop/shopsettings.h"
 #include "widgets/inputfilters.h"
 #include "widgets/messages.h"

@@ -1,6 +1,6 @@
 #include "resultmodel.h"
 
-#include "shop/replyoutcome.h"
+#include "ledger/replyoutcome.h"
 
 #include <array>
 

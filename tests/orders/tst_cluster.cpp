@@ -3,6 +3,7 @@
 // An old database upgraded through one node ends the same on every node.
 #include "db/schema.h"
 #include "db/sql.h"
+#include "ledger/replyoutcome.h"
 #include "master/outlets.h"
 #include "modem/dispatchstore.h"
 #include "orders/deposits.h"
@@ -197,7 +198,7 @@ private slots:
         Connection &c = db.connection();
         runScript(c, kLegacyDatabase);
         // The login's steps: the upgrade, then the rewrites a setting user agrees to.
-        upgradeAtLogin(c);
+        upgradeAtLogin(c, classifyStoredReplies);
         for (const PendingConversion &pending : pendingConversions(c)) {
             const TableConversion done = convertTable(c, pending.table);
             QVERIFY2(!done.busy && done.notice.isEmpty(), qPrintable(pending.table));

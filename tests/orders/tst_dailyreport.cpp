@@ -1,10 +1,10 @@
 #include "base/session.h"
 #include "db/sql.h"
+#include "ledger/replyoutcome.h"
 #include "modem/dispatchstore.h"
 #include "orders/dailyreport.h"
 #include "orders/deposits.h"
 #include "orders/sales.h"
-#include "shop/replyoutcome.h"
 #include "support/daysummarycheck.h"
 #include "support/testdatabase.h"
 
@@ -80,6 +80,7 @@ void storeFixture(Connection &c)
             + sql::number(d.nominal) + "," + sql::integer(d.flag) + "," + sql::text(d.approval) + ","
             + sql::text(d.respond) + ")");
     }
+    classifyStoredReplies(c);
 }
 
 bool inRange(const QDate &day)
@@ -239,14 +240,13 @@ private slots:
         Connection &c = db.connection();
         const QDate today = QDate::currentDate();
         const Session approver{"boss", "0A0B0C0D"};
-        const auto save = [&](const SalesOrder &order, SalesMode mode) {
-            return saveSalesOrder(c, order, mode, "kasir").nota;
-        };
-        QCOMPARE(save(sale(today, kAutoNota, {{"S5", "", "3", "5500", ""}, {"S10", "", "2", "10500", ""}}),
-                     SalesMode::New),
+        const auto save
+            = [&](const SalesOrder &order, SalesMode mode) { return saveSalesOrder(c, order, mode, "kasir").nota; };
+        QCOMPARE(
+            save(sale(today, kAutoNota, {{"S5", "", "3", "5500", ""}, {"S10", "", "2", "10500", ""}}), SalesMode::New),
             QString("0001"));
-        QCOMPARE(save(sale(today.addDays(-3), kAutoNota, {{"S5", "", "1", "5500", ""}}), SalesMode::New),
-            QString("0002"));
+        QCOMPARE(
+            save(sale(today.addDays(-3), kAutoNota, {{"S5", "", "1", "5500", ""}}), SalesMode::New), QString("0002"));
         QCOMPARE(save(sale(today, kAutoNota, {{"S20", "", "1", "20250", ""}}), SalesMode::New), QString("0003"));
         save(sale(today.addDays(-2), "0002", {{"S10", "", "4", "10500", ""}, {"S20", "", "1", "20250", ""}}),
             SalesMode::Change);
@@ -254,10 +254,10 @@ private slots:
         QCOMPARE(approveSalesOrder(c, "0001", approver), QString());
 
         const DepositFlow &transfers = depositFlow(PartnerKind::Canvaser);
-        QCOMPARE(saveDeposit(c, transfers, transfer(today, "CV01", "150000"), false, "kasir").result,
-            DepositSave::Saved);
-        QCOMPARE(saveDeposit(c, depositFlow(PartnerKind::Agent), transfer(today.addDays(-1), "AG01", "70000"), false,
-                     "kasir")
+        QCOMPARE(
+            saveDeposit(c, transfers, transfer(today, "CV01", "150000"), false, "kasir").result, DepositSave::Saved);
+        QCOMPARE(saveDeposit(
+                     c, depositFlow(PartnerKind::Agent), transfer(today.addDays(-1), "AG01", "70000"), false, "kasir")
                      .result,
             DepositSave::Saved);
         QCOMPARE(approveDeposit(c, transfers, "0001", approver), QString());

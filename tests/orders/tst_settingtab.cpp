@@ -1,5 +1,5 @@
+#include "ledger/replyoutcome.h"
 #include "orders/settingtab.h"
-#include "shop/replyoutcome.h"
 #include "shop/shopsettings.h"
 #include "support/testdatabase.h"
 #include "widgets/messages.h"

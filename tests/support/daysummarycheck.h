@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/connection.h"
-#include "shop/daysummary.h"
+#include "ledger/daysummary.h"
 
 #include <QDate>
 

@@ -1,5 +1,5 @@
 #include "db/sql.h"
-#include "shop/replyoutcome.h"
+#include "ledger/replyoutcome.h"
 #include "support/testdatabase.h"
 
 #include <QtTest>
@@ -47,8 +47,9 @@ private slots:
                                       << "-";
         QTest::newRow("queued") << "penjualan" << 0 << approved << ""
                                 << "ANTRI";
+        // Claimed by the worker, sent or being sent: not failed yet.
         QTest::newRow("in flight") << "transferdeposit" << 2 << approved << ""
-                                   << "GAGAL KIRIM";
+                                   << "DIKIRIM";
         QTest::newRow("send failed") << "depositagen" << -1 << approved << "ERROR"
                                      << "GAGAL KIRIM";
         QTest::newRow("no reply") << "penjualan" << 1 << approved << "  "
@@ -70,7 +71,7 @@ private slots:
                                         << "ANTRI";
         QTest::newRow("outlet in flight") << "rs" << 2 << ""
                                           << ""
-                                          << "GAGAL KIRIM";
+                                          << "DIKIRIM";
         QTest::newRow("outlet done") << "rs" << 1 << ""
                                      << "Registrasi sukses"
                                      << "SUKSES";
@@ -94,6 +95,7 @@ private slots:
         } else {
             c.exec("INSERT INTO " + table + " (nota,flag,approval,respond) VALUES (\"N1\"," + sql::integer(flag) + ","
                 + sql::text(approval) + "," + sql::text(respond) + ")");
+            classifyStoredReplies(c);
         }
         QCOMPARE(
             outcomeOf(c, table, outlet ? OutcomeRows::Outlets : OutcomeRows::Orders, outlet ? "0812" : "N1"), outcome);
@@ -114,6 +116,7 @@ private slots:
             c.exec("INSERT INTO penjualan (nota,flag,approval,respond) VALUES (" + sql::text(QString::number(i))
                 + ",1,\"a|b\"," + sql::text(cases.at(i).first) + ")");
         }
+        classifyStoredReplies(c);
         for (int i = 0; i < cases.size(); ++i)
             QCOMPARE(outcomeOf(c, "penjualan", OutcomeRows::Orders, QString::number(i)), cases.at(i).second);
     }
@@ -141,9 +144,12 @@ private slots:
     {
         TestDatabase db;
         Connection &c = db.connection();
-        // Two lines of one refused order count once; a failed send counts as Gagal.
+        // Two lines of one refused order count once; a failed send counts as
+        // Gagal, a command in flight not yet.
         c.exec("INSERT INTO penjualan (nota,flag,approval,respond) VALUES (\"A\",1,\"x|y\",\"gagal\"),"
-               "(\"A\",1,\"x|y\",\"gagal\"),(\"B\",-1,\"x|y\",\"\"),(\"C\",1,\"x|y\",\"sukses\"),(\"D\",0,\"\",\"\")");
+               "(\"A\",1,\"x|y\",\"gagal\"),(\"B\",-1,\"x|y\",\"\"),(\"C\",1,\"x|y\",\"sukses\"),(\"D\",0,\"\",\"\"),"
+               "(\"E\",2,\"x|y\",\"\")");
+        classifyStoredReplies(c);
         const ResultSet counts = c.select(
             "SELECT " + outcomeCountColumns(outcomeExpression(c, OutcomeRows::Orders), "nota") + " FROM penjualan");
         QCOMPARE(counts.rows().value(0), (QVariantList{1, 2}));

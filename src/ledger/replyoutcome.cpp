@@ -2,11 +2,28 @@
 
 #include "db/connection.h"
 #include "db/sql.h"
-
-#include <QCryptographicHash>
-#include <QtEndian>
+#include "ledger/daysummary.h"
+#include "ledger/notaguard.h"
+#include "ledger/ordertable.h"
 
 namespace kalawa {
+
+namespace {
+
+const QString kTidakDikenal = QStringLiteral("TIDAK DIKENAL");
+
+// Every stored reply again, one statement per order table; the days whose
+// Sukses and Gagal were counted before are counted again at their next report.
+void classifyAgain(Connection &connection, const QList<ReplyPattern> &patterns)
+{
+    for (OrderTable table : {OrderTable::Sales, OrderTable::CanvaserDeposit, OrderTable::AgentDeposit}) {
+        connection.exec("UPDATE " + tableName(table) + " SET hasil=" + replyClassification(patterns, "respond")
+            + " WHERE respond<>\"\" OR hasil<>\"\"");
+    }
+    markDaySummaryStale(connection);
+}
+
+} // namespace
 
 QList<ReplyPattern> loadReplyPatterns(Connection &connection)
 {
@@ -33,53 +50,68 @@ QString saveReplyPatterns(Connection &connection, const QList<ReplyPattern> &pat
             return QStringLiteral("Hasil harus SUKSES atau GAGAL") + where;
     }
     connection.transaction([&] {
+        // A reply stored meanwhile writes the same guard row: it is classified
+        // with the new patterns, or before this reclassifies it.
+        guardRow(connection, kPatternGuard);
         connection.exec(QStringLiteral("DELETE FROM polabalasan"));
         for (const ReplyPattern &pattern : patterns) {
             connection.exec("INSERT INTO polabalasan (urutan,pola,hasil) VALUES ("
                 + sql::integer(pattern.order.trimmed().toInt()) + "," + sql::text(pattern.pattern) + ","
                 + sql::text(pattern.outcome) + ")");
         }
+        classifyAgain(connection, loadReplyPatterns(connection));
     });
     return QString();
 }
 
-quint32 patternVersion(const QList<ReplyPattern> &patterns)
+void classifyStoredReplies(Connection &connection)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const ReplyPattern &pattern : patterns)
-        hash.addData((pattern.order + QChar(1) + pattern.pattern + QChar(1) + pattern.outcome + QChar(2)).toUtf8());
-    const quint32 version = qFromBigEndian<quint32>(hash.result().constData());
-    return version == 0 ? 1 : version;
+    connection.transaction([&] {
+        guardRow(connection, kPatternGuard);
+        classifyAgain(connection, loadReplyPatterns(connection));
+    });
 }
 
-QString outcomeExpression(const QList<ReplyPattern> &patterns, OutcomeRows rows, const QString &prefix)
+QString replyClassification(const QList<ReplyPattern> &patterns, const QString &reply)
 {
-    const QString flag = prefix + QStringLiteral("flag");
-    const QString respond = prefix + QStringLiteral("respond");
-    QString matches;
+    QString expression = "(CASE WHEN TRIM(" + reply + ")=\"\" THEN \"\" ";
     for (const ReplyPattern &pattern : patterns) {
         // An empty pattern would be found in every reply; the editor refuses it.
         if (pattern.pattern.isEmpty())
             continue;
         // The reply columns compare without regard to case (their collation is _ci).
-        matches += "WHEN LOCATE(" + sql::text(pattern.pattern) + "," + respond + ")>0 THEN "
+        expression += "WHEN LOCATE(" + sql::text(pattern.pattern) + "," + reply + ")>0 THEN "
             + sql::text(pattern.outcome) + " ";
     }
-    const QString replied
-        = matches.isEmpty() ? QStringLiteral("\"TIDAK DIKENAL\"") : "CASE " + matches + "ELSE \"TIDAK DIKENAL\" END";
-    QString expression = QStringLiteral("(CASE ");
-    if (rows == OutcomeRows::Orders)
-        expression += "WHEN " + prefix + "approval=\"\" THEN \"-\" WHEN " + flag + "=0 THEN \"ANTRI\" ";
-    else
-        expression += "WHEN " + flag + " IN (0,-1) THEN \"ANTRI\" ";
-    expression += "WHEN " + flag + "<>1 THEN \"GAGAL KIRIM\" WHEN TRIM(" + respond
-        + ")=\"\" THEN \"TANPA BALASAN\" ELSE " + replied + " END)";
-    return expression;
+    return expression + "ELSE " + sql::text(kTidakDikenal) + " END)";
+}
+
+namespace {
+
+// After the queue: a command in flight may yet be carried out, so it is
+// neither queued nor failed; one the modem refused is.
+QString sendingStates(const QString &flag)
+{
+    return "WHEN " + flag + "=2 THEN \"DIKIRIM\" WHEN " + flag + "<>1 THEN \"GAGAL KIRIM\" ";
+}
+
+} // namespace
+
+QString orderOutcome(const QString &prefix)
+{
+    const QString flag = prefix + QStringLiteral("flag");
+    return "(CASE WHEN " + prefix + "approval=\"\" THEN \"-\" WHEN " + flag + "=0 THEN \"ANTRI\" " + sendingStates(flag)
+        + "WHEN " + prefix + "hasil=\"\" THEN \"TANPA BALASAN\" ELSE " + prefix + "hasil END)";
 }
 
 QString outcomeExpression(Connection &connection, OutcomeRows rows, const QString &prefix)
 {
-    return outcomeExpression(loadReplyPatterns(connection), rows, prefix);
+    if (rows == OutcomeRows::Orders)
+        return orderOutcome(prefix);
+    const QString flag = prefix + QStringLiteral("flag");
+    const QString respond = prefix + QStringLiteral("respond");
+    return "(CASE WHEN " + flag + " IN (0,-1) THEN \"ANTRI\" " + sendingStates(flag) + "WHEN TRIM(" + respond
+        + ")=\"\" THEN \"TANPA BALASAN\" ELSE " + replyClassification(loadReplyPatterns(connection), respond) + " END)";
 }
 
 QString outcomeCountColumns(const QString &outcome, const QString &key)

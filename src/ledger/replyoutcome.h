@@ -29,23 +29,33 @@ enum class OutcomeRows { Orders, Outlets };
 // The patterns in the order they are tried (urutan, then as entered).
 QList<ReplyPattern> loadReplyPatterns(Connection &connection);
 
-// Replaces every pattern in one transaction. Refused, with nothing written,
-// when a row has an order that is not a whole number, an empty pattern or
-// an outcome other than SUKSES or GAGAL:
-// the message names the row (counted from 1). Empty when saved.
+// Replaces every pattern and classifies every stored reply of the order
+// tables again with them, in one transaction ("Simpan Pola"). Refused, with
+// nothing written, when a row has an order that is not a whole number, an
+// empty pattern or an outcome other than SUKSES or GAGAL: the message names
+// the row (counted from 1). Empty when saved.
 QString saveReplyPatterns(Connection &connection, const QList<ReplyPattern> &patterns);
 
-// A number that changes with the patterns: what was counted with other
-// patterns is counted again. Never 0.
-quint32 patternVersion(const QList<ReplyPattern> &patterns);
+// Classifies every stored reply of the order tables again with the stored
+// patterns, in a transaction of its own: the upgrade of a database whose
+// orders had no stored outcome yet.
+void classifyStoredReplies(Connection &connection);
 
-// The SQL expression of a row's outcome from its flag, approval and respond
-// ("-", "ANTRI", "GAGAL KIRIM", the hasil of the first matching pattern,
-// "TANPA BALASAN", "TIDAK DIKENAL"). prefix qualifies the columns ("p." or
-// empty). The patterns are literals: what the shop typed never becomes SQL.
-QString outcomeExpression(const QList<ReplyPattern> &patterns, OutcomeRows rows, const QString &prefix = {});
-// The same with the stored patterns.
+// The SQL expression that classifies the reply in column (or expression)
+// reply: "" when it is blank, else the hasil of the first pattern found in
+// it, else "TIDAK DIKENAL". The column hasil of the order tables holds it for
+// their respond, written with every reply. The patterns are literals: what
+// the shop typed never becomes SQL.
+QString replyClassification(const QList<ReplyPattern> &patterns, const QString &reply);
+
+// The SQL expression of the outcome a list shows for a row, from its flag,
+// approval and stored outcome: "-" (not approved), "ANTRI", "DIKIRIM" (in
+// flight), "GAGAL KIRIM", "TANPA BALASAN", or the stored hasil. Outlets
+// (their respond classified with the stored patterns) show "ANTRI" for flag
+// 0 and -1. prefix qualifies the columns ("p." or empty).
 QString outcomeExpression(Connection &connection, OutcomeRows rows, const QString &prefix = {});
+// The same for order rows, which need no pattern.
+QString orderOutcome(const QString &prefix = {});
 
 // Two counting columns over rows with the given outcome expression: the
 // distinct keys that succeeded and those that failed (GAGAL KIRIM included),

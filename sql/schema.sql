@@ -236,3 +236,10 @@ CREATE TABLE `kalawa_konversi` (
   `mulai` datetime NOT NULL,
   PRIMARY KEY (`tabel`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- The schema's version: the number of the last step of the login's upgrade
+-- (src/db/schema.cpp) this database has done. A new installation has them all.
+CREATE TABLE `kalawa_skema` (
+  `versi` int NOT NULL,
+  PRIMARY KEY (`versi`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;

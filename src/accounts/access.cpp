@@ -83,8 +83,6 @@ std::optional<LoginResult> logIn(Connection &connection, const QString &user, co
     const std::optional<QString> userId = checkPassword(connection, user, password);
     if (!userId)
         return std::nullopt;
-    // The login reads the receipt columns that the main window's activation adds.
-    checkAtActivation(connection);
     return LoginResult{*userId, readRights(connection, *userId)};
 }
 

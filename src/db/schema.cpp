@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace kalawa {
 
@@ -35,6 +36,13 @@ QString schemaStatement(const QString &table)
     return script.mid(from, end - from);
 }
 
+// Creates the table as schema.sql has it, unless it is there.
+void createMissingTable(Connection &connection, const QString &table)
+{
+    connection.exec(
+        schemaStatement(table).replace(QLatin1String("CREATE TABLE `"), QLatin1String("CREATE TABLE IF NOT EXISTS `")));
+}
+
 struct Step
 {
     QString probe;
@@ -46,7 +54,9 @@ QString columnProbe(const char *column, const char *table)
     return QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(QLatin1String(column), QLatin1String(table));
 }
 
-QList<Step> upgradeSteps()
+// The tables and columns that versions before kalawa_skema added at login,
+// each probed on its own.
+QList<Step> earlierTablesAndColumns()
 {
     const auto column = [](const char *table, const char *name, const char *definition) {
         return Step{columnProbe(name, table),
@@ -120,10 +130,8 @@ void addOutletEndIndex(Connection &connection)
 // kalawa_konversi (the conversions in hand, see convertTable).
 void createLaterTables(Connection &connection)
 {
-    for (const char *table : {"notaguard", "ringkasan", "kalawa_konversi"}) {
-        if (!connection.probe(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(QLatin1String(table))))
-            connection.exec(schemaStatement(QLatin1String(table)));
-    }
+    for (const char *table : {"notaguard", "ringkasan", "kalawa_konversi"})
+        createMissingTable(connection, QLatin1String(table));
 }
 
 // An old database's tables get what a new installation has: InnoDB (a cluster
@@ -302,10 +310,11 @@ void copyAcrossTheCluster(Connection &connection, const Rewrite &rewrite)
     connection.exec(QStringLiteral("UNLOCK TABLES"));
 }
 
-// The reply patterns, with the seven the shop starts from.
+// The reply patterns, with the seven the shop starts from, unless they are there.
 void createReplyPatterns(Connection &connection)
 {
-    runScript(connection, resourceText(QStringLiteral(":/sql/polabalasan.sql")));
+    if (!connection.probe(columnProbe("urutan", "polabalasan")))
+        runScript(connection, resourceText(QStringLiteral(":/sql/polabalasan.sql")));
 }
 
 // The outcome of each order's stored reply, classified once and kept with it.
@@ -322,18 +331,77 @@ void addStoredOutcomes(Connection &connection, const ClassifyReplies &classifyRe
         classifyReplies(connection);
 }
 
+// The receipt columns of `setting`.
+void addReceiptColumns(Connection &connection)
+{
+    // jumlahprint is added after flag last, so it ends up before ukuranfont.
+    runSteps(connection,
+        {
+            {columnProbe("ukuranfont", "setting"),
+                QStringLiteral("ALTER TABLE setting ADD `ukuranfont` INT NOT NULL DEFAULT 10 AFTER flag")},
+            {columnProbe("jumlahprint", "setting"),
+                QStringLiteral("ALTER TABLE setting ADD `jumlahprint` INT NOT NULL DEFAULT 1 AFTER flag")},
+        });
+}
+
+// The steps of the upgrade, in the order they run. A database records in
+// kalawa_skema the number of the last one it has done (counted from 1), so
+// each runs once; each also probes what it adds, so that a database of a
+// version before kalawa_skema runs them all and ends recorded. A new step
+// goes at the end, as one more line.
+QList<std::function<void()>> upgradeSteps(Connection &c, const ClassifyReplies &classifyReplies)
+{
+    return {
+        [&] { runSteps(c, earlierTablesAndColumns()); },
+        [&] { upgradeStaffTables(c); },
+        [&] { addOutletEndIndex(c); },
+        [&] { createLaterTables(c); },
+        [&] { createReplyPatterns(c); },
+        [&] { addReceiptColumns(c); },
+        [&] { addStoredOutcomes(c, classifyReplies); },
+    };
+}
+
+constexpr int kNoSuchTable = 1146; // ER_NO_SUCH_TABLE
+
+// The number of the last step the database has done; nullopt when it keeps
+// no number (a version before kalawa_skema).
+std::optional<int> recordedVersion(Connection &connection)
+{
+    try {
+        return connection.select(QStringLiteral("SELECT MAX(versi) FROM kalawa_skema"), Retry::Yes).value(0, 0).toInt();
+    } catch (const DbError &error) {
+        if (error.code() != kNoSuchTable)
+            throw;
+        return std::nullopt;
+    }
+}
+
+// One row, whatever two workstations upgrading at once left.
+void recordVersion(Connection &connection, int version)
+{
+    connection.transaction([&] {
+        connection.exec("DELETE FROM kalawa_skema WHERE versi<" + sql::integer(version));
+        connection.exec("INSERT IGNORE INTO kalawa_skema (versi) VALUES (" + sql::integer(version) + ")");
+    });
+}
+
 } // namespace
 
 void upgradeAtLogin(Connection &connection, const ClassifyReplies &classifyReplies)
 {
-    connection.select(QStringLiteral("SELECT * FROM setting"), Retry::Yes);
-    runSteps(connection, upgradeSteps());
-    upgradeStaffTables(connection);
-    addOutletEndIndex(connection);
-    createLaterTables(connection);
-    if (!connection.probe(columnProbe("urutan", "polabalasan")))
-        createReplyPatterns(connection);
-    addStoredOutcomes(connection, classifyReplies);
+    const QList<std::function<void()>> steps = upgradeSteps(connection, classifyReplies);
+    std::optional<int> done = recordedVersion(connection);
+    if (!done) {
+        // Without `setting` this is no Kalawa database, and the login ends here.
+        connection.select(QStringLiteral("SELECT * FROM setting LIMIT 1"), Retry::Yes);
+        createMissingTable(connection, QStringLiteral("kalawa_skema"));
+        done = 0;
+    }
+    for (int step = *done; step < steps.size(); ++step) {
+        steps.at(step)();
+        recordVersion(connection, step + 1);
+    }
 }
 
 QList<PendingConversion> pendingConversions(Connection &connection)
@@ -399,18 +467,6 @@ TableConversion convertTable(Connection &connection, const QString &table)
     return result;
 }
 
-void checkAtActivation(Connection &connection)
-{
-    // jumlahprint is added after flag last, so it ends up before ukuranfont.
-    runSteps(connection,
-        {
-            {columnProbe("ukuranfont", "setting"),
-                QStringLiteral("ALTER TABLE setting ADD `ukuranfont` INT NOT NULL DEFAULT 10 AFTER flag")},
-            {columnProbe("jumlahprint", "setting"),
-                QStringLiteral("ALTER TABLE setting ADD `jumlahprint` INT NOT NULL DEFAULT 1 AFTER flag")},
-        });
-}
-
 void runScript(Connection &connection, const QString &script)
 {
     QString statement;
@@ -432,6 +488,8 @@ void installSchema(Connection &connection, bool demo)
 {
     runScript(connection, resourceText(QStringLiteral(":/sql/schema.sql")));
     createReplyPatterns(connection);
+    // Up to date: no step of the upgrade has anything to do.
+    recordVersion(connection, int(upgradeSteps(connection, {}).size()));
     if (demo)
         installDemoData(connection);
 }

@@ -1,5 +1,6 @@
 #include "db/dberror.h"
 #include "db/schema.h"
+#include "db/sql.h"
 #include "ledger/replyoutcome.h"
 #include "support/testdatabase.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 const QStringList kAllTables{"setting", "useram", "hakuser", "penjualan", "rs", "produk", "logtrxsms", "canvaser",
     "agenpulsa", "transferdeposit", "depositagen", "carabayar", "polabalasan", "ringkasan", "notaguard",
-    "kalawa_konversi"};
+    "kalawa_konversi", "kalawa_skema"};
 
 // A database as an older version left it: only the tables the program never
 // creates, and `setting` and `penjualan` without any column added later.
@@ -136,6 +137,16 @@ QStringList convertAll(Connection &c)
     return notices;
 }
 
+// How many statements work sends to the server.
+int statementsOf(Connection &c, const std::function<void()> &work)
+{
+    const auto questions = [&] { return c.select("SHOW SESSION STATUS LIKE \"Questions\"").value(0, 1).toInt(); };
+    const int before = questions();
+    work();
+    // The second SHOW counts itself.
+    return questions() - before - 1;
+}
+
 } // namespace
 
 class TestSchema : public QObject
@@ -150,7 +161,6 @@ private slots:
         for (const QString &table : kAllTables)
             before[table] = c.select("SHOW FULL COLUMNS FROM `" + table + "`");
         upgradeAtLogin(c, classifyStoredReplies);
-        checkAtActivation(c);
         for (const QString &table : kAllTables)
             QCOMPARE(c.select("SHOW FULL COLUMNS FROM `" + table + "`").rows(), before[table].rows());
         QCOMPARE(c.select("SELECT namatoko FROM setting").firstText(), QString("Toko Pulsa Demo"));
@@ -177,7 +187,6 @@ private slots:
         Connection &c = db.connection();
         createOlderDatabase(c);
         upgradeAtLogin(c, classifyStoredReplies);
-        checkAtActivation(c);
         // The login itself rewrites no old table: a user with the setting right converts them.
         QCOMPARE(engineOf(c, "penjualan"), QString("MyISAM"));
         QCOMPARE(convertAll(c), QStringList());
@@ -332,18 +341,57 @@ private slots:
         // penjualan is already current, transferdeposit and depositagen do not exist yet.
         c.exec("ALTER TABLE penjualan ADD `statusbayar` CHAR(20) NOT NULL DEFAULT \"BELUM BAYAR\" AFTER flag");
         c.exec("ALTER TABLE penjualan ADD `carabayar` CHAR(20) NOT NULL DEFAULT \"\" AFTER flag");
+        // jumlahprint is added even when ukuranfont is already there.
+        c.exec("ALTER TABLE setting ADD `ukuranfont` INT NOT NULL DEFAULT 10 AFTER flag");
         upgradeAtLogin(c, classifyStoredReplies);
         for (const char *table : {"transferdeposit", "depositagen"}) {
             const QStringList columns = columnsOf(c, table);
             QVERIFY2(columns.contains("statusbayar") && columns.contains("carabayar"), table);
             QCOMPARE(columns.indexOf("carabayar"), columns.indexOf("flag") + 1);
         }
-
-        // jumlahprint is added even when ukuranfont is already there.
-        c.exec("ALTER TABLE setting ADD `ukuranfont` INT NOT NULL DEFAULT 10 AFTER flag");
-        checkAtActivation(c);
         QCOMPARE(columnsOf(c, "setting").mid(columnsOf(c, "setting").indexOf("flag")),
             (QStringList{"flag", "jumlahprint", "ukuranfont"}));
+    }
+
+    // The database keeps the number of the upgrade's last step: an up-to-date
+    // one is read once at login, an older one runs only the steps after its
+    // number, and a database of a version before the number gets it.
+    void eachStepRunsOnceAndIsRecorded()
+    {
+        TestDatabase db;
+        Connection &c = db.connection();
+        const int latest = c.select("SELECT MAX(versi) FROM kalawa_skema").value(0, 0).toInt();
+        QVERIFY(latest >= 7);
+        QCOMPARE(statementsOf(c, [&] { upgradeAtLogin(c, classifyStoredReplies); }), 1);
+
+        // One step behind: only the last step runs; what an earlier one adds
+        // (the receipt columns) stays missing, since that step is recorded as done.
+        c.exec("UPDATE kalawa_skema SET versi=" + sql::integer(latest - 1));
+        c.exec("ALTER TABLE setting DROP ukuranfont");
+        upgradeAtLogin(c, classifyStoredReplies);
+        QVERIFY(!columnsOf(c, "setting").contains("ukuranfont"));
+        QCOMPARE(c.select("SELECT versi FROM kalawa_skema").rows(), (QList<QVariantList>{{latest}}));
+
+        // Without the table (a version before it): every step probes what it
+        // adds, the missing column comes, and the number is recorded.
+        c.exec("DROP TABLE kalawa_skema");
+        upgradeAtLogin(c, classifyStoredReplies);
+        QVERIFY(columnsOf(c, "setting").contains("ukuranfont"));
+        QCOMPARE(c.select("SELECT versi FROM kalawa_skema").rows(), (QList<QVariantList>{{latest}}));
+        QCOMPARE(statementsOf(c, [&] { upgradeAtLogin(c, classifyStoredReplies); }), 1);
+    }
+
+    // The stored outcome of an older database's replies is filled at its upgrade.
+    void olderRepliesGetTheirStoredOutcome()
+    {
+        TestDatabase db(false);
+        Connection &c = db.connection();
+        createOlderDatabase(c);
+        c.exec("INSERT INTO penjualan (nota,flag,approval,respond) VALUES (\"1\",1,\"a|b\",\"Transaksi berhasil\"),"
+               "(\"2\",1,\"a|b\",\"saldo tidak cukup\"),(\"3\",1,\"a|b\",\"diproses\"),(\"4\",0,\"\",\"\")");
+        upgradeAtLogin(c, classifyStoredReplies);
+        QCOMPARE(c.select("SELECT hasil FROM penjualan ORDER BY nota").rows(),
+            (QList<QVariantList>{{"SUKSES"}, {"GAGAL"}, {"TIDAK DIKENAL"}, {""}}));
     }
 
     void missingSettingEndsTheLogin()

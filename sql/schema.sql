@@ -2,6 +2,9 @@
 -- in the column order that an upgraded database also ends with. The order
 -- tables' hasil holds the outcome of the stored reply (SUKSES, GAGAL, TIDAK
 -- DIKENAL; empty while there is none), classified by the reply patterns.
+-- terkirim of rs is 1 once the outlet's create command went out: an outlet
+-- loaded from a file, which never had one, is told apart from one that got
+-- no reply.
 -- Statements are separated by a semicolon at the end of a line.
 
 CREATE TABLE `setting` (
@@ -89,6 +92,7 @@ CREATE TABLE `rs` (
   `kabupaten` varchar(40) NOT NULL DEFAULT '',
   `notelp` varchar(20) NOT NULL DEFAULT '',
   `respond` char(200) NOT NULL DEFAULT '',
+  `terkirim` tinyint NOT NULL DEFAULT 0 INVISIBLE,
   `tanggal` date NOT NULL DEFAULT '0000-00-00',
   `waktu` time NOT NULL DEFAULT '00:00:00',
   `op` varchar(20) NOT NULL DEFAULT '',

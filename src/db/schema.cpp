@@ -331,6 +331,15 @@ void addStoredOutcomes(Connection &connection, const ClassifyReplies &classifyRe
         classifyReplies(connection);
 }
 
+// Whether an outlet's create command went out. An older database cannot tell
+// for an outlet without a reply: it counts as never sent.
+void addOutletSentMark(Connection &connection)
+{
+    runSteps(connection,
+        {{columnProbe("terkirim", "rs"),
+            QStringLiteral("ALTER TABLE rs ADD `terkirim` tinyint NOT NULL DEFAULT 0 INVISIBLE AFTER respond")}});
+}
+
 // The receipt columns of `setting`.
 void addReceiptColumns(Connection &connection)
 {
@@ -359,6 +368,7 @@ QList<std::function<void()>> upgradeSteps(Connection &c, const ClassifyReplies &
         [&] { createReplyPatterns(c); },
         [&] { addReceiptColumns(c); },
         [&] { addStoredOutcomes(c, classifyReplies); },
+        [&] { addOutletSentMark(c); },
     };
 }
 

@@ -110,8 +110,10 @@ QString outcomeExpression(Connection &connection, OutcomeRows rows, const QStrin
         return orderOutcome(prefix);
     const QString flag = prefix + QStringLiteral("flag");
     const QString respond = prefix + QStringLiteral("respond");
+    // An outlet loaded from a file never had a command: no reply is expected.
     return "(CASE WHEN " + flag + " IN (0,-1) THEN \"ANTRI\" " + sendingStates(flag) + "WHEN TRIM(" + respond
-        + ")=\"\" THEN \"TANPA BALASAN\" ELSE " + replyClassification(loadReplyPatterns(connection), respond) + " END)";
+        + ")=\"\" THEN IF(" + prefix + "terkirim=0,\"-\",\"TANPA BALASAN\") ELSE "
+        + replyClassification(loadReplyPatterns(connection), respond) + " END)";
 }
 
 QString outcomeCountColumns(const QString &outcome, const QString &key)

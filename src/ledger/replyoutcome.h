@@ -52,7 +52,8 @@ QString replyClassification(const QList<ReplyPattern> &patterns, const QString &
 // approval and stored outcome: "-" (not approved), "ANTRI", "DIKIRIM" (in
 // flight), "GAGAL KIRIM", "TANPA BALASAN", or the stored hasil. Outlets
 // (their respond classified with the stored patterns) show "ANTRI" for flag
-// 0 and -1. prefix qualifies the columns ("p." or empty).
+// 0 and -1, and "-" when their create command never went out (terkirim 0)
+// and they hold no reply. prefix qualifies the columns ("p." or empty).
 QString outcomeExpression(Connection &connection, OutcomeRows rows, const QString &prefix = {});
 // The same for order rows, which need no pattern.
 QString orderOutcome(const QString &prefix = {});

@@ -67,7 +67,7 @@ bool DispatchStore::claimOutlet(const QueuedOutlet &outlet)
 
 void DispatchStore::storeOutletResult(const QString &msisdn, const std::optional<QString> &reply)
 {
-    write("UPDATE rs SET " + (reply ? "respond=" + sql::text(*reply) + "," : QString())
+    write("UPDATE rs SET " + (reply ? "respond=" + sql::text(*reply) + ",terkirim=1," : QString())
         + "flag=1 WHERE msisdn=" + sql::text(msisdn) + " AND flag=" + sql::integer(kFlagInFlight));
 }
 

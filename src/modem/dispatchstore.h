@@ -54,8 +54,9 @@ public:
     QList<QueuedOutlet> pendingOutlets(const QDate &today);
     // As claim, for an outlet still at the flag it was selected with.
     bool claimOutlet(const QueuedOutlet &outlet);
-    // Done (flag 1), with the create command's reply when one was awaited;
-    // only while still in flight, so an outlet edited meanwhile is sent again.
+    // Done (flag 1), with the create command's reply when one was awaited
+    // (and terkirim: it went out); only while still in flight, so an outlet
+    // edited meanwhile is sent again.
     void storeOutletResult(const QString &msisdn, const std::optional<QString> &reply);
 
     void logMessage(const QString &port, const QString &sender, const QString &text, const QDateTime &at);

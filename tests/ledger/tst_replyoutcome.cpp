@@ -38,46 +38,32 @@ private slots:
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<int>("flag");
-        QTest::addColumn<QString>("approval");
+        QTest::addColumn<QString>("approval"); // of an order; for an outlet "terkirim" when its command went out
         QTest::addColumn<QString>("respond");
         QTest::addColumn<QString>("outcome");
         const QString approved = "admin|PC1";
-        QTest::newRow("not approved") << "penjualan" << 1 << ""
-                                      << "Transaksi berhasil"
-                                      << "-";
-        QTest::newRow("queued") << "penjualan" << 0 << approved << ""
-                                << "ANTRI";
-        // Claimed by the worker, sent or being sent: not failed yet.
-        QTest::newRow("in flight") << "transferdeposit" << 2 << approved << ""
-                                   << "DIKIRIM";
-        QTest::newRow("send failed") << "depositagen" << -1 << approved << "ERROR"
-                                     << "GAGAL KIRIM";
-        QTest::newRow("no reply") << "penjualan" << 1 << approved << "  "
-                                  << "TANPA BALASAN";
-        QTest::newRow("unknown reply") << "penjualan" << 1 << approved << "Pesan diterima"
-                                       << "TIDAK DIKENAL";
-        QTest::newRow("success") << "penjualan" << 1 << approved << "Transaksi BERHASIL ke 0812"
-                                 << "SUKSES";
-        // "tidak berhasil" comes first and holds "berhasil": urutan decides.
-        QTest::newRow("first pattern wins") << "transferdeposit" << 1 << approved << "Transaksi Tidak Berhasil"
-                                            << "GAGAL";
-        QTest::newRow("refused") << "penjualan" << 1 << approved << "Transaksi gagal, saldo tidak cukup"
-                                 << "GAGAL";
-        QTest::newRow("outlet new") << "rs" << 0 << ""
-                                    << ""
-                                    << "ANTRI";
-        QTest::newRow("outlet address") << "rs" << -1 << ""
-                                        << ""
-                                        << "ANTRI";
-        QTest::newRow("outlet in flight") << "rs" << 2 << ""
-                                          << ""
-                                          << "DIKIRIM";
-        QTest::newRow("outlet done") << "rs" << 1 << ""
-                                     << "Registrasi sukses"
-                                     << "SUKSES";
-        QTest::newRow("outlet without reply") << "rs" << 1 << ""
-                                              << ""
-                                              << "TANPA BALASAN";
+        const QList<std::tuple<const char *, const char *, int, QString, const char *, const char *>> rows{
+            {"not approved", "penjualan", 1, "", "Transaksi berhasil", "-"},
+            {"queued", "penjualan", 0, approved, "", "ANTRI"},
+            // Claimed by the worker, sent or being sent: not failed yet.
+            {"in flight", "transferdeposit", 2, approved, "", "DIKIRIM"},
+            {"send failed", "depositagen", -1, approved, "ERROR", "GAGAL KIRIM"},
+            {"no reply", "penjualan", 1, approved, "  ", "TANPA BALASAN"},
+            {"unknown reply", "penjualan", 1, approved, "Pesan diterima", "TIDAK DIKENAL"},
+            {"success", "penjualan", 1, approved, "Transaksi BERHASIL ke 0812", "SUKSES"},
+            // "tidak berhasil" comes first and holds "berhasil": urutan decides.
+            {"first pattern wins", "transferdeposit", 1, approved, "Transaksi Tidak Berhasil", "GAGAL"},
+            {"refused", "penjualan", 1, approved, "Transaksi gagal, saldo tidak cukup", "GAGAL"},
+            {"outlet new", "rs", 0, "", "", "ANTRI"},
+            {"outlet address", "rs", -1, "terkirim", "", "ANTRI"},
+            {"outlet in flight", "rs", 2, "", "", "DIKIRIM"},
+            {"outlet done", "rs", 1, "terkirim", "Registrasi sukses", "SUKSES"},
+            {"outlet without reply", "rs", 1, "terkirim", "", "TANPA BALASAN"},
+            // Loaded from a file: never sent, so no reply is missing.
+            {"outlet never sent", "rs", 1, "", "", "-"},
+        };
+        for (const auto &[name, table, flag, approval, respond, outcome] : rows)
+            QTest::newRow(name) << table << flag << approval << respond << outcome;
     }
     void outcomeOfARow()
     {
@@ -90,8 +76,8 @@ private slots:
         Connection &c = db.connection();
         const bool outlet = table == "rs";
         if (outlet) {
-            c.exec("INSERT INTO rs (msisdn,alamat,flag,respond) VALUES (\"0812\",\"\"," + sql::integer(flag) + ","
-                + sql::text(respond) + ")");
+            c.exec("INSERT INTO rs (msisdn,alamat,flag,respond,terkirim) VALUES (\"0812\",\"\"," + sql::integer(flag)
+                + "," + sql::text(respond) + "," + sql::integer(!approval.isEmpty()) + ")");
         } else {
             c.exec("INSERT INTO " + table + " (nota,flag,approval,respond) VALUES (\"N1\"," + sql::integer(flag) + ","
                 + sql::text(approval) + "," + sql::text(respond) + ")");

@@ -209,15 +209,19 @@ CREATE TABLE `notaguard` (
   PRIMARY KEY (`tabel`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
--- What the daily report sums, kept by every change of an order: a row per day
+-- What the daily report sums, kept by every change of an order: rows per day
 -- (jenis H), per day and product (P, kode the product) and per day and
--- canvaser (C, kode the canvaser). versipola is 1 while the day's Sukses and
+-- canvaser (C, kode the canvaser), each spread over up to 16 slots that the
+-- report adds up: a change writes the slot of its connection, so that the
+-- changes of one day from several workstations, or through several nodes of
+-- a cluster, seldom meet on a row. versipola is 1 while the day's Sukses and
 -- Gagal are counted from the outcomes as they are stored, 0 once those were
 -- classified again.
 CREATE TABLE `ringkasan` (
   `tanggal` date NOT NULL,
   `jenis` char(1) NOT NULL,
   `kode` varchar(50) NOT NULL DEFAULT '',
+  `slot` tinyint unsigned NOT NULL DEFAULT 0,
   `baris` bigint NOT NULL DEFAULT 0,
   `nota` bigint NOT NULL DEFAULT 0,
   `qty` double NOT NULL DEFAULT 0,
@@ -229,7 +233,7 @@ CREATE TABLE `ringkasan` (
   `sukses` bigint NOT NULL DEFAULT 0,
   `gagal` bigint NOT NULL DEFAULT 0,
   `versipola` int unsigned NOT NULL DEFAULT 0,
-  PRIMARY KEY (`tanggal`, `jenis`, `kode`)
+  PRIMARY KEY (`tanggal`, `jenis`, `kode`, `slot`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 -- The rewrite of an old table in hand, and since when: a row that replicates,

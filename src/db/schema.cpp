@@ -340,6 +340,16 @@ void addOutletSentMark(Connection &connection)
             QStringLiteral("ALTER TABLE rs ADD `terkirim` tinyint NOT NULL DEFAULT 0 INVISIBLE AFTER respond")}});
 }
 
+// The day summary's rows spread over slots (see ringkasan in schema.sql); the
+// rows an older version kept are slot 0.
+void spreadDaySummary(Connection &connection)
+{
+    runSteps(connection,
+        {{columnProbe("slot", "ringkasan"),
+            QStringLiteral("ALTER TABLE ringkasan ADD `slot` tinyint unsigned NOT NULL DEFAULT 0 AFTER kode, DROP "
+                           "PRIMARY KEY, ADD PRIMARY KEY (`tanggal`,`jenis`,`kode`,`slot`)")}});
+}
+
 // The receipt columns of `setting`.
 void addReceiptColumns(Connection &connection)
 {
@@ -369,6 +379,7 @@ QList<std::function<void()>> upgradeSteps(Connection &c, const ClassifyReplies &
         [&] { addReceiptColumns(c); },
         [&] { addStoredOutcomes(c, classifyReplies); },
         [&] { addOutletSentMark(c); },
+        [&] { spreadDaySummary(c); },
     };
 }
 

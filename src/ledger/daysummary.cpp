@@ -14,6 +14,12 @@ constexpr int kDaysPerTransaction = 31;
 // versipola of a day counted from the stored outcomes; 0 once they are classified again.
 constexpr int kCounted = 1;
 
+// The slot a change writes: one per connection (its server and its number on
+// that server), so that two workstations, or two nodes of a cluster, seldom
+// write the same row. A day summed again goes to slot 0.
+const QString kConnectionSlot = QStringLiteral("CRC32(CONCAT(@@hostname,':',@@port,':',CONNECTION_ID())) MOD 16");
+const QString kSummedSlot = QStringLiteral("0");
+
 // ringkasan's summed columns, in the order every part below gives them.
 const QStringList kSums{"baris", "nota", "qty", "nilai", "dc", "nilaidc", "da", "nilaida", "sukses", "gagal"};
 
@@ -71,10 +77,11 @@ const Source &sourceOf(OrderTable table)
     throw DbError(QStringLiteral("Tabel tanpa ringkasan: ") + tableName(table));
 }
 
-// Adds (sign "") or takes away (sign "-") what rows of a source give. Being an
-// INSERT ... SELECT, it reads the rows' last committed state under shared
-// locks, not the transaction's snapshot.
-void addToSummary(Connection &connection, const Source &source, const QString &rows, const QString &sign)
+// Adds (sign "") or takes away (sign "-") what rows of a source give, in the
+// slot given. Being an INSERT ... SELECT, it reads the rows' last committed
+// state under shared locks, not the transaction's snapshot.
+void addToSummary(
+    Connection &connection, const Source &source, const QString &rows, const QString &sign, const QString &slot)
 {
     const QString outcome = orderOutcome();
     const QString from = " FROM " + tableName(source.table) + " WHERE " + rows;
@@ -90,9 +97,9 @@ void addToSummary(Connection &connection, const Source &source, const QString &r
         signedSums << sign + sum;
         added << "ringkasan." + sum + "=ringkasan." + sum + "+VALUES(" + sum + ")";
     }
-    connection.exec("INSERT INTO ringkasan (tanggal,jenis,kode," + kSums.join(QLatin1Char(',')) + ",versipola) "
-        + "SELECT tanggal,jenis,kode," + signedSums.join(QLatin1Char(',')) + "," + sql::integer(kCounted) + " FROM ("
-        + parts.join(QStringLiteral(" UNION ALL ")) + ") AS d ON DUPLICATE KEY UPDATE "
+    connection.exec("INSERT INTO ringkasan (tanggal,jenis,kode,slot," + kSums.join(QLatin1Char(',')) + ",versipola) "
+        + "SELECT tanggal,jenis,kode," + slot + "," + signedSums.join(QLatin1Char(',')) + "," + sql::integer(kCounted)
+        + " FROM (" + parts.join(QStringLiteral(" UNION ALL ")) + ") AS d ON DUPLICATE KEY UPDATE "
         + added.join(QLatin1Char(','))
         // Sums of a day counted before its outcomes were classified again are
         // no one's: the next report counts the day again.
@@ -135,9 +142,9 @@ void keepDaySummary(Connection &connection, OrderTable table, const QString &not
 {
     const Source &source = sourceOf(table);
     const QString rows = "nota=" + sql::text(nota);
-    addToSummary(connection, source, rows, QStringLiteral("-"));
+    addToSummary(connection, source, rows, QStringLiteral("-"), kConnectionSlot);
     change();
-    addToSummary(connection, source, rows, QString());
+    addToSummary(connection, source, rows, QString(), kConnectionSlot);
 }
 
 void markDaySummaryStale(Connection &connection)
@@ -153,7 +160,7 @@ int refreshDaySummary(Connection &connection, const QDate &from, const QDate &to
         connection.transaction([&] {
             connection.exec("DELETE FROM ringkasan WHERE " + days);
             for (const Source &source : sources())
-                addToSummary(connection, source, days, QString());
+                addToSummary(connection, source, days, QString(), kSummedSlot);
         });
     }
     return int(stale.size());
@@ -162,9 +169,10 @@ int refreshDaySummary(Connection &connection, const QDate &from, const QDate &to
 ResultSet summaryOfDays(Connection &connection, const QDate &from, const QDate &to)
 {
     refreshDaySummary(connection, from, to);
-    return connection.select("SELECT tanggal,nota,qty,nilai,dc,nilaidc,da,nilaida,sukses,gagal FROM ringkasan WHERE "
-                             "jenis='H' AND "
-            + range(from, to) + " AND (baris<>0 OR dc<>0 OR da<>0) ORDER BY tanggal DESC",
+    return connection.select("SELECT tanggal,SUM(nota),SUM(qty),SUM(nilai),SUM(dc),SUM(nilaidc),SUM(da),SUM(nilaida),"
+                             "SUM(sukses),SUM(gagal) FROM ringkasan WHERE jenis='H' AND "
+            + range(from, to)
+            + " GROUP BY tanggal HAVING SUM(baris)<>0 OR SUM(dc)<>0 OR SUM(da)<>0 ORDER BY tanggal DESC",
         Retry::Yes);
 }
 

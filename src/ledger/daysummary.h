@@ -14,8 +14,11 @@ class Connection;
 
 // The table ringkasan holds what the daily report sums from the order tables,
 // so that a year is read from a few thousand rows instead of every order
-// line: a row per day (jenis H), per day and product (P) and per day and
-// canvaser (C). Every change the ledger makes to an order keeps it. A day
+// line: rows per day (jenis H), per day and product (P) and per day and
+// canvaser (C), spread over slots that are added up when read. Every change
+// the ledger makes to an order keeps it, in the slot of its connection, so
+// that changes through other connections seldom wait for or conflict with
+// it (see ringkasan in sql/schema.sql). A day
 // whose rows do not add up to its orders (orders written by other means, or
 // outcomes classified again since) is summed again from its orders by
 // refreshDaySummary.

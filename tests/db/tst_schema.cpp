@@ -394,6 +394,20 @@ private slots:
             (QList<QVariantList>{{"SUKSES"}, {"GAGAL"}, {"TIDAK DIKENAL"}, {""}}));
     }
 
+    // The day summary an older version kept, a row per day and kind, becomes
+    // slot 0 of the rows spread over slots.
+    void anOlderDaySummaryIsSpreadOverSlots()
+    {
+        TestDatabase db;
+        Connection &c = db.connection();
+        c.exec("ALTER TABLE ringkasan DROP PRIMARY KEY, DROP slot, ADD PRIMARY KEY (tanggal,jenis,kode)");
+        c.exec("INSERT INTO ringkasan (tanggal,jenis,kode,baris) VALUES (\"2026-03-14\",\"H\",\"\",3)");
+        c.exec("DROP TABLE kalawa_skema");
+        upgradeAtLogin(c, classifyStoredReplies);
+        QCOMPARE(primaryKey(c, "ringkasan"), (QStringList{"tanggal", "jenis", "kode", "slot"}));
+        QCOMPARE(c.select("SELECT slot,baris FROM ringkasan").rows(), (QList<QVariantList>{{0, 3}}));
+    }
+
     void missingSettingEndsTheLogin()
     {
         TestDatabase db(false);

@@ -199,30 +199,46 @@ private slots:
         }
     }
 
-    // A reply stored while "Simpan Pola" classifies the stored replies again:
-    // it ends classified with the patterns that are stored at the end.
-    void aReplyRacingAChangeOfThePatternsEndsClassifiedWithTheStoredOnes()
+    // A reply stored while "Simpan Pola" is saving other patterns: the reply
+    // waits for it and is classified with the patterns it leaves.
+    void aReplyStoredWhileThePatternsChangeIsClassifiedWithTheNewOnes()
     {
         TestDatabase db(true, true);
         Connection &c = db.connection();
         const QDate today = QDate::currentDate();
-        constexpr int kReplies = 30;
-        for (int i = 0; i < kReplies; ++i) {
-            c.exec("INSERT INTO transferdeposit (nota,tanggal,idcanvaser,nominal,approval,flag,formatsms) VALUES ("
-                + sql::text(QString::number(i)) + "," + sql::date(today) + ",\"CV01\",1000,\"a|PC\",2,\"DEP\")");
-        }
+        QCOMPARE(saveReplyPatterns(c, {{"1", "ok", kGagal}}), QString());
+        c.exec("INSERT INTO transferdeposit (nota,tanggal,idcanvaser,nominal,approval,flag,formatsms) VALUES (\"0001\","
+            + sql::date(today) + ",\"CV01\",1000,\"a|PC\",2,\"DEP\")");
+        std::atomic<bool> saving{false};
+        std::atomic<bool> stored{false};
         const auto failures = db.onTwoConnections([&](Connection &own, int which) {
-            for (int i = 0; i < kReplies; ++i) {
-                if (which == 0)
-                    storeCommandResult(own, OrderTable::CanvaserDeposit, QString::number(i), today, true, "ok");
-                else
-                    saveReplyPatterns(own, {{"1", "ok", i % 2 ? kSukses : kGagal}});
+            if (which == 0) {
+                waitUntil([&] { return saving.load(); }, "the patterns being saved");
+                storeCommandResult(own, OrderTable::CanvaserDeposit, "0001", today, true, "Transaksi ok");
+                stored = true;
+                return;
             }
+            // "Simpan Pola" as it runs, held open until the reply has come.
+            own.exec("START TRANSACTION");
+            own.exec(
+                "INSERT INTO notaguard (tabel) VALUES (\"polabalasan\") ON DUPLICATE KEY UPDATE dipakai=dipakai+1");
+            own.exec("DELETE FROM polabalasan");
+            own.exec("INSERT INTO polabalasan (urutan,pola,hasil) VALUES (1,\"ok\",\"SUKSES\")");
+            saving = true;
+            waitUntil(
+                [&] {
+                    return stored.load()
+                        || !own.select("SELECT 1 FROM information_schema.PROCESSLIST WHERE DB=DATABASE() AND "
+                                       "ID<>CONNECTION_ID() AND COMMAND=\"Query\" AND TIME_MS>500")
+                                .isEmpty();
+                },
+                "the reply");
+            own.exec("COMMIT");
         });
         QCOMPARE(failures[0], QString());
         QCOMPARE(failures[1], QString());
-        QCOMPARE(c.select("SELECT hasil,COUNT(*) FROM transferdeposit GROUP BY hasil").rows(),
-            (QList<QVariantList>{{kSukses, kReplies}}));
+        QCOMPARE(c.select("SELECT flag,respond,hasil FROM transferdeposit").rows(),
+            (QList<QVariantList>{{1, "Transaksi ok", kSukses}}));
         QCOMPARE(misclassified(c), 0);
     }
 };

@@ -8,6 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
 
+# What the source alone tells, before anything is built: only the ledger writes orders.
+scripts/check-ledger.sh
+
 install_packages
 
 build=build-test

@@ -4,13 +4,16 @@
 //   DIR holds a running cluster (scripts/galera.sh start DIR). Times the orders
 //   saved per second by 2 and by 4 connections spread over its three nodes,
 //   against as many connections on one server of its own, with the rejected
-//   transactions that ran again per 100 saves; then fills `penjualan` with
+//   transactions that ran again per 100 saves; the same with 4 connections of
+//   which two save sales and two deposit transfers (they share no nota, only
+//   the day); then fills `penjualan` with
 //   lines order lines (default 1,000,000) through node 1 and times the
 //   "Penjualan" tab's one-day search on node 3.
 
 #include "benchorders.h"
 #include "db/dberror.h"
 #include "db/schema.h"
+#include "orders/deposits.h"
 #include "orders/sales.h"
 #include "support/privateserver.h"
 
@@ -60,8 +63,9 @@ struct Rate
     int refused = 0;
 };
 
-// Each of the connections saves kSavesEach orders at the same time.
-Rate saveAtOnce(const QList<ConnectionSettings> &connections)
+// Each of the connections saves kSavesEach orders at the same time; with
+// transfers, every second connection saves deposit transfers instead.
+Rate saveAtOnce(const QList<ConnectionSettings> &connections, bool transfers = false)
 {
     std::vector<QStringList> notas(static_cast<size_t>(connections.size()));
     std::atomic<int> retries{0};
@@ -77,7 +81,17 @@ Rate saveAtOnce(const QList<ConnectionSettings> &connections)
                 qFatal("cannot connect: %s", qPrintable(own.lastError()));
             for (int n = 0; n < kSavesEach; ++n) {
                 try {
-                    notas[static_cast<size_t>(i)] << saveSalesOrder(own, threeLines(), SalesMode::New, "bench").nota;
+                    if (transfers && i % 2) {
+                        // Amounts of their own: no transfer repeats another of the day.
+                        const DepositTransfer transfer{QDate::currentDate(), QStringLiteral("10:00:00"), kAutoNota,
+                            QStringLiteral("CV01"), QString::number(1000 + i * 100000 + n), {},
+                            QStringLiteral("TUNAI")};
+                        notas[static_cast<size_t>(i)] << "T"
+                                + saveDeposit(own, depositFlow(PartnerKind::Canvaser), transfer, false, "bench").nota;
+                    } else {
+                        notas[static_cast<size_t>(i)]
+                            << saveSalesOrder(own, threeLines(), SalesMode::New, "bench").nota;
+                    }
                 } catch (const DbError &) {
                     ++refused; // rejected kTransactionAttempts times in a row
                 }
@@ -156,7 +170,7 @@ int main(int argc, char *argv[])
     if (!single.isValid())
         return std::fputs("cannot start MariaDB\n", stderr), 1;
 
-    for (const int connections : {2, 4}) {
+    for (const auto &[connections, transfers] : {std::pair{2, false}, std::pair{4, false}, std::pair{4, true}}) {
         QList<ConnectionSettings> spread;
         QList<ConnectionSettings> alone;
         for (int i = 0; i < connections; ++i) {
@@ -165,13 +179,13 @@ int main(int argc, char *argv[])
             spread << s;
             alone << single.settings();
         }
-        const Rate cluster = saveAtOnce(spread);
-        const Rate server = saveAtOnce(alone);
-        std::printf("%d connections x %d saves: cluster %.1f orders/s (%.1f retries per 100 saves, %d refused, "
-                    "notas %s), one server %.1f orders/s (%.1f retries per 100, notas %s); cluster/server %.2f\n",
-            connections, kSavesEach, cluster.perSecond, cluster.retriesPer100, cluster.refused,
-            cluster.distinct ? "distinct" : "SHARED", server.perSecond, server.retriesPer100,
-            server.distinct ? "distinct" : "SHARED", cluster.perSecond / server.perSecond);
+        const Rate cluster = saveAtOnce(spread, transfers);
+        const Rate server = saveAtOnce(alone, transfers);
+        std::printf("%d connections x %d saves%s: cluster %.1f saves/s (%.1f retries per 100 saves, %d refused, "
+                    "notas %s), one server %.1f saves/s (%.1f retries per 100, notas %s); cluster/server %.2f\n",
+            connections, kSavesEach, transfers ? ", half of them transfers" : "", cluster.perSecond,
+            cluster.retriesPer100, cluster.refused, cluster.distinct ? "distinct" : "SHARED", server.perSecond,
+            server.retriesPer100, server.distinct ? "distinct" : "SHARED", cluster.perSecond / server.perSecond);
     }
 
     Connection first(QStringLiteral("bench-node1"));

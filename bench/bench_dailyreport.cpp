@@ -13,6 +13,7 @@
 
 #include "benchorders.h"
 #include "db/sql.h"
+#include "ledger/replyoutcome.h"
 #include "orders/dailyreporttab.h"
 #include "support/privateserver.h"
 #include "widgets/listgrid.h"
@@ -101,6 +102,8 @@ int main(int argc, char *argv[])
     storeSalesLines(c, lines);
     storeDeposits(c, QStringLiteral("transferdeposit"), QStringLiteral("CV0"), 20000);
     storeDeposits(c, QStringLiteral("depositagen"), QStringLiteral("AG0"), 20000);
+    // The deposits' outcomes, as the worker stores them with each reply.
+    classifyStoredReplies(c);
     c.exec(QStringLiteral("ANALYZE TABLE penjualan, transferdeposit, depositagen"));
     std::printf("%d order lines and 40000 deposits over 365 days stored in %.1f s (server %s)\n", lines,
         timer.elapsed() / 1000.0, qPrintable(kBufferPool));

@@ -14,6 +14,7 @@
 
 #include "benchorders.h"
 #include "db/sql.h"
+#include "ledger/replyoutcome.h"
 #include "modem/dispatchstore.h"
 #include "output/listexport.h"
 #include "support/privateserver.h"
@@ -183,8 +184,14 @@ int main(int argc, char *argv[])
                           "ADD KEY notalen (notalen, nota)"));
     const double indexed = seconds(timer);
     QFile::remove(path);
-    std::printf("%lld sales lines over %d days: generated in %.1f s, LOAD DATA %.1f s, indexes %.1f s\n",
-        static_cast<long long>(lines), kDays, generated, loaded, indexed);
+    // The replies' outcomes, as the worker stores them with each reply (and
+    // as "Simpan Pola" classifies them all again).
+    timer.restart();
+    classifyStoredReplies(c);
+    const double classified = seconds(timer);
+    std::printf("%lld sales lines over %d days: generated in %.1f s, LOAD DATA %.1f s, indexes %.1f s, outcomes "
+                "classified in %.1f s\n",
+        static_cast<long long>(lines), kDays, generated, loaded, indexed, classified);
 
     std::printf("at %lld lines:\n", static_cast<long long>(lines));
     int firstDay = 0;

@@ -9,6 +9,7 @@
 
 #include "benchorders.h"
 #include "db/schema.h"
+#include "ledger/replyoutcome.h"
 #include "orders/sales.h"
 #include "support/privateserver.h"
 
@@ -78,7 +79,7 @@ int main(int argc, char *argv[])
     fill(c, lines);
     QElapsedTimer timer;
     timer.start();
-    upgradeAtLogin(c);
+    upgradeAtLogin(c, classifyStoredReplies);
     std::printf("upgrade at login, adding the numbering index: %.1f s\n", timer.elapsed() / 1000.0);
     timer.restart();
     for (const PendingConversion &pending : pendingConversions(c)) {

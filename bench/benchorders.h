@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/connection.h"
+#include "ledger/replyoutcome.h"
 #include "orders/sales.h"
 
 #include <QDate>
@@ -58,6 +59,8 @@ inline void storeSalesLines(Connection &c, int lines)
         "\"Transaksi gagal, saldo tidak cukup\", \"Pesan anda sedang diproses\", \"\") FROM seq "
         "ORDER BY (seq DIV 3) MOD 365 DESC, seq"));
     c.exec(QStringLiteral("DROP TEMPORARY TABLE seq"));
+    // Their outcomes, as the worker stores them with each reply.
+    classifyStoredReplies(c);
 }
 
 // Saves of a three-line order with its numbering, `times` times: the median in milliseconds.

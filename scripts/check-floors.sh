@@ -9,10 +9,11 @@ declare -A floor=(
     [db]=1
     [base]=2
     [shop]=3
-    [widgets]=4
-    [accounts]=5 [master]=5 [modem]=5 [output]=5
-    [orders]=6
-    [app]=7
+    [ledger]=4
+    [widgets]=5
+    [accounts]=6 [master]=6 [modem]=6 [output]=6
+    [orders]=7
+    [app]=8
 )
 
 status=0

@@ -57,8 +57,11 @@ start_mariadb() {
             --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve >"$dir/install.log" 2>&1 \
             || { cat "$dir/install.log"; return 1; }
     fi
+    # A temporary folder of its own: the server's temporary tables are named
+    # after its process id, which a server killed before may have left behind.
+    mkdir -p "$dir/tmp"
     mariadbd --no-defaults --user="$(id -un)" --datadir="$dir/data" --socket="$dir/mysqld.sock" \
-        --pid-file="$dir/mysqld.pid" --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
+        --pid-file="$dir/mysqld.pid" --port="$port" --bind-address=127.0.0.1 --skip-name-resolve --tmpdir="$dir/tmp" \
         --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
         --log-error="$dir/error.log" "$@" </dev/null >/dev/null 2>&1 &
     local i
@@ -149,8 +152,10 @@ galera_node_args() {
     local peers
     peers=$(awk '{printf "%s127.0.0.1:%s", (NR > 1 ? "," : ""), $2}' "$dir/ports")
     local node=$dir/node$n
+    mkdir -p "$node/tmp" && chmod a+rwx "$node/tmp"
     echo --no-defaults --user="$(id -un)" --datadir="$node/data" --socket="$node/mysqld.sock" \
         --pid-file="$node/mysqld.pid" --port="$client" --bind-address=127.0.0.1 --skip-name-resolve \
+        --tmpdir="$node/tmp" \
         --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci --log-error="$node/error.log" \
         --binlog-format=ROW --default-storage-engine=InnoDB --innodb-autoinc-lock-mode=2 \
         --innodb-buffer-pool-size=64M --innodb-log-file-size=32M --performance-schema=OFF \

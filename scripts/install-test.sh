@@ -101,7 +101,7 @@ inside runuser -u kalawa -- env KALAWA_DATA_DIR=/var/lib/kalawa kalawa-gateway -
     --port /tmp/kalawa-modem --type WAVECOM | tee "$tree/tmp/gateway.out"
 
 step "the result"
-flags=$(inside mariadb -N -e "SELECT DISTINCT flag FROM kalawa.penjualan WHERE nota LIKE 'DEMO%'")
+flags=$(inside mariadb -N -e "SELECT DISTINCT flag FROM kalawa.penjualan WHERE catatan='demo'")
 if [ "$flags" = 1 ] && grep -q ' OK$' "$tree/tmp/gateway.out"; then
     echo "PASS: the queued order was sent (flag 1) and its reply stored."
 else

@@ -1,5 +1,10 @@
 -- Kalawa: tables of a new installation, with every column the program uses,
--- in the column order that an upgraded database also ends with.
+-- in the column order that an upgraded database also ends with. The order
+-- tables' hasil holds the outcome of the stored reply (SUKSES, GAGAL, TIDAK
+-- DIKENAL; empty while there is none), classified by the reply patterns.
+-- terkirim of rs is 1 once the outlet's create command went out: an outlet
+-- loaded from a file, which never had one, is told apart from one that got
+-- no reply.
 -- Statements are separated by a semicolon at the end of a line.
 
 CREATE TABLE `setting` (
@@ -71,6 +76,7 @@ CREATE TABLE `penjualan` (
   `approval` char(50) NOT NULL DEFAULT '',
   `formatsms` char(200) NOT NULL DEFAULT '',
   `respond` char(200) NOT NULL DEFAULT '',
+  `hasil` varchar(20) NOT NULL DEFAULT '',
   `notalen` tinyint unsigned AS (length(`nota`)) VIRTUAL INVISIBLE,
   PRIMARY KEY (`idx`),
   KEY `nota` (`nota`),
@@ -89,6 +95,7 @@ CREATE TABLE `rs` (
   `kabupaten` varchar(40) NOT NULL DEFAULT '',
   `notelp` varchar(20) NOT NULL DEFAULT '',
   `respond` char(200) NOT NULL DEFAULT '',
+  `terkirim` tinyint NOT NULL DEFAULT 0 INVISIBLE,
   `tanggal` date NOT NULL DEFAULT '0000-00-00',
   `waktu` time NOT NULL DEFAULT '00:00:00',
   `op` varchar(20) NOT NULL DEFAULT '',
@@ -155,6 +162,7 @@ CREATE TABLE `transferdeposit` (
   `approval` char(50) NOT NULL DEFAULT '',
   `formatsms` char(200) NOT NULL DEFAULT '',
   `respond` char(200) NOT NULL DEFAULT '',
+  `hasil` varchar(20) NOT NULL DEFAULT '',
   `op` varchar(20) NOT NULL DEFAULT '',
   `notalen` tinyint unsigned AS (length(`nota`)) VIRTUAL INVISIBLE,
   PRIMARY KEY (`idx`),
@@ -177,6 +185,7 @@ CREATE TABLE `depositagen` (
   `approval` char(50) NOT NULL DEFAULT '',
   `formatsms` char(200) NOT NULL DEFAULT '',
   `respond` char(200) NOT NULL DEFAULT '',
+  `hasil` varchar(20) NOT NULL DEFAULT '',
   `op` varchar(20) NOT NULL DEFAULT '',
   `notalen` tinyint unsigned AS (length(`nota`)) VIRTUAL INVISIBLE,
   PRIMARY KEY (`idx`),
@@ -192,3 +201,72 @@ CREATE TABLE `carabayar` (
   PRIMARY KEY (`idx`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
+
+-- A row per numbered table (and one for the reply patterns), written first in
+-- every transaction that numbers or checks its notas: two of them through two
+-- nodes of a cluster write the same row, so one is rejected and runs again
+-- after the other; on one server the second waits for the first.
+CREATE TABLE `notaguard` (
+  `tabel` varchar(20) NOT NULL,
+  `dipakai` bigint unsigned NOT NULL DEFAULT 1,
+  PRIMARY KEY (`tabel`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- What the daily report sums, kept by every change of an order: rows per day
+-- (jenis H), per day and product (P, kode the product) and per day and
+-- canvaser (C, kode the canvaser), each spread over up to 16 slots that the
+-- report adds up: a change writes the slot of its connection, so that the
+-- changes of one day from several workstations, or through several nodes of
+-- a cluster, seldom meet on a row. versipola is 1 while the day's Sukses and
+-- Gagal are counted from the outcomes as they are stored, 0 once those were
+-- classified again.
+CREATE TABLE `ringkasan` (
+  `tanggal` date NOT NULL,
+  `jenis` char(1) NOT NULL,
+  `kode` varchar(50) NOT NULL DEFAULT '',
+  `slot` tinyint unsigned NOT NULL DEFAULT 0,
+  `baris` bigint NOT NULL DEFAULT 0,
+  `nota` bigint NOT NULL DEFAULT 0,
+  `qty` double NOT NULL DEFAULT 0,
+  `nilai` double NOT NULL DEFAULT 0,
+  `dc` bigint NOT NULL DEFAULT 0,
+  `nilaidc` double NOT NULL DEFAULT 0,
+  `da` bigint NOT NULL DEFAULT 0,
+  `nilaida` double NOT NULL DEFAULT 0,
+  `sukses` bigint NOT NULL DEFAULT 0,
+  `gagal` bigint NOT NULL DEFAULT 0,
+  `versipola` int unsigned NOT NULL DEFAULT 0,
+  PRIMARY KEY (`tanggal`, `jenis`, `kode`, `slot`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- The rewrite of an old table in hand, and since when: a row that replicates,
+-- written in a transaction of its own before the rewrite starts, so that two
+-- workstations never rewrite one table at once.
+CREATE TABLE `kalawa_konversi` (
+  `tabel` varchar(64) NOT NULL,
+  `mulai` datetime NOT NULL,
+  PRIMARY KEY (`tabel`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- The schema's version: the number of the last step of the login's upgrade
+-- (src/db/schema.cpp) this database has done. A new installation has them all.
+CREATE TABLE `kalawa_skema` (
+  `versi` int NOT NULL,
+  PRIMARY KEY (`versi`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- Each answer of a chip's operator to a balance check, per modem (the
+-- workstation and port of its gateway); the last one stored for a modem is its balance.
+CREATE TABLE `saldochip` (
+  `idsaldo` int unsigned NOT NULL AUTO_INCREMENT,
+  `tanggal` date NOT NULL,
+  `waktu` time NOT NULL,
+  `pcmodem` varchar(20) NOT NULL DEFAULT '',
+  `portmodem` varchar(200) NOT NULL DEFAULT '',
+  `nomorchip` varchar(20) NOT NULL DEFAULT '',
+  `isipesan` text NOT NULL,
+  `saldo` double DEFAULT NULL,
+  PRIMARY KEY (`idsaldo`),
+  KEY `modem` (`pcmodem`, `portmodem`),
+  KEY `tanggal` (`tanggal`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;

@@ -20,13 +20,14 @@
 #include "accounts/staff.h"
 #include "base/connectionfile.h"
 #include "base/helpers.h"
+#include "base/session.h"
 #include "base/workstation.h"
 #include "db/connection.h"
 #include "db/dberror.h"
 #include "db/schema.h"
 #include "db/sql.h"
-#include "shop/commands.h"
-#include "shop/shopsettings.h"
+#include "ledger/replyoutcome.h"
+#include "orders/sales.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -191,7 +192,7 @@ int writeGatewayIni(const QString &fileName, const ConnectionSettings &settings)
 // password for its account.
 int secure(Connection &admin, ConnectionSettings settings, const QString &gatewayIni)
 {
-    upgradeAtLogin(admin);
+    upgradeAtLogin(admin, classifyStoredReplies);
     for (const PendingConversion &pending : pendingConversions(admin)) {
         std::printf("Converting table %s (%lld rows)...\n", qPrintable(pending.table), pending.rows);
         const TableConversion done = convertTable(admin, pending.table);
@@ -369,36 +370,29 @@ int setUpWorkstation(ConnectionSettings settings, const QString &iniOption)
     return writeIni(fileName, settings);
 }
 
-// Ten S5 and five S10 for the first demo outlet, paid, approved here and queued
-// for the modem, so that a first look shows a command going out.
-void addDemoOrder(Connection &connection)
+// Ten S5 and five S10 for the first demo outlet, paid cash, saved and approved
+// here as the order window and the "Penjualan" tab do it, and so queued for
+// the modem: a first look shows a command going out. A database without
+// products gets the demo data first.
+int addDemoOrder(Connection &connection)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString nota = QStringLiteral("DEMO") + now.toString(QStringLiteral("yyMMddhhmmss"));
-    const QString outlet = QStringLiteral("081234500001");
-    const struct
-    {
-        const char *product;
-        int quantity;
-        double price;
-    } lines[] = {{"S5", 10, 5500}, {"S10", 5, 10500}};
-    const double total = 10 * 5500 + 5 * 10500;
-    QList<OrderLine> orderLines;
-    for (const auto &line : lines)
-        orderLines.append({QString::number(line.quantity), QLatin1String(line.product)});
-    const ShopSettings shop = loadShopSettings(connection);
-    const QString command = salesOrderCommand(shop.formatorder, outlet, orderLines, shop.pin);
-    for (const auto &line : lines) {
-        connection.exec(
-            "INSERT INTO penjualan (tanggal, waktu, nota, msisdnrs, kodeproduk, qty, harga, totalharga, grandtotal, "
-            "userid, catatan, flag, carabayar, statusbayar, approval, formatsms) VALUES ("
-            + sql::date(now.date()) + ',' + sql::time(now.time()) + ',' + sql::text(nota) + ',' + sql::text(outlet)
-            + ',' + sql::text(QLatin1String(line.product)) + ',' + sql::integer(line.quantity) + ','
-            + sql::number(line.price) + ',' + sql::number(line.quantity * line.price) + ',' + sql::number(total)
-            + ",\"admin\",\"demo\",0,\"TUNAI\",\"LUNAS|admin\"," + sql::text("admin|" + workstationId()) + ','
-            + sql::text(command) + ')');
+    if (connection.select(QStringLiteral("SELECT kodeproduk FROM produk LIMIT 1")).isEmpty()) {
+        installDemoData(connection);
+        std::puts("Demo data loaded");
     }
-    std::printf("Demo order %s queued for the modem\n", qPrintable(nota));
+    const QDateTime now = QDateTime::currentDateTime();
+    const SalesOrder order{now.date(), now.time().toString(QStringLiteral("hh:mm:ss")), kAutoNota,
+        QStringLiteral("081234500001"), QStringLiteral("CV01"), QStringLiteral("TUNAI"), QStringLiteral("demo"),
+        {{QStringLiteral("S5"), {}, QStringLiteral("10"), QStringLiteral("5500"), {}},
+            {QStringLiteral("S10"), {}, QStringLiteral("5"), QStringLiteral("10500"), {}}}};
+    const SalesSave saved = saveSalesOrder(connection, order, SalesMode::New, QStringLiteral("admin"));
+    if (saved.result != SalesSave::Saved)
+        return fail(saved.message);
+    if (const QString refusal = approveSalesOrder(connection, saved.nota, {QStringLiteral("admin"), workstationId()});
+        !refusal.isEmpty())
+        return fail(refusal);
+    std::printf("Demo order %s queued for the modem\n", qPrintable(saved.nota));
+    return 0;
 }
 
 } // namespace
@@ -490,10 +484,8 @@ int main(int argc, char *argv[])
                 qPrintable(settings.database));
             return 0;
         }
-        if (command == QLatin1String("demo-order")) {
-            addDemoOrder(connection);
-            return 0;
-        }
+        if (command == QLatin1String("demo-order"))
+            return addDemoOrder(connection);
     } catch (const DbError &error) {
         return fail(error.text());
     }

@@ -6,6 +6,7 @@
 #include "db/dberror.h"
 #include "db/schema.h"
 #include "db/sql.h"
+#include "ledger/replyoutcome.h"
 
 namespace kalawa {
 
@@ -80,12 +81,10 @@ Access readAccess(Connection &connection, const QString &user)
 
 std::optional<LoginResult> logIn(Connection &connection, const QString &user, const QString &password)
 {
-    upgradeAtLogin(connection);
+    upgradeAtLogin(connection, classifyStoredReplies);
     const std::optional<QString> userId = checkPassword(connection, user, password);
     if (!userId)
         return std::nullopt;
-    // The login reads the receipt columns that the main window's activation adds.
-    checkAtActivation(connection);
     if (isSecured(connection)) {
         // An office on its way to accounts of its own: this member gets theirs
         // now that the typed password is known. Should it fail, the next login tries again.
@@ -100,6 +99,10 @@ std::optional<LoginResult> logIn(Connection &connection, const QString &user, co
 std::optional<LoginResult> logInOwnAccount(Connection &connection, const QString &user)
 {
     activateStaffRole(connection);
+    if (!schemaUpToDate(connection))
+        throw DbError(
+            QStringLiteral("Database belum diperbarui untuk versi program ini: jalankan kalawa-setup secure di "
+                           "server database"));
     const ResultSet stored = connection.select("SELECT userid FROM useram WHERE userid=" + sql::text(user));
     if (stored.isEmpty())
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include "db/connection.h"
 #include "db/dberror.h"
 #include "db/sql.h"
+#include "ledger/ordertable.h"
 #include "shop/commands.h"
 
 #include <QCryptographicHash>
@@ -16,7 +17,7 @@ namespace kalawa {
 namespace {
 
 // The rights that guard each order table.
-struct OrderTable
+struct GuardedOrderTable
 {
     QString table;
     QString userColumn; // stamped with the staff member who wrote the row
@@ -27,9 +28,9 @@ struct OrderTable
     QString approve;
 };
 
-const QList<OrderTable> &orderTables()
+const QList<GuardedOrderTable> &orderTables()
 {
-    static const QList<OrderTable> tables{
+    static const QList<GuardedOrderTable> tables{
         {"penjualan", "userid", {"penjualan", "cselfcus"}, "ejual", "hjual", "slunastopup", "capprov"},
         {"transferdeposit", "op", {"tambahtd"}, {}, "hapustd", "slunasdepc", "aprovtd"},
         {"depositagen", "op", {"tambahdagen"}, {}, "hapusdagen", "slunasdepa", "approvdagen"},
@@ -199,7 +200,7 @@ QString trigger(
 // approval and settlement each need their right and name the real user; an
 // approved row is never changed or deleted by staff; the gateway touches
 // approved rows alone and never queues a row again.
-QStringList orderTriggers(const QString &owner, const OrderTable &t, const QList<Column> &columns)
+QStringList orderTriggers(const QString &owner, const GuardedOrderTable &t, const QList<Column> &columns)
 {
     QStringList replyColumns{"respond"};
     if (hasColumn(columns, "hasil"))
@@ -387,7 +388,7 @@ void grantRoles(Connection &connection, const QString &database, const QStringLi
             grant(connection, QStringLiteral("INSERT,UPDATE"), table, gateway);
         }
     }
-    for (const OrderTable &t : orderTables()) {
+    for (const GuardedOrderTable &t : orderTables()) {
         const QList<Column> columns = storedColumns(connection, t.table);
         QStringList result;
         for (const QString &name : kGatewayResultColumns) {
@@ -396,7 +397,10 @@ void grantRoles(Connection &connection, const QString &database, const QStringLi
         }
         grant(connection, "UPDATE (" + result.join(',') + ")", t.table, gateway);
     }
-    grant(connection, QStringLiteral("UPDATE (`flag`,`respond`)"), QStringLiteral("rs"), gateway);
+    QStringList outletResult{"`flag`", "`respond`"};
+    if (hasColumn(storedColumns(connection, QStringLiteral("rs")), "terkirim"))
+        outletResult << "`terkirim`";
+    grant(connection, "UPDATE (" + outletResult.join(',') + ")", QStringLiteral("rs"), gateway);
     grant(connection, QStringLiteral("INSERT"), QStringLiteral("logtrxsms"), gateway);
     if (tables.contains(QStringLiteral("saldochip")))
         grant(connection, QStringLiteral("INSERT"), QStringLiteral("saldochip"), gateway);
@@ -458,16 +462,8 @@ void secureDatabase(Connection &admin, const QString &gatewayPassword)
         "varchar(10) NOT NULL DEFAULT '', `kunci` varchar(200) NOT NULL DEFAULT '', `lama` mediumtext, `baru` "
         "mediumtext, PRIMARY KEY (`idx`), KEY `waktu` (`waktu`)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"));
 
-    // The commands stored so far carry the PIN in their last field; from now
-    // on they carry kPinPlaceholder and the gateway puts the PIN in as it sends.
-    for (const OrderTable &t : orderTables()) {
-        admin.exec("UPDATE " + quoted(t.table)
-            + " SET formatsms=CONCAT(LEFT(formatsms,CHAR_LENGTH(formatsms)"
-              "-CHAR_LENGTH(SUBSTRING_INDEX(formatsms,'.',-1))),"
-            + sql::text(kPinPlaceholder)
-            + ") WHERE formatsms LIKE '%.%' AND BINARY SUBSTRING_INDEX(formatsms,'.',-1) IN (SELECT pin FROM setting "
-              "WHERE pin<>'' UNION SELECT pinagen FROM setting WHERE pinagen<>'')");
-    }
+    // The commands stored so far carry the PIN; from now on the placeholder.
+    hideStoredPins(admin);
 
     for (const QString &routine : kRoutines)
         admin.exec("DROP " + routine.section(' ', 0, 0) + " IF EXISTS " + quoted(routine.section(' ', 1)));
@@ -476,7 +472,7 @@ void secureDatabase(Connection &admin, const QString &gatewayPassword)
 
     const QStringList tables = tablesOf(admin);
     QStringList triggers;
-    for (const OrderTable &t : orderTables())
+    for (const GuardedOrderTable &t : orderTables())
         triggers << orderTriggers(owner, t, storedColumns(admin, t.table));
     for (const GuardedTable &t : guardedTables())
         triggers << guardTriggers(owner, t);

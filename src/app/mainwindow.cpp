@@ -8,7 +8,6 @@
 #include "base/connectionfile.h"
 #include "base/workstation.h"
 #include "db/dberror.h"
-#include "db/schema.h"
 #include "master/filterlists.h"
 #include "master/outlettab.h"
 #include "master/partnertab.h"
@@ -340,7 +339,6 @@ void Tfrutama::onActivated()
     setPageVisible(PageDatabase, !connected);
     if (connected) {
         try {
-            checkAtActivation(m_connection);
             emit paymentMethodFilterLoaded(paymentMethodFilterItems(m_connection));
             emit canvaserFilterLoaded(partnerIds(m_connection, PartnerKind::Canvaser));
             m_lastActivationError.clear();

@@ -242,7 +242,14 @@ void Connection::transaction(const std::function<void()> &work)
             return;
         } catch (const DbError &error) {
             rollback();
-            if (error.code() == kErrorTransactionRejected && attempt < kTransactionAttempts) {
+            if (error.code() == kErrorTransactionRejected) {
+                if (attempt == kTransactionAttempts) {
+                    throw DbError(QStringLiteral("server menolak transaksi %1 kali berturut-turut, tidak ada yang "
+                                                 "disimpan (%2)")
+                                      .arg(kTransactionAttempts)
+                                      .arg(error.text()),
+                        error.code());
+                }
                 ++m_transactionRetries;
                 // An uneven pause that doubles after each loss (up to a third of a
                 // second), so that saves that met do not meet again in step.

@@ -10,58 +10,37 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace kalawa {
 
 namespace {
 
-// Column pieces shared by the tables the program creates itself.
-const QString kTanggal = QStringLiteral("`tanggal` date NOT NULL default \"0000-00-00\",");
-const QString kWaktu = QStringLiteral("`waktu` time NOT NULL default \"00:00:00\",");
-const QString kOp = QStringLiteral("  `op` varchar(20) NOT NULL default \"\",");
-const QString kIdx = QStringLiteral("`idx` int(10) unsigned NOT NULL auto_increment,");
-// InnoDB: a cluster replicates only InnoDB rows, and saves run as transactions.
-const QString kTail = QStringLiteral(") ENGINE=InnoDB DEFAULT CHARSET=latin1;");
-
-QString createCanvaser()
+QString resourceText(const QString &path)
 {
-    return QStringLiteral("CREATE TABLE  `canvaser` (") + kTanggal + kWaktu
-        + QStringLiteral("  `idcanvaser` varchar(20) NOT NULL default \"\",")
-        + QStringLiteral("  `namacanvas` varchar(40) NOT NULL default \"\",")
-        + QStringLiteral("  `hpcanvaser` varchar(20) NOT NULL default \"\",") + kOp
-        + QStringLiteral("  PRIMARY KEY  (`idcanvaser`)") + kTail;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("Berkas skema tidak ditemukan: ") + path);
+    return QString::fromUtf8(file.readAll());
 }
 
-QString createAgenpulsa()
+// The CREATE TABLE statement of a table as sql/schema.sql holds it: a table
+// the upgrade creates is the table a new installation gets.
+QString schemaStatement(const QString &table)
 {
-    return QStringLiteral("CREATE TABLE  `agenpulsa` (") + kTanggal + kWaktu
-        + QStringLiteral("  `idagen` varchar(20) NOT NULL default \"\",")
-        + QStringLiteral("  `nama` varchar(40) NOT NULL default \"\",")
-        + QStringLiteral("  `hp` varchar(20) NOT NULL default \"\",") + kOp
-        + QStringLiteral("  PRIMARY KEY  (`idagen`)") + kTail;
+    const QString script = resourceText(QStringLiteral(":/sql/schema.sql"));
+    const qsizetype from = script.indexOf("CREATE TABLE `" + table + "` (");
+    const qsizetype end = from < 0 ? -1 : script.indexOf(QLatin1String(";\n"), from);
+    if (end < 0)
+        throw DbError(QStringLiteral("Tabel tidak ada di skema: ") + table);
+    return script.mid(from, end - from);
 }
 
-// transferdeposit and depositagen differ only in their name and party column.
-QString createDepositTable(const QString &table, const QString &partyColumn)
+// Creates the table as schema.sql has it, unless it is there.
+void createMissingTable(Connection &connection, const QString &table)
 {
-    return QStringLiteral("CREATE TABLE  `") + table + QStringLiteral("` (") + kIdx
-        + QStringLiteral("  `nota` varchar(20) NOT NULL default \"\",") + kTanggal + kWaktu + QStringLiteral("  `")
-        + partyColumn + QStringLiteral("` varchar(20) NOT NULL default \"\",")
-        + QStringLiteral("  `nominal` double NOT NULL default 0,")
-        + QStringLiteral("  `catatan` char(100) NOT NULL default 0,")
-        + QStringLiteral("  `flag` int NOT NULL default 0,")
-        + QStringLiteral("  `approval` char(50) NOT NULL default \"\",")
-        + QStringLiteral("  `formatsms` char(200) NOT NULL default \"\",")
-        + QStringLiteral("  `respond` char(200) NOT NULL default \"\",") + kOp
-        + QStringLiteral("  PRIMARY KEY  (`idx`)") + kTail;
-}
-
-QString createCarabayar()
-{
-    return QStringLiteral("CREATE TABLE  `carabayar` (") + kIdx
-        + QStringLiteral("  `carabayar` varchar(20) NOT NULL default \"\",")
-        + QStringLiteral("  `perlupelunasan` char(10) NOT NULL default \"YA\",")
-        + QStringLiteral("  PRIMARY KEY  (`idx`)") + kTail;
+    connection.exec(
+        schemaStatement(table).replace(QLatin1String("CREATE TABLE `"), QLatin1String("CREATE TABLE IF NOT EXISTS `")));
 }
 
 struct Step
@@ -75,21 +54,24 @@ QString columnProbe(const char *column, const char *table)
     return QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(QLatin1String(column), QLatin1String(table));
 }
 
-QList<Step> upgradeSteps()
+// The tables and columns that versions before kalawa_skema added at login,
+// each probed on its own.
+QList<Step> earlierTablesAndColumns()
 {
     const auto column = [](const char *table, const char *name, const char *definition) {
         return Step{columnProbe(name, table),
             QStringLiteral("ALTER TABLE %1 ADD `%2` %3")
                 .arg(QLatin1String(table), QLatin1String(name), QLatin1String(definition))};
     };
+    const auto table = [](const char *name, const char *column) {
+        return Step{columnProbe(column, name), schemaStatement(QLatin1String(name))};
+    };
     return {
         column("setting", "namatoko", "CHAR(40) NOT NULL AFTER modalawal"),
-        {columnProbe("idcanvaser", "canvaser"), createCanvaser()},
-        {columnProbe("idcanvaser", "transferdeposit"),
-            createDepositTable(QStringLiteral("transferdeposit"), QStringLiteral("idcanvaser"))},
-        {columnProbe("idagen", "agenpulsa"), createAgenpulsa()},
-        {columnProbe("idagen", "depositagen"),
-            createDepositTable(QStringLiteral("depositagen"), QStringLiteral("idagen"))},
+        table("canvaser", "idcanvaser"),
+        table("transferdeposit", "idcanvaser"),
+        table("agenpulsa", "idagen"),
+        table("depositagen", "idagen"),
         column("setting", "formatdep", "CHAR(40) NOT NULL AFTER formatcreaters"),
         column("setting", "headernota", "TEXT NOT NULL AFTER formatdep"),
         column("setting", "footernota", "TEXT NOT NULL AFTER headernota"),
@@ -101,14 +83,11 @@ QList<Step> upgradeSteps()
         column("penjualan", "statusbayar", "CHAR(20) NOT NULL DEFAULT \"BELUM BAYAR\" AFTER flag"),
         column("transferdeposit", "statusbayar", "CHAR(40) NOT NULL DEFAULT \"BELUM BAYAR\" AFTER flag"),
         column("depositagen", "statusbayar", "CHAR(20) NOT NULL DEFAULT \"BELUM BAYAR\" AFTER flag"),
-        {columnProbe("carabayar", "carabayar"), createCarabayar()},
+        table("carabayar", "carabayar"),
         column("penjualan", "carabayar", "CHAR(20) NOT NULL DEFAULT \"\" AFTER flag"),
         column("transferdeposit", "carabayar", "CHAR(20) NOT NULL DEFAULT \"\" AFTER flag"),
         column("depositagen", "carabayar", "CHAR(20) NOT NULL DEFAULT \"\" AFTER flag"),
         column("penjualan", "idcanvaser", "CHAR(20) NOT NULL DEFAULT \"\" AFTER totalharga"),
-        column("setting", "kodesaldo", "VARCHAR(50) NOT NULL DEFAULT \"\" AFTER pcmodem"),
-        column("setting", "intervalsaldo", "INT NOT NULL DEFAULT 60 AFTER kodesaldo"),
-        column("setting", "batassaldo", "DOUBLE NOT NULL DEFAULT 0 AFTER intervalsaldo"),
     };
 }
 
@@ -145,43 +124,29 @@ void addOutletEndIndex(Connection &connection)
     }
 }
 
-// One row per numbered table, written first in every save of it: two saves
-// through two nodes of a cluster write the same row, so one of them is
-// rejected and runs again after the other; on one server the second waits
-// for the first, and only then reads.
-void createNotaGuard(Connection &connection)
+// Tables of later versions, created whole when missing: notaguard (a row per
+// numbered table, written first in every save of it, see ledger/notaguard.h),
+// ringkasan (what the daily report sums, see ledger/daysummary.h) and
+// kalawa_konversi (the conversions in hand, see convertTable).
+void createLaterTables(Connection &connection)
 {
-    connection.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS `notaguard` (`tabel` varchar(20) NOT NULL, "
-                                   "`dipakai` bigint unsigned NOT NULL DEFAULT 1, PRIMARY KEY (`tabel`)) "
-                                   "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"));
+    for (const char *table : {"notaguard", "ringkasan", "kalawa_konversi"})
+        createMissingTable(connection, QLatin1String(table));
 }
 
-// What the daily report sums, kept per day by every change to an order (see
-// shop/daysummary): a row per day (jenis H), per day and product (P, kode the
-// product) and per day and canvaser (C, kode the canvaser). versipola tells
-// which reply patterns the day's Sukses and Gagal were counted with.
-void createDaySummary(Connection &connection)
+// The chip's balance: how and when the gateways ask it (setting), and each
+// answer per modem (saldochip, see modem/chipbalance.h).
+void addChipBalance(Connection &connection)
 {
-    connection.exec(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS `ringkasan` (`tanggal` date NOT NULL, `jenis` char(1) NOT NULL, "
-        "`kode` varchar(50) NOT NULL DEFAULT '', `baris` bigint NOT NULL DEFAULT 0, `nota` bigint NOT NULL DEFAULT 0, "
-        "`qty` double NOT NULL DEFAULT 0, `nilai` double NOT NULL DEFAULT 0, `dc` bigint NOT NULL DEFAULT 0, "
-        "`nilaidc` double NOT NULL DEFAULT 0, `da` bigint NOT NULL DEFAULT 0, `nilaida` double NOT NULL DEFAULT 0, "
-        "`sukses` bigint NOT NULL DEFAULT 0, `gagal` bigint NOT NULL DEFAULT 0, "
-        "`versipola` int unsigned NOT NULL DEFAULT 0, PRIMARY KEY (`tanggal`, `jenis`, `kode`)) "
-        "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"));
-}
-
-// Each answer of a chip's operator to a balance check, per modem (the
-// workstation and port of its gateway); the last one stored for a modem is its balance.
-void createChipBalance(Connection &connection)
-{
-    connection.exec(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS `saldochip` (`idsaldo` int unsigned NOT NULL AUTO_INCREMENT, "
-        "`tanggal` date NOT NULL, `waktu` time NOT NULL, `pcmodem` varchar(20) NOT NULL DEFAULT '', "
-        "`portmodem` varchar(200) NOT NULL DEFAULT '', `nomorchip` varchar(20) NOT NULL DEFAULT '', "
-        "`isipesan` text NOT NULL, `saldo` double DEFAULT NULL, PRIMARY KEY (`idsaldo`), "
-        "KEY `modem` (`pcmodem`, `portmodem`), KEY `tanggal` (`tanggal`)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"));
+    const char *const columns[][2] = {{"kodesaldo", "VARCHAR(50) NOT NULL DEFAULT \"\" AFTER pcmodem"},
+        {"intervalsaldo", "INT NOT NULL DEFAULT 60 AFTER kodesaldo"},
+        {"batassaldo", "DOUBLE NOT NULL DEFAULT 0 AFTER intervalsaldo"}};
+    for (const auto &[name, definition] : columns) {
+        if (!connection.probe(columnProbe(name, "setting")))
+            connection.exec(
+                QStringLiteral("ALTER TABLE setting ADD `%1` %2").arg(QLatin1String(name), QLatin1String(definition)));
+    }
+    createMissingTable(connection, QStringLiteral("saldochip"));
 }
 
 // An old database's tables get what a new installation has: InnoDB (a cluster
@@ -360,33 +325,125 @@ void copyAcrossTheCluster(Connection &connection, const Rewrite &rewrite)
     connection.exec(QStringLiteral("UNLOCK TABLES"));
 }
 
-QString resourceText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("Berkas skema tidak ditemukan: ") + path);
-    return QString::fromUtf8(file.readAll());
-}
-
-// The reply patterns, with the seven the shop starts from.
+// The reply patterns, with the seven the shop starts from, unless they are there.
 void createReplyPatterns(Connection &connection)
 {
-    runScript(connection, resourceText(QStringLiteral(":/sql/polabalasan.sql")));
+    if (!connection.probe(columnProbe("urutan", "polabalasan")))
+        runScript(connection, resourceText(QStringLiteral(":/sql/polabalasan.sql")));
+}
+
+// The outcome of each order's stored reply, classified once and kept with it.
+void addStoredOutcomes(Connection &connection, const ClassifyReplies &classifyReplies)
+{
+    bool added = false;
+    for (const QString &table : kNumbered) {
+        if (!connection.probe("SELECT hasil FROM " + table + " LIMIT 1")) {
+            connection.exec("ALTER TABLE " + table + " ADD `hasil` varchar(20) NOT NULL DEFAULT \"\" AFTER respond");
+            added = true;
+        }
+    }
+    if (added)
+        classifyReplies(connection);
+}
+
+// Whether an outlet's create command went out. An older database cannot tell
+// for an outlet without a reply: it counts as never sent.
+void addOutletSentMark(Connection &connection)
+{
+    runSteps(connection,
+        {{columnProbe("terkirim", "rs"),
+            QStringLiteral("ALTER TABLE rs ADD `terkirim` tinyint NOT NULL DEFAULT 0 INVISIBLE AFTER respond")}});
+}
+
+// The day summary's rows spread over slots (see ringkasan in schema.sql); the
+// rows an older version kept are slot 0.
+void spreadDaySummary(Connection &connection)
+{
+    runSteps(connection,
+        {{columnProbe("slot", "ringkasan"),
+            QStringLiteral("ALTER TABLE ringkasan ADD `slot` tinyint unsigned NOT NULL DEFAULT 0 AFTER kode, DROP "
+                           "PRIMARY KEY, ADD PRIMARY KEY (`tanggal`,`jenis`,`kode`,`slot`)")}});
+}
+
+// The receipt columns of `setting`.
+void addReceiptColumns(Connection &connection)
+{
+    // jumlahprint is added after flag last, so it ends up before ukuranfont.
+    runSteps(connection,
+        {
+            {columnProbe("ukuranfont", "setting"),
+                QStringLiteral("ALTER TABLE setting ADD `ukuranfont` INT NOT NULL DEFAULT 10 AFTER flag")},
+            {columnProbe("jumlahprint", "setting"),
+                QStringLiteral("ALTER TABLE setting ADD `jumlahprint` INT NOT NULL DEFAULT 1 AFTER flag")},
+        });
+}
+
+// The steps of the upgrade, in the order they run. A database records in
+// kalawa_skema the number of the last one it has done (counted from 1), so
+// each runs once; each also probes what it adds, so that a database of a
+// version before kalawa_skema runs them all and ends recorded. A new step
+// goes at the end, as one more line.
+QList<std::function<void()>> upgradeSteps(Connection &c, const ClassifyReplies &classifyReplies)
+{
+    return {
+        [&] { runSteps(c, earlierTablesAndColumns()); },
+        [&] { upgradeStaffTables(c); },
+        [&] { addOutletEndIndex(c); },
+        [&] { createLaterTables(c); },
+        [&] { createReplyPatterns(c); },
+        [&] { addReceiptColumns(c); },
+        [&] { addStoredOutcomes(c, classifyReplies); },
+        [&] { addOutletSentMark(c); },
+        [&] { spreadDaySummary(c); },
+        [&] { addChipBalance(c); },
+    };
+}
+
+constexpr int kNoSuchTable = 1146; // ER_NO_SUCH_TABLE
+
+// The number of the last step the database has done; nullopt when it keeps
+// no number (a version before kalawa_skema).
+std::optional<int> recordedVersion(Connection &connection)
+{
+    try {
+        return connection.select(QStringLiteral("SELECT MAX(versi) FROM kalawa_skema"), Retry::Yes).value(0, 0).toInt();
+    } catch (const DbError &error) {
+        if (error.code() != kNoSuchTable)
+            throw;
+        return std::nullopt;
+    }
+}
+
+// One row, whatever two workstations upgrading at once left.
+void recordVersion(Connection &connection, int version)
+{
+    connection.transaction([&] {
+        connection.exec("DELETE FROM kalawa_skema WHERE versi<" + sql::integer(version));
+        connection.exec("INSERT IGNORE INTO kalawa_skema (versi) VALUES (" + sql::integer(version) + ")");
+    });
 }
 
 } // namespace
 
-void upgradeAtLogin(Connection &connection)
+void upgradeAtLogin(Connection &connection, const ClassifyReplies &classifyReplies)
 {
-    connection.select(QStringLiteral("SELECT * FROM setting"), Retry::Yes);
-    runSteps(connection, upgradeSteps());
-    upgradeStaffTables(connection);
-    addOutletEndIndex(connection);
-    createNotaGuard(connection);
-    createDaySummary(connection);
-    createChipBalance(connection);
-    if (!connection.probe(columnProbe("urutan", "polabalasan")))
-        createReplyPatterns(connection);
+    const QList<std::function<void()>> steps = upgradeSteps(connection, classifyReplies);
+    std::optional<int> done = recordedVersion(connection);
+    if (!done) {
+        // Without `setting` this is no Kalawa database, and the login ends here.
+        connection.select(QStringLiteral("SELECT * FROM setting LIMIT 1"), Retry::Yes);
+        createMissingTable(connection, QStringLiteral("kalawa_skema"));
+        done = 0;
+    }
+    for (int step = *done; step < steps.size(); ++step) {
+        steps.at(step)();
+        recordVersion(connection, step + 1);
+    }
+}
+
+bool schemaUpToDate(Connection &connection)
+{
+    return recordedVersion(connection).value_or(0) >= upgradeSteps(connection, {}).size();
 }
 
 QList<PendingConversion> pendingConversions(Connection &connection)
@@ -411,12 +468,26 @@ QString PendingConversion::question() const
 
 TableConversion convertTable(Connection &connection, const QString &table)
 {
-    const QString lock = sql::text("kalawa_convert_" + table);
-    if (connection.select("SELECT GET_LOCK(" + lock + ",0)").value(0, 0).toInt() != 1)
+    // The table's row in kalawa_konversi, in a transaction of its own before
+    // anything is rewritten: two workstations, through one server or two
+    // nodes of a cluster, cannot both write it (one is rejected and then
+    // finds it). A row left by a rewrite that never ended is taken over
+    // after an hour.
+    const QString name = sql::text(table);
+    bool taken = false;
+    connection.transaction([&] {
+        const ResultSet held = connection.select(
+            "SELECT mulai>NOW()-INTERVAL 1 HOUR FROM kalawa_konversi WHERE tabel=" + name + " FOR UPDATE");
+        taken = held.isEmpty() || held.value(0, 0).toInt() == 0;
+        if (taken)
+            connection.exec("REPLACE INTO kalawa_konversi (tabel,mulai) VALUES (" + name + ",NOW())");
+    });
+    if (!taken)
         return {true, {}};
+    const auto release = [&] { connection.exec("DELETE FROM kalawa_konversi WHERE tabel=" + name); };
     TableConversion result;
     try {
-        // Another workstation may have done it before this one got the lock.
+        // Another workstation may have done it before this one took the row.
         const QList<Rewrite> found = rewrites(connection, table);
         if (!found.isEmpty()) {
             const Rewrite &rewrite = found.first();
@@ -431,23 +502,11 @@ TableConversion convertTable(Connection &connection, const QString &table)
                                     .arg(table, rewrite.keptApart.join(QLatin1String(", ")));
         }
     } catch (const DbError &) {
-        connection.exec("DO RELEASE_LOCK(" + lock + ")");
+        release();
         throw;
     }
-    connection.exec("DO RELEASE_LOCK(" + lock + ")");
+    release();
     return result;
-}
-
-void checkAtActivation(Connection &connection)
-{
-    // jumlahprint is added after flag last, so it ends up before ukuranfont.
-    runSteps(connection,
-        {
-            {columnProbe("ukuranfont", "setting"),
-                QStringLiteral("ALTER TABLE setting ADD `ukuranfont` INT NOT NULL DEFAULT 10 AFTER flag")},
-            {columnProbe("jumlahprint", "setting"),
-                QStringLiteral("ALTER TABLE setting ADD `jumlahprint` INT NOT NULL DEFAULT 1 AFTER flag")},
-        });
 }
 
 void runScript(Connection &connection, const QString &script)
@@ -470,12 +529,16 @@ void runScript(Connection &connection, const QString &script)
 void installSchema(Connection &connection, bool demo)
 {
     runScript(connection, resourceText(QStringLiteral(":/sql/schema.sql")));
-    createNotaGuard(connection);
-    createDaySummary(connection);
-    createChipBalance(connection);
     createReplyPatterns(connection);
+    // Up to date: no step of the upgrade has anything to do.
+    recordVersion(connection, int(upgradeSteps(connection, {}).size()));
     if (demo)
-        runScript(connection, resourceText(QStringLiteral(":/sql/demo.sql")));
+        installDemoData(connection);
+}
+
+void installDemoData(Connection &connection)
+{
+    runScript(connection, resourceText(QStringLiteral(":/sql/demo.sql")));
 }
 
 } // namespace kalawa

@@ -3,8 +3,8 @@
 #include "db/columns.h"
 #include "db/connection.h"
 #include "db/sql.h"
+#include "ledger/replyoutcome.h"
 #include "master/commandtext.h"
-#include "shop/replyoutcome.h"
 
 #include <algorithm>
 

@@ -31,13 +31,4 @@ void deletePaymentMethod(Connection &connection, const QString &name)
     connection.exec("DELETE FROM carabayar WHERE carabayar=" + sql::text(name));
 }
 
-bool perlupelunasan(Connection &connection, const QString &name)
-{
-    return connection
-        .select(
-            "SELECT perlupelunasan FROM carabayar WHERE carabayar=" + sql::text(name) + " AND perlupelunasan=\"TIDAK\"",
-            Retry::Yes)
-        .isEmpty();
-}
-
 } // namespace kalawa

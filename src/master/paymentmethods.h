@@ -23,8 +23,4 @@ PaymentMethodSave addPaymentMethod(Connection &connection, const QString &name, 
 
 void deletePaymentMethod(Connection &connection, const QString &name);
 
-// True when an order paid this way must be settled before approval: every
-// method except one stored with "TIDAK", so also an unknown or deleted one.
-bool perlupelunasan(Connection &connection, const QString &name);
-
 } // namespace kalawa

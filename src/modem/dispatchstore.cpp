@@ -3,19 +3,9 @@
 #include "db/connection.h"
 #include "db/sql.h"
 #include "shop/commands.h"
-#include "shop/daysummary.h"
 #include "shop/shopsettings.h"
 
 namespace kalawa {
-
-namespace {
-
-QString notaOfDay(const QString &nota, const QDate &today)
-{
-    return " WHERE nota=" + sql::text(nota) + " AND tanggal=" + sql::date(today);
-}
-
-} // namespace
 
 DispatchStore::DispatchStore(Connection &connection, const QString &workstationId)
     : m_connection(connection)
@@ -25,23 +15,12 @@ DispatchStore::DispatchStore(Connection &connection, const QString &workstationI
 
 QString DispatchStore::tableName(CommandQueue queue)
 {
-    switch (queue) {
-    case CommandQueue::Sales: return QStringLiteral("penjualan");
-    case CommandQueue::CanvaserDeposit: return QStringLiteral("transferdeposit");
-    case CommandQueue::AgentDeposit: return QStringLiteral("depositagen");
-    }
-    return {};
+    return kalawa::tableName(queue);
 }
 
 QList<QueuedCommand> DispatchStore::pendingCommands(CommandQueue queue, const QDate &today)
 {
-    const ResultSet rows = m_connection.select("SELECT formatsms,nota FROM " + tableName(queue)
-        + " WHERE flag=0 AND approval like " + sql::like("%|" + m_workstationId)
-        + " and formatsms<>\"\" AND tanggal=" + sql::date(today) + " GROUP BY formatsms,nota ORDER BY idx LIMIT 5");
-    QList<QueuedCommand> commands;
-    for (const QVariantList &row : rows.rows())
-        commands.append({row.at(0).toString(), row.at(1).toString()});
-    return commands;
+    return kalawa::pendingCommands(m_connection, queue, m_workstationId, today);
 }
 
 int DispatchStore::write(const QString &statement)
@@ -51,29 +30,15 @@ int DispatchStore::write(const QString &statement)
     return changed;
 }
 
-int DispatchStore::writeNota(CommandQueue queue, const QString &nota, const QString &statement)
-{
-    int changed = 0;
-    m_connection.transaction(
-        [&] { keepDaySummary(m_connection, tableName(queue), nota, [&] { changed = m_connection.exec(statement); }); });
-    return changed;
-}
-
 bool DispatchStore::claim(CommandQueue queue, const QueuedCommand &command, const QDate &today)
 {
-    return writeNota(queue, command.nota,
-               "UPDATE " + tableName(queue) + " SET flag=" + sql::integer(kFlagInFlight)
-                   + notaOfDay(command.nota, today) + " AND flag=0 AND approval like "
-                   + sql::like("%|" + m_workstationId) + " AND formatsms=" + sql::text(command.command))
-        > 0;
+    return claimCommand(m_connection, queue, command, m_workstationId, today);
 }
 
 void DispatchStore::storeResult(
     CommandQueue queue, const QString &nota, const QDate &today, bool sent, const QString &reply)
 {
-    writeNota(queue, nota,
-        "UPDATE " + tableName(queue) + " SET respond=" + sql::text(reply) + ",flag=" + sql::integer(sent ? 1 : -1)
-            + notaOfDay(nota, today) + " AND flag=" + sql::integer(kFlagInFlight));
+    storeCommandResult(m_connection, queue, nota, today, sent, reply);
 }
 
 QList<QueuedOutlet> DispatchStore::pendingOutlets(const QDate &today)
@@ -102,7 +67,7 @@ bool DispatchStore::claimOutlet(const QueuedOutlet &outlet)
 
 void DispatchStore::storeOutletResult(const QString &msisdn, const std::optional<QString> &reply)
 {
-    write("UPDATE rs SET " + (reply ? "respond=" + sql::text(*reply) + "," : QString())
+    write("UPDATE rs SET " + (reply ? "respond=" + sql::text(*reply) + ",terkirim=1," : QString())
         + "flag=1 WHERE msisdn=" + sql::text(msisdn) + " AND flag=" + sql::integer(kFlagInFlight));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ledger/commandqueue.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -11,14 +13,8 @@ namespace kalawa {
 
 class Connection;
 
-// The three queues of approved commands, each in its own table.
-enum class CommandQueue { Sales, CanvaserDeposit, AgentDeposit };
-
-struct QueuedCommand
-{
-    QString command; // formatsms, sent as it stands
-    QString nota;
-};
+// The three queues of approved commands, each in its own order table.
+using CommandQueue = OrderTable;
 
 struct QueuedOutlet
 {
@@ -34,13 +30,10 @@ struct QueuedOutlet
     QString addressCommand() const;
 };
 
-// Flag of a row whose command is being sent: no selection takes it again, so
-// a command that may have reached the modem is never sent a second time.
-constexpr int kFlagInFlight = 2;
-
 // What the dispatch worker reads and writes in the database: the queues of
-// this workstation for one day, the results, and the log of received SMS.
-// Every method throws DbError when its statement fails.
+// this workstation for one day and the results (through the ledger), the
+// outlets to register, and the log of received SMS. Every method throws
+// DbError when its statement fails.
 class DispatchStore
 {
 public:
@@ -61,8 +54,9 @@ public:
     QList<QueuedOutlet> pendingOutlets(const QDate &today);
     // As claim, for an outlet still at the flag it was selected with.
     bool claimOutlet(const QueuedOutlet &outlet);
-    // Done (flag 1), with the create command's reply when one was awaited;
-    // only while still in flight, so an outlet edited meanwhile is sent again.
+    // Done (flag 1), with the create command's reply when one was awaited
+    // (and terkirim: it went out); only while still in flight, so an outlet
+    // edited meanwhile is sent again.
     void storeOutletResult(const QString &msisdn, const std::optional<QString> &reply);
 
     void logMessage(const QString &port, const QString &sender, const QString &text, const QDateTime &at);
@@ -74,8 +68,6 @@ private:
     // One claim or result as a transaction of its own, run again when a
     // cluster rejects it; the rows it changed.
     int write(const QString &statement);
-    // The same for a change of an order's lines, keeping the day summary.
-    int writeNota(CommandQueue queue, const QString &nota, const QString &statement);
 
     Connection &m_connection;
     QString m_workstationId;

@@ -2,7 +2,7 @@
 
 #include "db/connection.h"
 #include "db/sql.h"
-#include "shop/daysummary.h"
+#include "ledger/daysummary.h"
 
 #include <QHash>
 
@@ -25,12 +25,8 @@ bool isCount(int column)
 
 // The day grid, its last row the sum of the days. A nota belongs to one
 // day, so the days' notas add up to the range's.
-ResultSet reportDays(Connection &connection, const QString &range)
+ResultSet reportDays(const ResultSet &sums)
 {
-    const ResultSet sums = connection.select(
-        "SELECT tanggal,nota,qty,nilai,dc,nilaidc,da,nilaida,sukses,gagal FROM ringkasan WHERE jenis='H' AND " + range
-            + " AND (baris<>0 OR dc<>0 OR da<>0) ORDER BY tanggal DESC",
-        Retry::Yes);
     QList<QMetaType> types{QMetaType::fromType<QString>()};
     for (int column = 1; column < kDayColumns.size(); ++column)
         types << (isCount(column) ? QMetaType::fromType<qint64>() : QMetaType::fromType<double>());
@@ -87,26 +83,18 @@ QList<QVariantList> withNames(Connection &connection, const QString &table, cons
     return named;
 }
 
-void reportProductsAndCanvasers(Connection &connection, const QString &range, DailyReport &report)
+void reportProductsAndCanvasers(Connection &connection, DailyReport &report)
 {
     const QMetaType text = QMetaType::fromType<QString>();
     const QMetaType real = QMetaType::fromType<double>();
-    const ResultSet products = connection.select("SELECT kode,SUM(qty),SUM(nilai) FROM ringkasan WHERE jenis='P' AND "
-            + range + " GROUP BY kode HAVING SUM(baris)<>0 ORDER BY SUM(nilai) DESC,kode",
-        Retry::Yes);
+    const ResultSet products = summaryOfProducts(connection, report.from, report.to);
     report.products = ResultSet(
         {QStringLiteral("Kode Produk"), QStringLiteral("Nama Produk"), QStringLiteral("Qty"), QStringLiteral("Nilai")},
         withNames(connection, QStringLiteral("produk"), QStringLiteral("kodeproduk"), QStringLiteral("namaproduk"),
             products.rows()),
         {text, text, real, real});
 
-    QList<QVariantList> canvasers
-        = connection
-              .select("SELECT kode,SUM(nota),SUM(nilai),SUM(nilaidc) FROM ringkasan WHERE jenis='C' AND " + range
-                      + " GROUP BY kode HAVING SUM(baris)<>0 OR SUM(dc)<>0 ORDER BY SUM(nilai) DESC,SUM(nilaidc) "
-                        "DESC,kode",
-                  Retry::Yes)
-              .rows();
+    QList<QVariantList> canvasers = summaryOfCanvasers(connection, report.from, report.to).rows();
     for (QVariantList &row : canvasers)
         row[1] = row.at(1).toLongLong();
     report.canvasers = ResultSet({QStringLiteral("ID Canvaser"), QStringLiteral("Nama"), QStringLiteral("Nota"),
@@ -121,10 +109,8 @@ void reportProductsAndCanvasers(Connection &connection, const QString &range, Da
 DailyReport dailyReport(Connection &connection, const QDate &from, const QDate &to)
 {
     DailyReport report{from, to, {}, {}, {}};
-    refreshDaySummary(connection, from, to);
-    const QString range = "tanggal BETWEEN " + sql::date(from) + " AND " + sql::date(to);
-    report.days = reportDays(connection, range);
-    reportProductsAndCanvasers(connection, range, report);
+    report.days = reportDays(summaryOfDays(connection, from, to));
+    reportProductsAndCanvasers(connection, report);
     return report;
 }
 

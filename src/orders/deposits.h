@@ -2,8 +2,8 @@
 
 #include "db/listquery.h"
 #include "db/resultset.h"
+#include "ledger/ordertable.h"
 #include "master/partners.h"
-#include "shop/shopsettings.h"
 
 #include <QDate>
 #include <QString>
@@ -20,13 +20,12 @@ struct Session;
 struct DepositFlow
 {
     PartnerKind partner;
+    OrderTable orders; // CanvaserDeposit, AgentDeposit
     QString table; // transferdeposit, depositagen
     QString idColumn; // idcanvaser, idagen
     QString party; // "Canvaser", "Agen": in messages and questions
     QString missingId; // "IDCanvaser belum diisi "
     QString unregistered; // "Canvaser tidak terdaftar / belum diisi "
-    QString ShopSettings::*keyword; // formatdep, formatdepagen
-    QString ShopSettings::*pin; // pin, pinagen
 };
 const DepositFlow &depositFlow(PartnerKind kind);
 
@@ -52,16 +51,17 @@ struct DepositSave
         InvalidAmount, // something else than digits, or beyond 2^53
         NotaExists, // a typed nota that is stored already
         Duplicate, // same id, date and amount stored already
+        InvalidNota, // a typed nota that is not digits alone
     } result
         = Saved;
     QString nota; // the nota the transfer was stored under
     QString message; // what the user reads when the save is refused
 };
 
-// Checks and stores one transfer. The duplicate rule, the numbering and the
-// insert run as one step under a server lock per table, so two identical
-// transfers saved at the same moment are stored once. Print-only checks and
-// writes nothing. Nota and id are taken trimmed; the id must fit into a
+// Checks and stores one transfer through the ledger (saveDepositEntry): the
+// duplicate rule, the numbering and the insert run as one transaction, so two
+// identical transfers saved at the same moment are stored once. Print-only
+// checks and writes nothing. Nota and id are taken trimmed; the id must fit into a
 // command (else InputError).
 DepositSave saveDeposit(Connection &connection, const DepositFlow &flow, const DepositTransfer &transfer,
     bool printOnly, const QString &user);
@@ -82,12 +82,18 @@ ResultSet searchDeposits(Connection &connection, const DepositFilter &filter, co
 // " Total = <sum>" over every matching transfer.
 QString depositTotals(Connection &connection, const DepositFilter &filter, const DepositFlow &flow);
 
-// Why approval refuses the transfer now (rows of one nota that name more than
-// one id, payment method or amount, or settlement still needed); empty when
-// it may be approved.
+// Why approval refuses the transfer now (it is gone, rows of one nota name
+// more than one id, payment method or amount, or settlement still needed);
+// empty when it may be approved.
 QString depositApprovalRefusal(Connection &connection, const DepositFlow &flow, const QString &nota);
-// Writes "user|workstation", the deposit command and flag 0; returns empty
+// Writes "user|workstation", the deposit command and flag 0, the refusals
+// checked and the command built within the same transaction; returns empty
 // then. Otherwise nothing is written and the refusal is returned.
 QString approveDeposit(Connection &connection, const DepositFlow &flow, const QString &nota, const Session &session);
+
+// False (and nothing deleted) when the transfer is approved.
+bool deleteDeposit(Connection &connection, const DepositFlow &flow, const QString &nota);
+// Empty when settled now; otherwise why not ("Sudah Lunas sebelumnya !", or the nota is gone).
+QString settleDeposit(Connection &connection, const DepositFlow &flow, const QString &nota, const QString &user);
 
 } // namespace kalawa

@@ -5,7 +5,6 @@
 #include "orders/deposits.h"
 #include "orders/depositwindow.h"
 #include "orders/notaactions.h"
-#include "orders/notatable.h"
 #include "widgets/messages.h"
 
 #include <QComboBox>
@@ -146,7 +145,7 @@ bool DepositTab::deleteClick()
     if (!Messages::question(this, "Yakin Menghapus nota " + nota + " ?"))
         return false;
     // Approved meanwhile on another workstation: the stored state decides.
-    if (!deleteUnapprovedNota(connection(), m_flow.table, nota)) {
+    if (!deleteDeposit(connection(), m_flow, nota)) {
         Messages::information(this, approved);
         return true;
     }
@@ -158,7 +157,7 @@ bool DepositTab::settleClick()
 {
     const QString nota = currentText("nota");
     return settleCurrentNota(this, nota, currentText("statusbayar"), "Yakin Melunaskan Nota " + nota + aboutCurrent(),
-        [&] { settleNota(connection(), m_flow.table, nota, m_session.user); });
+        [&] { return settleDeposit(connection(), m_flow, nota, m_session.user); });
 }
 
 bool DepositTab::approveClick()

@@ -1,12 +1,12 @@
 #include "notaactions.h"
 
-#include "orders/notatable.h"
+#include "ledger/ordertable.h"
 #include "widgets/messages.h"
 
 namespace kalawa {
 
 bool settleCurrentNota(QWidget *tab, const QString &nota, const QString &status, const QString &question,
-    const std::function<void()> &settle)
+    const std::function<QString()> &settle)
 {
     if (isSettled(status)) {
         Messages::information(tab, QStringLiteral("Sudah Lunas sebelumnya !"));
@@ -14,7 +14,11 @@ bool settleCurrentNota(QWidget *tab, const QString &nota, const QString &status,
     }
     if (!Messages::question(tab, question))
         return false;
-    settle();
+    // Settled or deleted meanwhile: the stored state decides.
+    if (const QString refused = settle(); !refused.isEmpty()) {
+        Messages::information(tab, refused);
+        return true;
+    }
     Messages::information(tab, QStringLiteral("NOTA ") + nota + QStringLiteral(" BERHASIL DI LUNASKAN"));
     return true;
 }

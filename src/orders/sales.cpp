@@ -1,20 +1,15 @@
 #include "sales.h"
 
 #include "base/helpers.h"
-#include "base/session.h"
 #include "db/columns.h"
 #include "db/connection.h"
 #include "db/dberror.h"
-#include "db/sql.h"
+#include "ledger/notachanges.h"
+#include "ledger/salesledger.h"
 #include "master/commandtext.h"
 #include "master/filterlists.h"
 #include "master/outlets.h"
 #include "master/partners.h"
-#include "orders/notatable.h"
-#include "shop/commands.h"
-#include "shop/daysummary.h"
-#include "shop/replyoutcome.h"
-#include "shop/shopsettings.h"
 
 #include <QStringList>
 
@@ -22,30 +17,12 @@ namespace kalawa {
 
 namespace {
 
-const QString kTable = QStringLiteral("penjualan");
-
-QString where(const SalesFilter &filter)
+// The ledger's filter: "SEMUA" lists every payment method.
+OrderFilter ledgerFilter(const SalesFilter &filter)
 {
-    const QString key = sql::contains(filter.query.key);
-    QString text = "(kodeproduk like " + key + " or nota like " + key + " or catatan like " + key + " or msisdnrs like "
-        + key + ") and tanggal between " + sql::date(filter.query.from) + " AND " + sql::date(filter.query.to);
-    if (filter.paymentMethod != kAllPaymentMethods)
-        text += " AND carabayar=" + sql::text(filter.paymentMethod);
-    return text + " AND idcanvaser LIKE " + sql::contains(filter.canvaser);
+    return {
+        filter.query, filter.paymentMethod == kAllPaymentMethods ? QString() : filter.paymentMethod, filter.canvaser};
 }
-
-const QList<SingleValue> kSingleValues{{QStringLiteral("msisdnrs"), QStringLiteral("RS")},
-    {QStringLiteral("idcanvaser"), QStringLiteral("Canvaser")},
-    {QStringLiteral("carabayar"), QStringLiteral("Cara Bayar")}};
-
-// The values that the columns hold exactly, in hundredths.
-struct CheckedLine
-{
-    QString product;
-    Hundredths quantity = 0;
-    Hundredths price = 0;
-    Hundredths total = 0;
-};
 
 // A typed number with at most `decimals` decimals and at most 2^53 in
 // magnitude; otherwise nullopt and the refusal, which names the field.
@@ -67,7 +44,7 @@ std::optional<Hundredths> readExact(const QString &text, int decimals, const QSt
 
 // Every row's quantity, price and total, and the grand total over all rows;
 // the first one that the columns cannot hold refuses the whole save.
-std::optional<QString> readLines(const QList<SalesLine> &lines, QList<CheckedLine> &checked, Hundredths &grandTotal)
+std::optional<QString> readLines(const QList<SalesLine> &lines, QList<SalesLineEntry> &checked, Hundredths &grandTotal)
 {
     grandTotal = 0;
     QString refusal;
@@ -90,25 +67,17 @@ std::optional<QString> readLines(const QList<SalesLine> &lines, QList<CheckedLin
     return std::nullopt;
 }
 
-QString insertStatement(const SalesOrder &order, const QString &nota, const QList<CheckedLine> &lines,
-    Hundredths grandTotal, const QString &user)
+SalesSave::Result salesResult(LedgerSave::Result result)
 {
-    // Every value has passed fitsDouble: it fits a qint64.
-    const auto number = [](Hundredths value) { return sql::hundredths(qint64(value)); };
-    QStringList values;
-    for (const CheckedLine &line : lines) {
-        if (line.quantity == 0)
-            continue;
-        values << "(" + sql::date(order.date) + "," + sql::text(order.time) + "," + sql::text(nota) + ","
-                + sql::text(order.msisdn) + "," + sql::text(line.product) + "," + number(line.quantity) + ","
-                + number(line.price) + "," + number(line.total) + "," + number(grandTotal) + "," + sql::text(user) + ","
-                + sql::text(order.note) + "," + sql::text(order.paymentMethod) + "," + sql::text(order.canvaser) + ")";
+    switch (result) {
+    case LedgerSave::Saved: return SalesSave::Saved;
+    case LedgerSave::Approved: return SalesSave::Approved;
+    case LedgerSave::NotaExists: return SalesSave::NotaExists;
+    case LedgerSave::NotFound: return SalesSave::NotFound;
+    case LedgerSave::InvalidNota:
+    case LedgerSave::Duplicate: break;
     }
-    if (values.isEmpty())
-        return QString();
-    return "INSERT INTO penjualan (tanggal,waktu,nota,msisdnrs,kodeproduk,qty,harga,totalharga,grandtotal,userid,"
-           "catatan,carabayar,idcanvaser) VALUES "
-        + values.join(QLatin1Char(','));
+    return SalesSave::InvalidNota;
 }
 
 void checkTexts(Connection &connection, const SalesOrder &order, const QString &user)
@@ -139,55 +108,25 @@ SalesSave saveSalesOrder(Connection &connection, const SalesOrder &order, SalesM
     if (mode == SalesMode::PrintOnly)
         return {SalesSave::Saved, order.nota, {}};
 
-    QList<CheckedLine> lines;
-    Hundredths grandTotal = 0;
-    if (const std::optional<QString> refusal = readLines(order.lines, lines, grandTotal))
+    SalesEntry entry{
+        order.date, order.time, order.nota, order.msisdn, order.canvaser, order.paymentMethod, order.note, user, {}, 0};
+    if (const std::optional<QString> refusal = readLines(order.lines, entry.lines, entry.grandTotal))
         return {SalesSave::InvalidNumber, {}, *refusal};
     checkCommandValue(CommandValue::Msisdn, order.msisdn, QStringLiteral("MSISDN RS"));
     checkCommandValue(CommandValue::Id, order.canvaser, QStringLiteral("CANVASER"));
-    for (const CheckedLine &line : lines) {
+    for (const SalesLineEntry &line : entry.lines) {
         if (line.quantity != 0)
             checkCommandValue(CommandValue::Id, line.product, QStringLiteral("Kode Produk"));
     }
     checkTexts(connection, order, user);
 
-    SalesSave result;
-    NotaLock lock(connection, kTable);
-    connection.transaction([&] {
-        guardTable(connection, kTable);
-        result = {SalesSave::Saved, order.nota, {}};
-        // Lines added to an approved order would never be sent, yet its
-        // receipt and totals would count them.
-        if (order.nota != kAutoNota && notaApproved(connection, kTable, order.nota)) {
-            result = {SalesSave::Approved, {}, kAlreadyApproved};
-            return;
-        }
-        if (mode == SalesMode::New && order.nota != kAutoNota) {
-            if (const QString taken = takenNotaRefusal(connection, kTable, order.nota); !taken.isEmpty()) {
-                result = {SalesSave::NotaExists, {}, taken};
-                return;
-            }
-        }
-        if (order.nota == kAutoNota)
-            result.nota = nextNota(connection, kTable);
-        keepDaySummary(connection, kTable, result.nota, [&] {
-            if (mode == SalesMode::Change)
-                connection.exec("DELETE FROM penjualan where nota=" + sql::text(order.nota));
-            const QString insert = insertStatement(order, result.nota, lines, grandTotal, user);
-            if (!insert.isEmpty())
-                connection.exec(insert);
-        });
-    });
-    return result;
+    const LedgerSave saved = saveSalesEntry(connection, entry, mode == SalesMode::Change);
+    return {salesResult(saved.result), saved.nota, saved.message};
 }
 
 ResultSet salesOrderLines(Connection &connection, const QString &nota)
 {
-    return connection.select(
-        "SELECT penjualan.*,produk.namaproduk,rs.namars FROM penjualan"
-        " LEFT JOIN produk ON produk.kodeproduk=penjualan.kodeproduk LEFT JOIN rs ON rs.msisdn=penjualan.msisdnrs"
-        " WHERE penjualan.nota="
-        + sql::text(nota) + " ORDER BY penjualan.idx");
+    return salesLinesOfNota(connection, nota);
 }
 
 std::optional<SalesOrder> loadSalesOrder(Connection &connection, const QString &nota)
@@ -217,62 +156,32 @@ std::optional<SalesOrder> loadSalesOrder(Connection &connection, const QString &
 
 ResultSet searchSales(Connection &connection, const SalesFilter &filter)
 {
-    const ResultSet rows = connection.select(
-        "select idx,tanggal,waktu,nota,msisdnrs,kodeproduk,qty,harga,totalharga,idcanvaser,catatan,grandtotal,"
-        "carabayar,statusbayar,approval,IF(flag=0,\"BELUM SMS\",IF(flag=1,\"TERKIRIM\",\"GAGAL KIRIM\")) as flag,"
-        "formatsms,respond,userid,"
-            + outcomeExpression(connection, OutcomeRows::Orders) + " AS hasil from penjualan WHERE " + where(filter)
-            + " ORDER BY idx desc limit " + sql::limit(filter.query.limit),
-        Retry::Yes);
-    return withMaskedCommands(rows, QStringLiteral("formatsms"), loadShopSettings(connection).pin);
+    return searchSalesLines(connection, ledgerFilter(filter));
 }
 
 QString salesTotals(Connection &connection, const SalesFilter &filter)
 {
-    const ResultSet sums = connection.select("select sum(qty),sum(totalharga),"
-            + outcomeCountColumns(outcomeExpression(connection, OutcomeRows::Orders), QStringLiteral("nota"))
-            + " FROM penjualan WHERE " + where(filter),
-        Retry::Yes);
-    QString quantity = QStringLiteral("0");
-    QString total = QStringLiteral("0");
-    if (!sums.isEmpty() && !sums.value(0, 0).isNull()) {
-        quantity = formatNumber(displayText(sums.value(0, 0)));
-        total = formatNumber(displayText(sums.value(0, 1)));
-    }
-    // An order's lines share its reply: orders are counted, not lines.
-    return " Qty = " + quantity + ", SubTotal = " + total + ","
-        + outcomeCountText(sums.value(0, 2).toLongLong(), sums.value(0, 3).toLongLong());
+    return salesLineTotals(connection, ledgerFilter(filter));
 }
 
 bool deleteSalesOrder(Connection &connection, const QString &nota)
 {
-    return deleteUnapprovedNota(connection, kTable, nota);
+    return deleteOrder(connection, OrderTable::Sales, nota);
 }
 
-void settleSalesOrder(Connection &connection, const QString &nota, const QString &user)
+QString settleSalesOrder(Connection &connection, const QString &nota, const QString &user)
 {
-    settleNota(connection, kTable, nota, user);
+    return settleOrder(connection, OrderTable::Sales, nota, user);
 }
 
 QString salesApprovalRefusal(Connection &connection, const QString &nota)
 {
-    return approvalRefusal(connection, kTable, nota, kSingleValues);
+    return approvalRefusal(connection, OrderTable::Sales, nota);
 }
 
 QString approveSalesOrder(Connection &connection, const QString &nota, const Session &session)
 {
-    if (QString refusal = salesApprovalRefusal(connection, nota); !refusal.isEmpty())
-        return refusal;
-    const ResultSet rows = connection.select(
-        "SELECT kodeproduk,qty,msisdnrs FROM penjualan WHERE nota=" + sql::text(nota) + " ORDER BY idx", Retry::Yes);
-    QList<OrderLine> lines;
-    for (int row = 0; row < rows.rowCount(); ++row)
-        lines.append({displayText(rows.value(row, 1)), rows.value(row, 0).toString()});
-    const QString msisdn = rows.isEmpty() ? QString() : rows.value(0, 2).toString();
-    const ShopSettings shop = loadShopSettings(connection);
-    const QString command = salesOrderCommand(shop.formatorder, msisdn, lines, shop.pin);
-    writeApproval(connection, kTable, nota, session, command);
-    return QString();
+    return approveOrder(connection, OrderTable::Sales, nota, session);
 }
 
 std::optional<Hundredths> lineSubtotal(const QString &quantity, const QString &price)

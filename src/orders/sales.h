@@ -3,7 +3,7 @@
 #include "base/hundredths.h"
 #include "db/listquery.h"
 #include "db/resultset.h"
-#include "orders/notatable.h"
+#include "ledger/ordertable.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -53,18 +53,16 @@ struct SalesSave
         InvalidNumber, // not a number, or not one the columns hold exactly: message names the row
         NotaExists, // a typed nota in new mode that has lines already
         Approved, // "Tidak dapat diubah, sudah diapproval !"
+        NotFound, // a change of an order deleted meanwhile: nothing stored
+        InvalidNota, // a typed nota in new mode that is not digits alone
     } result
         = Saved;
     QString nota; // the nota the lines were stored under
     QString message; // what the user reads when the save is refused
 };
 
-inline const QString kAutoNota = QStringLiteral("AUTO");
-inline const QString kAlreadyApproved = QStringLiteral("Tidak dapat diubah, sudah diapproval !");
-
-// Checks and writes one order. Numbering and writing run as one step, under
-// a server lock and in one transaction: two workstations saving at once get
-// two numbers, and a failed change leaves the stored order as it was.
+// Checks and writes one order through the ledger (saveSalesEntry): numbering,
+// the checks of the stored order and the writes run as one transaction.
 // Lines with quantity 0 are not stored; every line gets the grand total of
 // all rows. Quantities are whole numbers and unit prices have at most two
 // decimals; each, every line's total and the grand total are refused beyond
@@ -95,11 +93,13 @@ QString salesTotals(Connection &connection, const SalesFilter &filter);
 
 // False (and nothing deleted) when the order is approved.
 bool deleteSalesOrder(Connection &connection, const QString &nota);
-void settleSalesOrder(Connection &connection, const QString &nota, const QString &user);
-// Why approval refuses the order now (it names more than one outlet, canvaser
-// or payment method, or still needs settlement); empty when it may be approved.
+// Empty when settled now; otherwise why not ("Sudah Lunas sebelumnya !", or the nota is gone).
+QString settleSalesOrder(Connection &connection, const QString &nota, const QString &user);
+// Why approval refuses the order now (it is gone, names more than one outlet,
+// canvaser or payment method, or still needs settlement); empty when it may be approved.
 QString salesApprovalRefusal(Connection &connection, const QString &nota);
-// Writes the command, "user|workstation" and flag 0 into every line; returns
+// Writes the command, "user|workstation" and flag 0 into every line, the
+// refusals checked and the command built within the same transaction; returns
 // empty then. Otherwise nothing is written and the refusal is returned.
 QString approveSalesOrder(Connection &connection, const QString &nota, const Session &session);
 

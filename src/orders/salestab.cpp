@@ -136,7 +136,7 @@ bool SalesTab::BitBtn25Click()
     return settleCurrentNota(this, nota, currentText("statusbayar"),
         QStringLiteral("Yakin set LUNAS Nota ") + nota + QStringLiteral(", RS = ") + currentText("msisdnrs")
             + QStringLiteral(" ?"),
-        [&] { settleSalesOrder(connection(), nota, m_session.user); });
+        [&] { return settleSalesOrder(connection(), nota, m_session.user); });
 }
 
 bool SalesTab::bapprovClick()

@@ -1,9 +1,9 @@
 #include "settingtab.h"
 
 #include "db/dberror.h"
+#include "ledger/replyoutcome.h"
 #include "master/paymentmethodswindow.h"
 #include "modem/chipbalance.h"
-#include "shop/replyoutcome.h"
 #include "shop/shopsettings.h"
 #include "widgets/inputfilters.h"
 #include "widgets/listgrid.h"

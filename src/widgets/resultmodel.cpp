@@ -1,7 +1,7 @@
 #include "resultmodel.h"
 
 #include "base/helpers.h"
-#include "shop/replyoutcome.h"
+#include "ledger/replyoutcome.h"
 
 #include <array>
 

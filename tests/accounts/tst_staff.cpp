@@ -274,7 +274,8 @@ private slots:
         QVERIFY(!login->access().controls.contains(false));
         QVERIFY(login->access().selfService);
 
-        c.exec("DROP TABLE setting");
+        // A database without its schema version is upgraded, and one without `setting` is none of Kalawa's.
+        c.exec("DROP TABLE setting, kalawa_skema");
         QVERIFY_THROWS_EXCEPTION(DbError, logIn(c, "admin", "rahasia"));
     }
 };

@@ -1,5 +1,7 @@
 #include "db/dberror.h"
 #include "db/schema.h"
+#include "db/sql.h"
+#include "ledger/replyoutcome.h"
 #include "support/testdatabase.h"
 
 #include <QtTest>
@@ -10,7 +12,8 @@ using namespace kalawa::test;
 namespace {
 
 const QStringList kAllTables{"setting", "useram", "hakuser", "penjualan", "rs", "produk", "logtrxsms", "canvaser",
-    "agenpulsa", "transferdeposit", "depositagen", "carabayar", "polabalasan", "ringkasan", "saldochip"};
+    "agenpulsa", "transferdeposit", "depositagen", "carabayar", "polabalasan", "ringkasan", "notaguard",
+    "kalawa_konversi", "kalawa_skema", "saldochip"};
 
 // A database as an older version left it: only the tables the program never
 // creates, and `setting` and `penjualan` without any column added later.
@@ -134,6 +137,16 @@ QStringList convertAll(Connection &c)
     return notices;
 }
 
+// How many statements work sends to the server.
+int statementsOf(Connection &c, const std::function<void()> &work)
+{
+    const auto questions = [&] { return c.select("SHOW SESSION STATUS LIKE \"Questions\"").value(0, 1).toInt(); };
+    const int before = questions();
+    work();
+    // The second SHOW counts itself.
+    return questions() - before - 1;
+}
+
 } // namespace
 
 class TestSchema : public QObject
@@ -147,8 +160,7 @@ private slots:
         QMap<QString, ResultSet> before;
         for (const QString &table : kAllTables)
             before[table] = c.select("SHOW FULL COLUMNS FROM `" + table + "`");
-        upgradeAtLogin(c);
-        checkAtActivation(c);
+        upgradeAtLogin(c, classifyStoredReplies);
         for (const QString &table : kAllTables)
             QCOMPARE(c.select("SHOW FULL COLUMNS FROM `" + table + "`").rows(), before[table].rows());
         QCOMPARE(c.select("SELECT namatoko FROM setting").firstText(), QString("Toko Pulsa Demo"));
@@ -163,7 +175,7 @@ private slots:
         QCOMPARE(db.connection()
                      .select("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()")
                      .firstText(),
-            QString::number(kAllTables.size() + 1));
+            QString::number(kAllTables.size()));
     }
 
     void olderDatabaseEndsWithEveryTableAndColumnInOrder()
@@ -174,8 +186,7 @@ private slots:
         TestDatabase db(false);
         Connection &c = db.connection();
         createOlderDatabase(c);
-        upgradeAtLogin(c);
-        checkAtActivation(c);
+        upgradeAtLogin(c, classifyStoredReplies);
         // The login itself rewrites no old table: a user with the setting right converts them.
         QCOMPARE(engineOf(c, "penjualan"), QString("MyISAM"));
         QCOMPARE(convertAll(c), QStringList());
@@ -190,7 +201,7 @@ private slots:
                 "modalawal", "namatoko", "flag", "jumlahprint", "ukuranfont", "idsetting"}));
         QCOMPARE(expected["transferdeposit"],
             (QStringList{"idx", "nota", "tanggal", "waktu", "idcanvaser", "nominal", "catatan", "flag", "carabayar",
-                "statusbayar", "approval", "formatsms", "respond", "op", "notalen"}));
+                "statusbayar", "approval", "formatsms", "respond", "hasil", "op", "notalen"}));
         QCOMPARE(columnType(c, "transferdeposit", "statusbayar"), QString("char(40)"));
         QCOMPARE(columnType(c, "depositagen", "statusbayar"), QString("char(20)"));
         QCOMPARE(c.select("SELECT ukuranfont, jumlahprint, formatorder FROM setting").rows().value(0),
@@ -210,8 +221,10 @@ private slots:
         // The day searches and the worker's queue of today get an index on date and time.
         for (const char *table : {"rs", "canvaser", "agenpulsa"})
             QCOMPARE(searchIndex(c, table), searchIndex(fresh.connection(), table));
-        for (const char *table : {"rs", "penjualan", "transferdeposit", "depositagen"})
+        for (const char *table : {"rs", "penjualan"})
             QCOMPARE(searchIndex(c, table), (QList<QVariantList>{{"tanggal", "tanggal"}, {"tanggal", "waktu"}}));
+        for (const char *table : {"transferdeposit", "depositagen"})
+            QCOMPARE(searchIndex(c, table), searchIndex(fresh.connection(), table));
 
         // The outlet box's last-digits lookup gets its index on the reversed number.
         QCOMPARE(c.select("SHOW INDEX FROM rs WHERE Key_name=\"msisdnbalik\"").value(0, "Column_name"),
@@ -220,7 +233,7 @@ private slots:
         QCOMPARE(c.select("SELECT msisdnbalik FROM rs").firstText(), QString("5432180"));
 
         // A second login finds nothing more to do.
-        upgradeAtLogin(c);
+        upgradeAtLogin(c, classifyStoredReplies);
         QCOMPARE(allColumns(c), allColumns(fresh.connection()));
         QCOMPARE(pendingConversions(c).size(), 0);
         QCOMPARE(c.select("SHOW INDEX FROM rs").rowCount(), 4);
@@ -234,12 +247,11 @@ private slots:
         TestDatabase db(false);
         Connection &c = db.connection();
         createOlderDatabase(c);
-        upgradeAtLogin(c);
+        upgradeAtLogin(c, classifyStoredReplies);
         c.exec("INSERT INTO penjualan (nota,tanggal) SELECT CONCAT(\"N\",seq),\"2026-03-14\" FROM seq_1_to_12000");
-        // The tables the upgrade creates are InnoDB with a key already; only the date index is missing.
-        QCOMPARE(pendingTables(c),
-            (QStringList{"agenpulsa", "canvaser", "depositagen", "hakuser", "logtrxsms", "penjualan", "produk", "rs",
-                "setting", "transferdeposit", "useram"}));
+        // The tables the upgrade creates are as a new installation has them.
+        QCOMPARE(
+            pendingTables(c), (QStringList{"hakuser", "logtrxsms", "penjualan", "produk", "rs", "setting", "useram"}));
         for (const PendingConversion &pending : pendingConversions(c)) {
             if (pending.table == "penjualan") {
                 QCOMPARE(pending.rows, qint64(12000));
@@ -262,7 +274,7 @@ private slots:
         c.exec("INSERT INTO useram VALUES (\"lama\", \"kJ8x\", \"1\")");
         c.exec("INSERT INTO hakuser VALUES (\"lama\",\"setting\",1),(\"lama\",\"setting\",1),(\"lama\",\"produk\",0)");
         c.exec("INSERT INTO produk VALUES (\"S5\",\"Lima\",\"S\",5500,1),(\"S5\",\"Lima\",\"S\",5500,1)");
-        upgradeAtLogin(c);
+        upgradeAtLogin(c, classifyStoredReplies);
         QCOMPARE(convertAll(c), QStringList());
         QCOMPARE(c.select("SELECT userid,pass FROM useram").rows(), (QList<QVariantList>{{"lama", "kJ8x"}}));
         QCOMPARE(c.select("SELECT hak,stat FROM hakuser ORDER BY hak").rows(),
@@ -279,7 +291,7 @@ private slots:
         createOlderDatabase(c);
         c.exec("INSERT INTO useram VALUES (\"lama\", \"KJ8X\", \"1\"),(\"sari\",\"s\",\"0\")");
         c.exec("INSERT INTO hakuser VALUES (\"budi\",\"setting\",1),(\"budi\",\"setting\",0),(\"sari\",\"setting\",1)");
-        upgradeAtLogin(c);
+        upgradeAtLogin(c, classifyStoredReplies);
         QCOMPARE(convertAll(c),
             (QStringList{"Tabel hakuser tetap tanpa kunci utama: baris ganda yang berbeda untuk budi.",
                 "Tabel useram tetap tanpa kunci utama: baris ganda yang berbeda untuk lama."}));
@@ -296,23 +308,29 @@ private slots:
         TestDatabase db(false);
         Connection &c = db.connection();
         createOlderDatabase(c);
-        upgradeAtLogin(c);
+        upgradeAtLogin(c, classifyStoredReplies);
         Connection other("other");
         other.setSettings(db.settings());
         QVERIFY(other.open());
-        QCOMPARE(other.select("SELECT GET_LOCK(\"kalawa_convert_penjualan\",0)").firstText(), QString("1"));
+        // Another workstation took the table's row a minute ago.
+        other.exec("INSERT INTO kalawa_konversi (tabel,mulai) VALUES (\"penjualan\",NOW()-INTERVAL 1 MINUTE)");
         QVERIFY(convertTable(c, "penjualan").busy);
         QCOMPARE(engineOf(c, "penjualan"), QString("MyISAM"));
-        // The other one finished it meanwhile: after the lock nothing is left to do.
+        // The other one finished it meanwhile: after its row is gone nothing is left to do.
         other.exec("ALTER TABLE penjualan ENGINE=InnoDB, ADD INDEX `tanggal` (`tanggal`,`waktu`), ADD `notalen` "
                    "TINYINT UNSIGNED AS (LENGTH(nota)) VIRTUAL INVISIBLE, ADD INDEX `notalen` (`notalen`,`nota`)");
-        other.exec("DO RELEASE_LOCK(\"kalawa_convert_penjualan\")");
+        other.exec("DELETE FROM kalawa_konversi");
         QVERIFY(!pendingTables(c).contains("penjualan"));
         const TableConversion again = convertTable(c, "penjualan");
         QVERIFY(!again.busy);
         QCOMPARE(c.select("SHOW INDEX FROM penjualan WHERE Key_name=\"tanggal\"").rowCount(), 2);
-        // The lock is released after a conversion, so the next one can take it.
-        QCOMPARE(other.select("SELECT GET_LOCK(\"kalawa_convert_penjualan\",0)").firstText(), QString("1"));
+        // The row goes with the conversion, so the next one can take it; a row
+        // left by a workstation that never finished is taken over after an hour.
+        QCOMPARE(c.select("SELECT COUNT(*) FROM kalawa_konversi").firstText(), QString("0"));
+        other.exec("INSERT INTO kalawa_konversi (tabel,mulai) VALUES (\"produk\",NOW()-INTERVAL 2 HOUR)");
+        QVERIFY(!convertTable(c, "produk").busy);
+        QCOMPARE(engineOf(c, "produk"), QString("InnoDB"));
+        QCOMPARE(c.select("SELECT COUNT(*) FROM kalawa_konversi").firstText(), QString("0"));
     }
 
     void eachTableIsProbedOnItsOwn()
@@ -323,24 +341,77 @@ private slots:
         // penjualan is already current, transferdeposit and depositagen do not exist yet.
         c.exec("ALTER TABLE penjualan ADD `statusbayar` CHAR(20) NOT NULL DEFAULT \"BELUM BAYAR\" AFTER flag");
         c.exec("ALTER TABLE penjualan ADD `carabayar` CHAR(20) NOT NULL DEFAULT \"\" AFTER flag");
-        upgradeAtLogin(c);
+        // jumlahprint is added even when ukuranfont is already there.
+        c.exec("ALTER TABLE setting ADD `ukuranfont` INT NOT NULL DEFAULT 10 AFTER flag");
+        upgradeAtLogin(c, classifyStoredReplies);
         for (const char *table : {"transferdeposit", "depositagen"}) {
             const QStringList columns = columnsOf(c, table);
             QVERIFY2(columns.contains("statusbayar") && columns.contains("carabayar"), table);
             QCOMPARE(columns.indexOf("carabayar"), columns.indexOf("flag") + 1);
         }
-
-        // jumlahprint is added even when ukuranfont is already there.
-        c.exec("ALTER TABLE setting ADD `ukuranfont` INT NOT NULL DEFAULT 10 AFTER flag");
-        checkAtActivation(c);
         QCOMPARE(columnsOf(c, "setting").mid(columnsOf(c, "setting").indexOf("flag")),
             (QStringList{"flag", "jumlahprint", "ukuranfont"}));
+    }
+
+    // The database keeps the number of the upgrade's last step: an up-to-date
+    // one is read once at login, an older one runs only the steps after its
+    // number, and a database of a version before the number gets it.
+    void eachStepRunsOnceAndIsRecorded()
+    {
+        TestDatabase db;
+        Connection &c = db.connection();
+        const int latest = c.select("SELECT MAX(versi) FROM kalawa_skema").value(0, 0).toInt();
+        QVERIFY(latest >= 7);
+        QCOMPARE(statementsOf(c, [&] { upgradeAtLogin(c, classifyStoredReplies); }), 1);
+
+        // One step behind: only the last step runs; what an earlier one adds
+        // (the receipt columns) stays missing, since that step is recorded as done.
+        c.exec("UPDATE kalawa_skema SET versi=" + sql::integer(latest - 1));
+        c.exec("ALTER TABLE setting DROP ukuranfont");
+        upgradeAtLogin(c, classifyStoredReplies);
+        QVERIFY(!columnsOf(c, "setting").contains("ukuranfont"));
+        QCOMPARE(c.select("SELECT versi FROM kalawa_skema").rows(), (QList<QVariantList>{{latest}}));
+
+        // Without the table (a version before it): every step probes what it
+        // adds, the missing column comes, and the number is recorded.
+        c.exec("DROP TABLE kalawa_skema");
+        upgradeAtLogin(c, classifyStoredReplies);
+        QVERIFY(columnsOf(c, "setting").contains("ukuranfont"));
+        QCOMPARE(c.select("SELECT versi FROM kalawa_skema").rows(), (QList<QVariantList>{{latest}}));
+        QCOMPARE(statementsOf(c, [&] { upgradeAtLogin(c, classifyStoredReplies); }), 1);
+    }
+
+    // The stored outcome of an older database's replies is filled at its upgrade.
+    void olderRepliesGetTheirStoredOutcome()
+    {
+        TestDatabase db(false);
+        Connection &c = db.connection();
+        createOlderDatabase(c);
+        c.exec("INSERT INTO penjualan (nota,flag,approval,respond) VALUES (\"1\",1,\"a|b\",\"Transaksi berhasil\"),"
+               "(\"2\",1,\"a|b\",\"saldo tidak cukup\"),(\"3\",1,\"a|b\",\"diproses\"),(\"4\",0,\"\",\"\")");
+        upgradeAtLogin(c, classifyStoredReplies);
+        QCOMPARE(c.select("SELECT hasil FROM penjualan ORDER BY nota").rows(),
+            (QList<QVariantList>{{"SUKSES"}, {"GAGAL"}, {"TIDAK DIKENAL"}, {""}}));
+    }
+
+    // The day summary an older version kept, a row per day and kind, becomes
+    // slot 0 of the rows spread over slots.
+    void anOlderDaySummaryIsSpreadOverSlots()
+    {
+        TestDatabase db;
+        Connection &c = db.connection();
+        c.exec("ALTER TABLE ringkasan DROP PRIMARY KEY, DROP slot, ADD PRIMARY KEY (tanggal,jenis,kode)");
+        c.exec("INSERT INTO ringkasan (tanggal,jenis,kode,baris) VALUES (\"2026-03-14\",\"H\",\"\",3)");
+        c.exec("DROP TABLE kalawa_skema");
+        upgradeAtLogin(c, classifyStoredReplies);
+        QCOMPARE(primaryKey(c, "ringkasan"), (QStringList{"tanggal", "jenis", "kode", "slot"}));
+        QCOMPARE(c.select("SELECT slot,baris FROM ringkasan").rows(), (QList<QVariantList>{{0, 3}}));
     }
 
     void missingSettingEndsTheLogin()
     {
         TestDatabase db(false);
-        QVERIFY_THROWS_EXCEPTION(DbError, upgradeAtLogin(db.connection()));
+        QVERIFY_THROWS_EXCEPTION(DbError, upgradeAtLogin(db.connection(), classifyStoredReplies));
         QVERIFY(!db.connection().probe("SELECT 1 FROM canvaser"));
     }
 };

@@ -77,6 +77,13 @@ private slots:
         QCOMPARE(tab->totals(), QString(" Sukses 1, Gagal 0"));
         QCOMPARE(tab->result().columns().last(), QString("hasil"));
         QCOMPARE(tab->currentValue("hasil"), QVariant("ANTRI"));
+        // The demo's other two never had a command sent: no reply is missing.
+        QMap<QString, QVariant> outcomes;
+        for (int row = 0; row < tab->result().rowCount(); ++row)
+            outcomes[tab->result().value(row, "msisdn").toString()] = tab->result().value(row, "hasil");
+        QCOMPARE(outcomes,
+            (QMap<QString, QVariant>{
+                {"0899001", "ANTRI"}, {"081234500001", "SUKSES"}, {"081234500002", "-"}, {"081234500003", "-"}}));
         edit(tab, "ekeybeli")->setText("blok a");
         click(tab, "BitBtn14");
         QVERIFY(searched(*tab));

@@ -1,6 +1,6 @@
 #include "app/mainwindow.h"
 #include "base/connectionfile.h"
-#include "db/schema.h"
+#include "ledger/ordertable.h"
 #include "master/paymentmethods.h"
 #include "master/paymentmethodswindow.h"
 #include "support/testdatabase.h"
@@ -35,12 +35,12 @@ private slots:
     {
         TestDatabase db(true, true);
         Connection &c = db.connection();
-        QVERIFY(!perlupelunasan(c, "TUNAI"));
-        QVERIFY(perlupelunasan(c, "KREDIT"));
-        QVERIFY(perlupelunasan(c, "TIDAK ADA"));
-        QVERIFY(perlupelunasan(c, "TUNAI\" OR \"1\"=\"1"));
+        QVERIFY(!needsSettlement(c, "TUNAI"));
+        QVERIFY(needsSettlement(c, "KREDIT"));
+        QVERIFY(needsSettlement(c, "TIDAK ADA"));
+        QVERIFY(needsSettlement(c, "TUNAI\" OR \"1\"=\"1"));
         deletePaymentMethod(c, "TUNAI");
-        QVERIFY(perlupelunasan(c, "TUNAI"));
+        QVERIFY(needsSettlement(c, "TUNAI"));
     }
 
     void windowAddsAndDeletes()
@@ -70,7 +70,7 @@ private slots:
         QCOMPARE(grid->result().rowCount(), 5);
         QCOMPARE(c.select("SELECT carabayar, perlupelunasan FROM carabayar WHERE idx>3 ORDER BY idx").rows(),
             (QList<QVariantList>{{"QRIS", "TIDAK"}, {"GIRO", "YA"}}));
-        QVERIFY(!perlupelunasan(c, "QRIS"));
+        QVERIFY(!kalawa::needsSettlement(c, "QRIS"));
 
         // A name stored already, and an empty one, are refused.
         Messages::clearShown();
@@ -105,9 +105,8 @@ private slots:
     {
         TestDatabase db;
         Connection &c = db.connection();
-        // The table as the upgrade of an older database creates it: latin1.
-        c.exec("DROP TABLE carabayar");
-        upgradeAtLogin(c);
+        // The table as an older database may hold it: latin1.
+        c.exec("ALTER TABLE carabayar CONVERT TO CHARACTER SET latin1");
         QWidget owner;
         auto *window = new Tfrcarabayar(c, &owner);
         window->show();

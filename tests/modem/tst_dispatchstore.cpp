@@ -170,8 +170,8 @@ private slots:
         QVERIFY(!store.claimOutlet(outlets.at(0)));
         QCOMPARE(store.pendingOutlets(today).size(), 1);
         store.storeOutletResult("0812001", QString("RS terdaftar"));
-        QCOMPARE(c.select("SELECT flag, respond FROM rs WHERE msisdn=\"0812001\"").rows().value(0),
-            (QVariantList{1, "RS terdaftar"}));
+        QCOMPARE(c.select("SELECT flag, respond, terkirim FROM rs WHERE msisdn=\"0812001\"").rows().value(0),
+            (QVariantList{1, "RS terdaftar", 1}));
 
         // Edited while its address command was in flight: it stays queued, nothing overwritten.
         QVERIFY(store.claimOutlet(outlets.at(1)));

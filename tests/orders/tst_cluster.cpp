@@ -3,9 +3,11 @@
 // An old database upgraded through one node ends the same on every node.
 #include "accounts/security.h"
 #include "accounts/staff.h"
+#include "base/session.h"
 #include "db/dberror.h"
 #include "db/schema.h"
 #include "db/sql.h"
+#include "ledger/replyoutcome.h"
 #include "master/outlets.h"
 #include "modem/dispatchstore.h"
 #include "orders/deposits.h"
@@ -226,13 +228,54 @@ private slots:
         QCOMPARE(admin.select("SELECT COUNT(DISTINCT userid) FROM penjualan").firstText(), QString("2"));
     }
 
+    // Approvals through one node while the same orders change through another:
+    // each order ends either approved with the command of its lines or
+    // changed and not approved, never approved with another order's command.
+    void anApprovalAndAChangeThroughTwoNodesNeverMeetHalfway()
+    {
+        ClusterDatabase cluster;
+        constexpr int kOrders = 10;
+        for (int i = 0; i < kOrders; ++i)
+            saveSalesOrder(cluster.db.connection(), order(), SalesMode::New, "k");
+        const auto failures = cluster.db.onTwoConnections(
+            [&](Connection &c, int which) {
+                for (int i = 1; i <= kOrders; ++i) {
+                    const QString nota = QString("%1").arg(i, 4, 10, QLatin1Char('0'));
+                    if (which == 0) {
+                        approveSalesOrder(c, nota, {"boss", "0A0B0C0D"});
+                        continue;
+                    }
+                    SalesOrder changed = order();
+                    changed.nota = nota;
+                    changed.lines = {{"AS50", "", QString::number(i), "49500", ""}};
+                    saveSalesOrder(c, changed, SalesMode::Change, "k2");
+                }
+            },
+            cluster.sides);
+        QCOMPARE(failures[0], QString());
+        QCOMPARE(failures[1], QString());
+        Connection check("check");
+        check.setSettings(cluster.sides[1]);
+        QVERIFY(check.open());
+        const ResultSet orders = check.select("SELECT nota,GROUP_CONCAT(CONCAT(CAST(qty AS SIGNED),\".\",kodeproduk) "
+                                              "ORDER BY idx SEPARATOR \",\"),MIN(formatsms),MAX(formatsms),"
+                                              "MIN(approval) FROM penjualan GROUP BY nota");
+        QCOMPARE(orders.rowCount(), kOrders);
+        for (const QVariantList &row : orders.rows()) {
+            QCOMPARE(row.at(2), row.at(3));
+            if (!row.at(4).toString().isEmpty())
+                QCOMPARE(row.at(2).toString(), "ORDER.081234500001." + row.at(1).toString() + ".1234");
+        }
+        QCOMPARE(summaryRows(check), summedAgain(check));
+    }
+
     void aLegacyDatabaseUpgradedThroughOneNodeIsKeyedInnoDBOnAll()
     {
         TestDatabase db(false, false, clusterNodeSettings(1));
         Connection &c = db.connection();
         runScript(c, kLegacyDatabase);
         // The login's steps: the upgrade, then the rewrites a setting user agrees to.
-        upgradeAtLogin(c);
+        upgradeAtLogin(c, classifyStoredReplies);
         for (const PendingConversion &pending : pendingConversions(c)) {
             const TableConversion done = convertTable(c, pending.table);
             QVERIFY2(!done.busy && done.notice.isEmpty(), qPrintable(pending.table));

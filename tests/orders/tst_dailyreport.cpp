@@ -1,10 +1,10 @@
 #include "base/session.h"
 #include "db/sql.h"
+#include "ledger/replyoutcome.h"
 #include "modem/dispatchstore.h"
 #include "orders/dailyreport.h"
 #include "orders/deposits.h"
 #include "orders/sales.h"
-#include "shop/replyoutcome.h"
 #include "support/daysummarycheck.h"
 #include "support/testdatabase.h"
 
@@ -80,6 +80,7 @@ void storeFixture(Connection &c)
             + sql::number(d.nominal) + "," + sql::integer(d.flag) + "," + sql::text(d.approval) + ","
             + sql::text(d.respond) + ")");
     }
+    classifyStoredReplies(c);
 }
 
 bool inRange(const QDate &day)

@@ -2,7 +2,6 @@
 #include "db/dberror.h"
 #include "master/partners.h"
 #include "orders/deposits.h"
-#include "orders/notatable.h"
 #include "orders/sales.h"
 #include "support/testdatabase.h"
 
@@ -150,10 +149,15 @@ private slots:
                 "BELUM BAYAR", "", ""}));
         QCOMPARE(stored(c, agents).size(), 3);
 
-        // A stored nota that is no number stops the save before anything is written.
-        c.exec("INSERT INTO depositagen (nota,idagen) VALUES (\"AB12\",\"AG02\")");
-        QVERIFY_THROWS_EXCEPTION(InputError, saveDeposit(c, agents, transfer(PartnerKind::Agent, "9000"), false, "k"));
-        QCOMPARE(stored(c, agents).size(), 4);
+        // Notas that are no numbers, stored by an older version, never block numbering;
+        // a typed one is refused.
+        c.exec("INSERT INTO depositagen (nota,idagen) VALUES (\"AB12\",\"AG02\"),(\"ABCDEFGH\",\"AG02\")");
+        QCOMPARE(saveDeposit(c, agents, transfer(PartnerKind::Agent, "9000"), false, "k").nota, QString("0043"));
+        typed.nota = "AB13";
+        const DepositSave refused = saveDeposit(c, agents, typed, false, "kasir");
+        QCOMPARE(refused.result, DepositSave::InvalidNota);
+        QCOMPARE(refused.message, QString("Nota hanya boleh angka, tanpa spasi: \"AB13\""));
+        QCOMPARE(stored(c, agents).size(), 6);
     }
 
     void largestAmountIsStoredAndSentExactly()
@@ -282,7 +286,7 @@ private slots:
         QCOMPARE(approveDeposit(c, flow, "0001", session), settleFirst);
         if (needsSettlement) {
             QCOMPARE(stored(c, flow).first().at(10), QVariant(""));
-            settleNota(c, flow.table, "0001", "kasir2");
+            QCOMPARE(settleDeposit(c, flow, "0001", "kasir2"), QString());
             QCOMPARE(depositApprovalRefusal(c, flow, "0001"), QString());
             QCOMPARE(approveDeposit(c, flow, "0001", session), QString());
         }
@@ -302,7 +306,7 @@ private slots:
         QCOMPARE(listed.value(1, "formatsms").toString(), command.chopped(4) + "****");
 
         // Approved: delete is refused, a reprint still loads and passes its checks.
-        QVERIFY(!deleteUnapprovedNota(c, flow.table, "0001"));
+        QVERIFY(!deleteDeposit(c, flow, "0001"));
         const std::optional<DepositTransfer> loaded = loadDeposit(c, flow, "0001");
         QVERIFY(loaded);
         QCOMPARE(loaded->amount, QString("1500000"));
@@ -314,7 +318,7 @@ private slots:
         QCOMPARE(reprint.nota, QString("0001"));
         QVERIFY(!loadDeposit(c, flow, "0099"));
 
-        QVERIFY(deleteUnapprovedNota(c, flow.table, "0002"));
+        QVERIFY(deleteDeposit(c, flow, "0002"));
         QCOMPARE(stored(c, flow).size(), 1);
     }
 

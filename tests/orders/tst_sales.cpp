@@ -81,7 +81,7 @@ private slots:
             db.connection().exec("ALTER TABLE penjualan DROP INDEX notalen, DROP COLUMN notalen");
         for (const QString &nota : stored)
             storeNota(db.connection(), nota);
-        QCOMPARE(nextNota(db.connection(), "penjualan"), next);
+        QCOMPARE(nextNota(db.connection(), OrderTable::Sales), next);
         const SalesSave saved
             = saveSalesOrder(db.connection(), order(kAutoNota, threeAndTwo()), SalesMode::New, "kasir");
         QCOMPARE(saved.result, SalesSave::Saved);
@@ -89,18 +89,43 @@ private slots:
         QCOMPARE(lines(db.connection(), next).size(), 2);
     }
 
-    void nonNumericNotaStopsTheSave()
+    // Notas stored by an older version that are no numbers never block numbering.
+    void notasThatAreNoNumbersArePassedOver()
     {
         TestDatabase db(true, true);
-        storeNota(db.connection(), "0001");
-        storeNota(db.connection(), "A002");
-        try {
-            saveSalesOrder(db.connection(), order(kAutoNota, threeAndTwo()), SalesMode::New, "kasir");
-            QFAIL("saved");
-        } catch (const InputError &e) {
-            QVERIFY(e.message().contains("A002"));
-        }
-        QCOMPARE(rowCount(db.connection()), 2);
+        for (const char *nota : {"0001", "A002", " 0003", "ABCDEFGHIJ"})
+            storeNota(db.connection(), nota);
+        const SalesSave saved
+            = saveSalesOrder(db.connection(), order(kAutoNota, threeAndTwo()), SalesMode::New, "kasir");
+        QCOMPARE(saved.result, SalesSave::Saved);
+        QCOMPARE(saved.nota, QString("0002"));
+    }
+
+    // A typed nota is digits alone: one with a blank would look like another
+    // one in every list, one with letters stood in the way of numbering.
+    void typedNotaIsDigitsAlone_data()
+    {
+        QTest::addColumn<QString>("nota");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("letters") << "ABCD" << false;
+        QTest::newRow("leading blank") << " 0002" << false;
+        QTest::newRow("trailing blank") << "0002 " << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("sign") << "-12" << false;
+        QTest::newRow("decimal") << "12,5" << false;
+        QTest::newRow("digits") << "0002" << true;
+        QTest::newRow("short") << "7" << true;
+    }
+
+    void typedNotaIsDigitsAlone()
+    {
+        QFETCH(QString, nota);
+        QFETCH(bool, stored);
+        TestDatabase db(true, true);
+        const SalesSave saved = saveSalesOrder(db.connection(), order(nota, threeAndTwo()), SalesMode::New, "kasir");
+        QCOMPARE(saved.result, stored ? SalesSave::Saved : SalesSave::InvalidNota);
+        QCOMPARE(saved.message, stored ? QString() : "Nota hanya boleh angka, tanpa spasi: \"" + nota + "\"");
+        QCOMPARE(rowCount(db.connection()), stored ? 2 : 0);
     }
 
     void savedLines()

@@ -238,15 +238,26 @@ private slots:
         QVERIFY(searched(*tab));
         QCOMPARE(text(tab, "ltotj"), QString("1"));
 
+        // Deleted from the list while an "Ubah" window of it is open: saving that
+        // window does not bring the order back.
+        click(tab, "bubahjual");
+        QVERIFY(searched(*tab));
+        QWidget *again = visibleWindow(main, "Tfrtambahjual");
+        QVERIFY(again);
         Messages::clearShown();
         click(tab, "bhapusjual");
         QVERIFY(searched(*tab));
         Messages::setNextAnswer(true);
         click(tab, "bhapusjual");
         QVERIFY(searched(*tab));
-        QCOMPARE(Messages::shown(),
-            (QStringList{"Yakin Menghapus nota 0007 ?", "Yakin Menghapus nota 0007 ?", "Data Terhapus"}));
         QCOMPARE(text(tab, "ltotj"), QString("0"));
+        click(again, "JvXPButton4");
+        QVERIFY(searched(*tab));
+        QCOMPARE(Messages::shown(),
+            (QStringList{"Yakin Menghapus nota 0007 ?", "Yakin Menghapus nota 0007 ?", "Data Terhapus",
+                "Nota 0007 tidak ditemukan, tidak ada yang diubah"}));
+        QCOMPARE(stored(c), QList<QVariantList>{});
+        again->close();
     }
 
     // "Ubah" shows the order's own day and time, however often the window is

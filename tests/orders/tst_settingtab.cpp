@@ -1,6 +1,6 @@
+#include "ledger/replyoutcome.h"
 #include "modem/chipbalance.h"
 #include "orders/settingtab.h"
-#include "shop/replyoutcome.h"
 #include "shop/shopsettings.h"
 #include "support/testdatabase.h"
 #include "widgets/listgrid.h"

@@ -1,19 +1,21 @@
 #pragma once
 
 #include "db/connection.h"
-#include "shop/daysummary.h"
+#include "ledger/daysummary.h"
 
 #include <QDate>
 
 namespace kalawa::test {
 
-// The day summary's rows that hold anything, in key order.
+// The day summary's rows that hold anything, their slots added up, in key order.
 inline QList<QVariantList> summaryRows(Connection &c)
 {
     return c
-        .select("SELECT tanggal,jenis,kode,baris,nota,qty,nilai,dc,nilaidc,da,nilaida,sukses,gagal,versipola FROM "
-                "ringkasan WHERE baris<>0 OR nota<>0 OR qty<>0 OR nilai<>0 OR dc<>0 OR nilaidc<>0 OR da<>0 OR "
-                "nilaida<>0 OR sukses<>0 OR gagal<>0 ORDER BY tanggal,jenis,kode")
+        .select("SELECT tanggal,jenis,kode,CAST(SUM(baris) AS SIGNED),CAST(SUM(nota) AS SIGNED),SUM(qty),SUM(nilai),"
+                "CAST(SUM(dc) AS SIGNED),SUM(nilaidc),CAST(SUM(da) AS SIGNED),SUM(nilaida),CAST(SUM(sukses) AS SIGNED),"
+                "CAST(SUM(gagal) AS SIGNED),MIN(versipola) FROM ringkasan GROUP BY tanggal,jenis,kode HAVING "
+                "SUM(baris)<>0 OR SUM(nota)<>0 OR SUM(qty)<>0 OR SUM(nilai)<>0 OR SUM(dc)<>0 OR SUM(nilaidc)<>0 OR "
+                "SUM(da)<>0 OR SUM(nilaida)<>0 OR SUM(sukses)<>0 OR SUM(gagal)<>0 ORDER BY tanggal,jenis,kode")
         .rows();
 }
 

@@ -1,5 +1,5 @@
 #include "db/sql.h"
-#include "shop/replyoutcome.h"
+#include "ledger/replyoutcome.h"
 #include "support/testdatabase.h"
 
 #include <QtTest>
@@ -38,45 +38,32 @@ private slots:
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<int>("flag");
-        QTest::addColumn<QString>("approval");
+        QTest::addColumn<QString>("approval"); // of an order; for an outlet "terkirim" when its command went out
         QTest::addColumn<QString>("respond");
         QTest::addColumn<QString>("outcome");
         const QString approved = "admin|PC1";
-        QTest::newRow("not approved") << "penjualan" << 1 << ""
-                                      << "Transaksi berhasil"
-                                      << "-";
-        QTest::newRow("queued") << "penjualan" << 0 << approved << ""
-                                << "ANTRI";
-        QTest::newRow("in flight") << "transferdeposit" << 2 << approved << ""
-                                   << "GAGAL KIRIM";
-        QTest::newRow("send failed") << "depositagen" << -1 << approved << "ERROR"
-                                     << "GAGAL KIRIM";
-        QTest::newRow("no reply") << "penjualan" << 1 << approved << "  "
-                                  << "TANPA BALASAN";
-        QTest::newRow("unknown reply") << "penjualan" << 1 << approved << "Pesan diterima"
-                                       << "TIDAK DIKENAL";
-        QTest::newRow("success") << "penjualan" << 1 << approved << "Transaksi BERHASIL ke 0812"
-                                 << "SUKSES";
-        // "tidak berhasil" comes first and holds "berhasil": urutan decides.
-        QTest::newRow("first pattern wins") << "transferdeposit" << 1 << approved << "Transaksi Tidak Berhasil"
-                                            << "GAGAL";
-        QTest::newRow("refused") << "penjualan" << 1 << approved << "Transaksi gagal, saldo tidak cukup"
-                                 << "GAGAL";
-        QTest::newRow("outlet new") << "rs" << 0 << ""
-                                    << ""
-                                    << "ANTRI";
-        QTest::newRow("outlet address") << "rs" << -1 << ""
-                                        << ""
-                                        << "ANTRI";
-        QTest::newRow("outlet in flight") << "rs" << 2 << ""
-                                          << ""
-                                          << "GAGAL KIRIM";
-        QTest::newRow("outlet done") << "rs" << 1 << ""
-                                     << "Registrasi sukses"
-                                     << "SUKSES";
-        QTest::newRow("outlet without reply") << "rs" << 1 << ""
-                                              << ""
-                                              << "TANPA BALASAN";
+        const QList<std::tuple<const char *, const char *, int, QString, const char *, const char *>> rows{
+            {"not approved", "penjualan", 1, "", "Transaksi berhasil", "-"},
+            {"queued", "penjualan", 0, approved, "", "ANTRI"},
+            // Claimed by the worker, sent or being sent: not failed yet.
+            {"in flight", "transferdeposit", 2, approved, "", "DIKIRIM"},
+            {"send failed", "depositagen", -1, approved, "ERROR", "GAGAL KIRIM"},
+            {"no reply", "penjualan", 1, approved, "  ", "TANPA BALASAN"},
+            {"unknown reply", "penjualan", 1, approved, "Pesan diterima", "TIDAK DIKENAL"},
+            {"success", "penjualan", 1, approved, "Transaksi BERHASIL ke 0812", "SUKSES"},
+            // "tidak berhasil" comes first and holds "berhasil": urutan decides.
+            {"first pattern wins", "transferdeposit", 1, approved, "Transaksi Tidak Berhasil", "GAGAL"},
+            {"refused", "penjualan", 1, approved, "Transaksi gagal, saldo tidak cukup", "GAGAL"},
+            {"outlet new", "rs", 0, "", "", "ANTRI"},
+            {"outlet address", "rs", -1, "terkirim", "", "ANTRI"},
+            {"outlet in flight", "rs", 2, "", "", "DIKIRIM"},
+            {"outlet done", "rs", 1, "terkirim", "Registrasi sukses", "SUKSES"},
+            {"outlet without reply", "rs", 1, "terkirim", "", "TANPA BALASAN"},
+            // Loaded from a file: never sent, so no reply is missing.
+            {"outlet never sent", "rs", 1, "", "", "-"},
+        };
+        for (const auto &[name, table, flag, approval, respond, outcome] : rows)
+            QTest::newRow(name) << table << flag << approval << respond << outcome;
     }
     void outcomeOfARow()
     {
@@ -89,11 +76,12 @@ private slots:
         Connection &c = db.connection();
         const bool outlet = table == "rs";
         if (outlet) {
-            c.exec("INSERT INTO rs (msisdn,alamat,flag,respond) VALUES (\"0812\",\"\"," + sql::integer(flag) + ","
-                + sql::text(respond) + ")");
+            c.exec("INSERT INTO rs (msisdn,alamat,flag,respond,terkirim) VALUES (\"0812\",\"\"," + sql::integer(flag)
+                + "," + sql::text(respond) + "," + sql::integer(!approval.isEmpty()) + ")");
         } else {
             c.exec("INSERT INTO " + table + " (nota,flag,approval,respond) VALUES (\"N1\"," + sql::integer(flag) + ","
                 + sql::text(approval) + "," + sql::text(respond) + ")");
+            classifyStoredReplies(c);
         }
         QCOMPARE(
             outcomeOf(c, table, outlet ? OutcomeRows::Outlets : OutcomeRows::Orders, outlet ? "0812" : "N1"), outcome);
@@ -114,6 +102,7 @@ private slots:
             c.exec("INSERT INTO penjualan (nota,flag,approval,respond) VALUES (" + sql::text(QString::number(i))
                 + ",1,\"a|b\"," + sql::text(cases.at(i).first) + ")");
         }
+        classifyStoredReplies(c);
         for (int i = 0; i < cases.size(); ++i)
             QCOMPARE(outcomeOf(c, "penjualan", OutcomeRows::Orders, QString::number(i)), cases.at(i).second);
     }
@@ -141,9 +130,12 @@ private slots:
     {
         TestDatabase db;
         Connection &c = db.connection();
-        // Two lines of one refused order count once; a failed send counts as Gagal.
+        // Two lines of one refused order count once; a failed send counts as
+        // Gagal, a command in flight not yet.
         c.exec("INSERT INTO penjualan (nota,flag,approval,respond) VALUES (\"A\",1,\"x|y\",\"gagal\"),"
-               "(\"A\",1,\"x|y\",\"gagal\"),(\"B\",-1,\"x|y\",\"\"),(\"C\",1,\"x|y\",\"sukses\"),(\"D\",0,\"\",\"\")");
+               "(\"A\",1,\"x|y\",\"gagal\"),(\"B\",-1,\"x|y\",\"\"),(\"C\",1,\"x|y\",\"sukses\"),(\"D\",0,\"\",\"\"),"
+               "(\"E\",2,\"x|y\",\"\")");
+        classifyStoredReplies(c);
         const ResultSet counts = c.select(
             "SELECT " + outcomeCountColumns(outcomeExpression(c, OutcomeRows::Orders), "nota") + " FROM penjualan");
         QCOMPARE(counts.rows().value(0), (QVariantList{1, 2}));

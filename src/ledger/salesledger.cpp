@@ -1,0 +1,130 @@
+#include "salesledger.h"
+
+#include "base/helpers.h"
+#include "db/connection.h"
+#include "db/sql.h"
+#include "ledger/daysummary.h"
+#include "ledger/notaguard.h"
+#include "ledger/replyoutcome.h"
+#include "shop/commands.h"
+#include "shop/shopsettings.h"
+
+#include <QStringList>
+
+namespace kalawa {
+
+namespace {
+
+const QString kTable = QStringLiteral("penjualan");
+
+QString where(const OrderFilter &filter)
+{
+    const QString key = sql::contains(filter.query.key);
+    QString text = "(kodeproduk like " + key + " or nota like " + key + " or catatan like " + key + " or msisdnrs like "
+        + key + ") and tanggal between " + sql::date(filter.query.from) + " AND " + sql::date(filter.query.to);
+    if (!filter.paymentMethod.isEmpty())
+        text += " AND carabayar=" + sql::text(filter.paymentMethod);
+    return text + " AND idcanvaser LIKE " + sql::contains(filter.canvaser);
+}
+
+QString insertStatement(const SalesEntry &entry, const QString &nota)
+{
+    // Every value has passed fitsDouble: it fits a qint64.
+    const auto number = [](Hundredths value) { return sql::hundredths(qint64(value)); };
+    QStringList values;
+    for (const SalesLineEntry &line : entry.lines) {
+        if (line.quantity == 0)
+            continue;
+        values << "(" + sql::date(entry.date) + "," + sql::text(entry.time) + "," + sql::text(nota) + ","
+                + sql::text(entry.msisdn) + "," + sql::text(line.product) + "," + number(line.quantity) + ","
+                + number(line.price) + "," + number(line.total) + "," + number(entry.grandTotal) + ","
+                + sql::text(entry.user) + "," + sql::text(entry.note) + "," + sql::text(entry.paymentMethod) + ","
+                + sql::text(entry.canvaser) + ")";
+    }
+    if (values.isEmpty())
+        return QString();
+    return "INSERT INTO penjualan (tanggal,waktu,nota,msisdnrs,kodeproduk,qty,harga,totalharga,grandtotal,userid,"
+           "catatan,carabayar,idcanvaser) VALUES "
+        + values.join(QLatin1Char(','));
+}
+
+} // namespace
+
+LedgerSave saveSalesEntry(Connection &connection, const SalesEntry &entry, bool change)
+{
+    const bool numbered = entry.nota == kAutoNota;
+    if (!numbered && !change) {
+        if (const QString fault = typedNotaFault(entry.nota); !fault.isEmpty())
+            return {LedgerSave::InvalidNota, {}, fault};
+    }
+    LedgerSave result;
+    connection.transaction([&] {
+        guardRow(connection, kTable);
+        result = {LedgerSave::Saved, entry.nota, {}};
+        if (change || !numbered) {
+            const LockedNota stored = lockNota(connection, OrderTable::Sales, entry.nota);
+            // Lines added to an approved order would never be sent, yet its
+            // receipt and totals would count them.
+            if (stored.approved) {
+                result = {LedgerSave::Approved, {}, kAlreadyApproved};
+                return;
+            }
+            if (change && stored.rows == 0) {
+                result = {LedgerSave::NotFound, {}, notaNotFound(entry.nota)};
+                return;
+            }
+            if (!change && stored.rows > 0) {
+                result = {LedgerSave::NotaExists, {}, notaTaken(entry.nota)};
+                return;
+            }
+        } else {
+            result.nota = nextNota(connection, OrderTable::Sales);
+        }
+        keepDaySummary(connection, OrderTable::Sales, result.nota, [&] {
+            if (change)
+                connection.exec("DELETE FROM penjualan" + whereNota(entry.nota));
+            const QString insert = insertStatement(entry, result.nota);
+            if (!insert.isEmpty())
+                connection.exec(insert);
+        });
+    });
+    return result;
+}
+
+ResultSet searchSalesLines(Connection &connection, const OrderFilter &filter)
+{
+    const ResultSet rows = connection.select(
+        "select idx,tanggal,waktu,nota,msisdnrs,kodeproduk,qty,harga,totalharga,idcanvaser,catatan,grandtotal,"
+        "carabayar,statusbayar,approval,IF(flag=0,\"BELUM SMS\",IF(flag=1,\"TERKIRIM\",\"GAGAL KIRIM\")) as flag,"
+        "formatsms,respond,userid,"
+            + orderOutcome() + " AS hasil from penjualan WHERE " + where(filter) + " ORDER BY idx desc limit "
+            + sql::limit(filter.query.limit),
+        Retry::Yes);
+    return withMaskedCommands(rows, QStringLiteral("formatsms"), loadShopSettings(connection).pin);
+}
+
+QString salesLineTotals(Connection &connection, const OrderFilter &filter)
+{
+    const ResultSet sums = connection.select("select sum(qty),sum(totalharga),"
+            + outcomeCountColumns(orderOutcome(), QStringLiteral("nota")) + " FROM penjualan WHERE " + where(filter),
+        Retry::Yes);
+    QString quantity = QStringLiteral("0");
+    QString total = QStringLiteral("0");
+    if (!sums.isEmpty() && !sums.value(0, 0).isNull()) {
+        quantity = formatNumber(displayText(sums.value(0, 0)));
+        total = formatNumber(displayText(sums.value(0, 1)));
+    }
+    return " Qty = " + quantity + ", SubTotal = " + total + ","
+        + outcomeCountText(sums.value(0, 2).toLongLong(), sums.value(0, 3).toLongLong());
+}
+
+ResultSet salesLinesOfNota(Connection &connection, const QString &nota)
+{
+    return connection.select(
+        "SELECT penjualan.*,produk.namaproduk,rs.namars FROM penjualan"
+        " LEFT JOIN produk ON produk.kodeproduk=penjualan.kodeproduk LEFT JOIN rs ON rs.msisdn=penjualan.msisdnrs"
+        " WHERE penjualan.nota="
+        + sql::text(nota) + " ORDER BY penjualan.idx");
+}
+
+} // namespace kalawa

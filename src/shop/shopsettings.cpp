@@ -95,12 +95,9 @@ void saveShopSettings(Connection &connection, const ShopSettings &s)
         + sql::wholeNumber(s.jumlahprint, QStringLiteral("Jumlah Print Nota")) + ",islx=" + sql::integer(s.islx ? 1 : 0)
         + ",jumbaris=" + sql::wholeNumber(s.jumbaris, QStringLiteral("Jumlah Baris")) + ",formatdepagen="
         + sql::text(s.formatdepagen.trimmed()) + ",smscenteragen=" + sql::text(s.smscenteragen.trimmed())
-        + ",pinagen=" + sql::text(s.pinagen.trimmed()) + ",kodesaldo=" + sql::text(s.kodesaldo.trimmed())
+        + pinUpdate("pinagen", s.pinagen.trimmed()) + ",kodesaldo=" + sql::text(s.kodesaldo.trimmed())
         + ",intervalsaldo=" + sql::wholeNumber(s.intervalsaldo, QStringLiteral("Interval Cek Saldo"))
         + ",batassaldo=" + sql::wholeNumber(s.batassaldo, QStringLiteral("Batas Saldo"));
-    +",jumbaris=" + sql::wholeNumber(s.jumbaris, QStringLiteral("Jumlah Baris"))
-        + ",formatdepagen=" + sql::text(s.formatdepagen.trimmed())
-        + ",smscenteragen=" + sql::text(s.smscenteragen.trimmed()) + pinUpdate("pinagen", s.pinagen.trimmed());
     connection.exec(statement, Retry::Yes);
 }
 

@@ -61,7 +61,7 @@ Version: $version
 Architecture: $arch
 Maintainer: $maintainer
 Installed-Size: $(du -sk --exclude=DEBIAN "$root" | cut -f1)
-Depends: $shlibs, libqt6sql6-mysql, qt6-qpa-plugins, adduser
+Depends: $shlibs, libqt6sql6-mysql, qt6-qpa-plugins, adduser, openssl
 Recommends: mariadb-server, cups
 Section: misc
 Priority: optional

@@ -35,7 +35,7 @@ expected_version="$(head -n 1 VERSION)+$(git rev-list --count HEAD).g$(git rev-p
 [ "$(field Recommends)" = "mariadb-server, cups" ] || fail "Recommends is '$(field Recommends)'"
 depends=$(field Depends)
 for needed in libqt6core6 libqt6widgets6 libqt6sql6 libqt6sql6-mysql libqt6serialport6 libqt6charts6 libcups2 libxlsxwriter4 \
-    adduser; do
+    adduser openssl; do
     grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 dpkg-deb -I "$deb" postinst | grep -q 'adduser --system' || fail "postinst makes no system user"

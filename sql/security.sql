@@ -100,10 +100,9 @@ BEGIN
 END
 $$
 
--- The staff window's save: the account, its 36 rights and its database
--- account, for a holder of "Manajemen Staff" (or an administrator).
-CREATE DEFINER=@OWNER@ PROCEDURE kalawa_simpan_staf(pengguna varchar(20), sandi varchar(41), hak text, baru tinyint)
-MODIFIES SQL DATA
+-- Staff and their accounts are kept by holders of "Manajemen Staff" (or an
+-- administrator), never by the gateway.
+CREATE DEFINER=@OWNER@ PROCEDURE kalawa_perlu_manajer() READS SQL DATA
 BEGIN
   IF kalawa_gateway() THEN
     CALL kalawa_tolak('Akun gateway tidak mengelola staff');
@@ -111,6 +110,15 @@ BEGIN
   IF kalawa_staf() IS NOT NULL THEN
     CALL kalawa_perlu('operator', 'Manajemen Staff');
   END IF;
+END
+$$
+
+-- The staff window's save: the account, its 36 rights and its database
+-- account, for a holder of "Manajemen Staff" (or an administrator).
+CREATE DEFINER=@OWNER@ PROCEDURE kalawa_simpan_staf(pengguna varchar(20), sandi varchar(41), hak text, baru tinyint)
+MODIFIES SQL DATA
+BEGIN
+  CALL kalawa_perlu_manajer();
   IF pengguna IS NULL OR pengguna = '' OR pengguna <> TRIM(pengguna) THEN
     CALL kalawa_tolak('User ID tidak boleh kosong atau diawali/diakhiri spasi');
   END IF;
@@ -134,12 +142,7 @@ $$
 
 CREATE DEFINER=@OWNER@ PROCEDURE kalawa_hapus_staf(pengguna varchar(20)) MODIFIES SQL DATA
 BEGIN
-  IF kalawa_gateway() THEN
-    CALL kalawa_tolak('Akun gateway tidak mengelola staff');
-  END IF;
-  IF kalawa_staf() IS NOT NULL THEN
-    CALL kalawa_perlu('operator', 'Manajemen Staff');
-  END IF;
+  CALL kalawa_perlu_manajer();
   DELETE FROM hakuser WHERE userid = pengguna;
   DELETE FROM useram WHERE userid = pengguna;
   CALL kalawa_jalankan(CONCAT('DROP USER IF EXISTS ', QUOTE(CONCAT(DATABASE(), ':', LOWER(pengguna))), '@''%'''));

@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace kalawa {
@@ -79,12 +80,6 @@ const QStringList kKioskReads{
 const QStringList kGatewayReads{"penjualan", "transferdeposit", "depositagen", "rs", "setting", "polabalasan",
     "notaguard", "ringkasan", "carabayar"};
 const QStringList kGatewayResultColumns{"flag", "respond", "hasil"};
-
-const QStringList kRoutines{"FUNCTION kalawa_pemanggil", "FUNCTION kalawa_staf", "FUNCTION kalawa_gateway",
-    "FUNCTION kalawa_hak", "PROCEDURE kalawa_tolak", "PROCEDURE kalawa_perlu", "FUNCTION kalawa_perlu_lunas",
-    "FUNCTION kalawa_syarat_tls", "PROCEDURE kalawa_jalankan", "PROCEDURE kalawa_akun_staf",
-    "PROCEDURE kalawa_simpan_staf", "PROCEDURE kalawa_hapus_staf", "PROCEDURE kalawa_akun_pertama",
-    "VIEW riwayat_staf"};
 
 QString quoted(const QString &name)
 {
@@ -465,10 +460,15 @@ void secureDatabase(Connection &admin, const QString &gatewayPassword)
     // The commands stored so far carry the PIN; from now on the placeholder.
     hideStoredPins(admin);
 
-    for (const QString &routine : kRoutines)
-        admin.exec("DROP " + routine.section(' ', 0, 0) + " IF EXISTS " + quoted(routine.section(' ', 1)));
-    for (const QString &statement : routineStatements(owner))
+    // Each routine of the script replaces the one of its name.
+    static const QRegularExpression routine(
+        QStringLiteral("^CREATE DEFINER=\\S+ (?:SQL SECURITY DEFINER )?(FUNCTION|PROCEDURE|VIEW) (\\w+)"));
+    for (const QString &statement : routineStatements(owner)) {
+        const QRegularExpressionMatch created = routine.match(statement);
+        if (created.hasMatch())
+            admin.exec("DROP " + created.captured(1) + " IF EXISTS " + quoted(created.captured(2)));
         admin.exec(statement);
+    }
 
     const QStringList tables = tablesOf(admin);
     QStringList triggers;

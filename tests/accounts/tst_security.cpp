@@ -264,6 +264,7 @@ private slots:
                    "('0005','admin|X','ORDER.081234500001.1.S5.1234',1,'ok')");
 
         secureDatabase(admin, kGatewayPassword);
+        secureDatabase(admin, kGatewayPassword); // after an upgrade it runs again over what is in place
         QCOMPARE(admin.select("SELECT formatsms FROM penjualan WHERE nota='0005'").firstText(),
             "ORDER.081234500001.1.S5." + kPinPlaceholder);
 

@@ -71,9 +71,10 @@ if [ ! -f "$var/demo-installed" ]; then
     mariadb_root "$db" kalawa -e "UPDATE setting SET comport='$var/modem', baudrate='115200', handshake='2', tipemodem='WAVECOM'"
     # Yesterday's order, sent and refused by the credit service: its outcome and the daily report show at once.
     mariadb_root "$db" kalawa -e "INSERT INTO penjualan (tanggal,waktu,nota,msisdnrs,kodeproduk,qty,harga,totalharga,
-        idcanvaser,grandtotal,userid,flag,carabayar,statusbayar,approval,formatsms,respond) VALUES
+        idcanvaser,grandtotal,userid,flag,carabayar,statusbayar,approval,formatsms,respond,hasil) VALUES
         (CURDATE() - INTERVAL 1 DAY,'09:15:00','0001','081234500002','S10',2,10500,21000,'CV02',21000,'admin',1,
-        'TUNAI','LUNAS|admin','admin|DEMO','ORDER.081234500002.2.S10.1234','Transaksi gagal, saldo tidak cukup')"
+        'TUNAI','LUNAS|admin','admin|DEMO','ORDER.081234500002.2.S10.1234','Transaksi gagal, saldo tidak cukup',
+        'GAGAL')"
     touch "$var/demo-installed"
 fi
 # Every member of staff logs in with a database account of their own; the

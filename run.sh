@@ -79,13 +79,14 @@ if [ ! -f "$var/demo-installed" ]; then
 fi
 # Every member of staff logs in with a database account of their own; the
 # modem sends through the gateway's account, whose file only this user reads.
+# Staff may not change tables, so the upgrade of each new build runs here.
 if [ ! -f "$var/secured" ]; then
     # The set-up account makes the staff accounts and the routines that check them.
     mariadb_root "$db" -e "GRANT ALL ON *.* TO 'kalawa'@'127.0.0.1' WITH GRANT OPTION"
-    "${setup[@]}" secure --ini "$build/src/gateway.ini"
     touch "$var/secured"
     rm -f "$build/src/init.ini"
 fi
+"${setup[@]}" secure --ini "$build/src/gateway.ini" >/dev/null
 start_demo_modem
 
 # A demo account with a random password, printed once and kept beside the others.

@@ -95,7 +95,7 @@ BEGIN
     CALL kalawa_jalankan(CONCAT('GRANT ', QUOTE(peran), ' TO ', akun));
     -- The role is on only once the account has made it its default: this
     -- lets the first login reach the database to do so.
-    CALL kalawa_jalankan(CONCAT('GRANT SELECT ON `', DATABASE(), '`.`produk` TO ', akun));
+    CALL kalawa_jalankan(CONCAT('GRANT SELECT ON `', REPLACE(DATABASE(), '`', '``'), '`.`produk` TO ', akun));
   END;
 END
 $$

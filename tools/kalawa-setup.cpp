@@ -36,7 +36,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QTextStream>
@@ -121,17 +120,6 @@ QString readNewPassword(const QString &what)
     const QString password = readSecret(QStringLiteral("New password for %1: ").arg(what));
     if (isatty(STDIN_FILENO) && readSecret(QStringLiteral("Again: ")) != password)
         return QString();
-    return password;
-}
-
-// Letters and digits only: it goes into init.ini, whose scrambled form must
-// not hold "=", a line break or a blank, and is typed on each workstation.
-QString randomPassword()
-{
-    static const char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
-    QString password;
-    for (int i = 0; i < 24; ++i)
-        password += QLatin1Char(kAlphabet[QRandomGenerator::system()->bounded(int(sizeof kAlphabet) - 1)]);
     return password;
 }
 

@@ -3,12 +3,12 @@
 #include "accounts/staff.h"
 #include "db/connection.h"
 #include "db/dberror.h"
+#include "db/schema.h"
 #include "db/sql.h"
 #include "ledger/ordertable.h"
 #include "shop/commands.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringList>
@@ -118,15 +118,6 @@ QString needs(const QString &key)
 QString refuse(const QString &message)
 {
     return "CALL kalawa_tolak(" + sql::text(message) + ");";
-}
-
-QString randomSecret()
-{
-    QString secret;
-    for (int i = 0; i < 32; ++i)
-        secret += QLatin1Char(
-            "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789"[QRandomGenerator::system()->bounded(57)]);
-    return secret;
 }
 
 struct Column
@@ -301,14 +292,6 @@ QStringList auditTriggers(const QString &owner, const QString &table, const QLis
             record("HAPUS", "OLD", jsonColumns(table, columns, "OLD", {}), "NULL"))};
 }
 
-QString resourceText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("Berkas skema tidak ditemukan: ") + path);
-    return QString::fromUtf8(file.readAll());
-}
-
 // The routines, each statement ending at a line holding only $$.
 QStringList routineStatements(const QString &owner)
 {
@@ -406,6 +389,15 @@ void grantRoles(Connection &connection, const QString &database, const QStringLi
 
 } // namespace
 
+QString randomPassword()
+{
+    static const char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    QString password;
+    for (int i = 0; i < 24; ++i)
+        password += QLatin1Char(kAlphabet[QRandomGenerator::system()->bounded(int(sizeof kAlphabet) - 1)]);
+    return password;
+}
+
 QString staffAccountName(const QString &database, const QString &userId)
 {
     return database + QLatin1Char(':') + userId.toLower();
@@ -429,7 +421,7 @@ void secureDatabase(Connection &admin, const QString &gatewayPassword)
     const QString owner = ownerAccount(database);
     const QString gateway = account(gatewayAccountName(database), QStringLiteral("%"));
 
-    admin.exec("CREATE USER IF NOT EXISTS " + owner + " IDENTIFIED BY " + sql::text(randomSecret()));
+    admin.exec("CREATE USER IF NOT EXISTS " + owner + " IDENTIFIED BY " + sql::text(randomPassword()));
     admin.exec("GRANT SELECT,INSERT,UPDATE,DELETE,EXECUTE,TRIGGER ON " + quoted(database) + ".* TO " + owner);
     admin.exec("GRANT CREATE USER ON *.* TO " + owner);
     admin.exec("GRANT SELECT ON " + quoted(database) + ".`produk` TO " + owner + " WITH GRANT OPTION");
@@ -438,7 +430,7 @@ void secureDatabase(Connection &admin, const QString &gatewayPassword)
         admin.exec("GRANT " + role(database, kind) + " TO " + owner + " WITH ADMIN OPTION");
     }
     admin.exec("CREATE USER IF NOT EXISTS " + gateway + " IDENTIFIED BY "
-        + sql::text(gatewayPassword.isEmpty() ? randomSecret() : gatewayPassword));
+        + sql::text(gatewayPassword.isEmpty() ? randomPassword() : gatewayPassword));
     if (!gatewayPassword.isEmpty())
         admin.exec("ALTER USER " + gateway + " IDENTIFIED BY " + sql::text(gatewayPassword));
     // A server that speaks TLS takes Kalawa's accounts over TLS alone, those made before it did too.

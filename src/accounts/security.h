@@ -22,6 +22,11 @@ class Connection;
 // password nobody keeps.
 
 QString staffAccountName(const QString &database, const QString &userId);
+
+// A fresh random password of letters and digits only: it goes into
+// connection files, whose scrambled form must not hold "=", a line break or
+// a blank. For the gateway's account and the routines' owner.
+QString randomPassword();
 QString gatewayAccountName(const QString &database);
 
 // The server's own hash of a password (mysql_native_password): what a staff

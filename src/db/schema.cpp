@@ -14,8 +14,6 @@
 
 namespace kalawa {
 
-namespace {
-
 QString resourceText(const QString &path)
 {
     QFile file(path);
@@ -23,6 +21,8 @@ QString resourceText(const QString &path)
         throw DbError(QStringLiteral("Berkas skema tidak ditemukan: ") + path);
     return QString::fromUtf8(file.readAll());
 }
+
+namespace {
 
 // The CREATE TABLE statement of a table as sql/schema.sql holds it: a table
 // the upgrade creates is the table a new installation gets.

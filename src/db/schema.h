@@ -61,6 +61,9 @@ void installSchema(Connection &connection, bool demo);
 // The demo data alone: products, payment methods, outlets, canvasers, agents and the shop settings.
 void installDemoData(Connection &connection);
 
+// The text of one of the program's own SQL files (":/sql/..."); DbError when missing.
+QString resourceText(const QString &path);
+
 // Runs a script of statements, each ending with a semicolon at the end of a line.
 void runScript(Connection &connection, const QString &script);
 

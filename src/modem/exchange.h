@@ -24,7 +24,9 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // Before the command is written: waiting, empty buffer, new terminators.
-    void begin(const QByteArray &terminatorA, const QByteArray &terminatorB);
+    // False, with the exchange failed at once, while waits are aborted: the
+    // command is not to be written then.
+    bool begin(const QByteArray &terminatorA, const QByteArray &terminatorB);
     // Receive side: appends what arrived and ends the wait when either
     // terminator occurs anywhere in the whole buffer. Returns the buffer.
     QByteArray append(const QByteArray &bytes);
@@ -35,8 +37,16 @@ public:
     // end what ended the wait.
     QByteArray wait(Clock::time_point deadline, QString *error = nullptr, ExchangeEnd *end = nullptr);
 
+    // Ends the wait in progress and every later one at once, as failed, until
+    // resume: the modem stopped answering and its worker is to end.
+    void abort();
+    void resume();
+    // How long the exchange in progress has gone without a byte from the
+    // modem; zero between exchanges.
+    Clock::duration silence() const;
+
 private:
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_waiting = false;
     QByteArray m_buffer;
@@ -44,6 +54,8 @@ private:
     QByteArray m_terminatorB;
     QString m_error;
     ExchangeEnd m_end = ExchangeEnd::Timeout;
+    bool m_aborted = false;
+    Clock::time_point m_lastHeard; // the exchange's start or its last byte
 };
 
 } // namespace kalawa

@@ -6,6 +6,14 @@
 
 namespace kalawa {
 
+namespace {
+
+// Every answer of a working modem starts within this; the network's own
+// delays (a USSD answer, a message's acknowledgement) come after a first "OK".
+constexpr std::chrono::seconds kSilenceBeforeGivingUp{3};
+
+} // namespace
+
 ModemController::ModemController(ModemSettingsGroup *group, std::function<ConnectionSettings()> database,
     const QString &workstationId, QObject *parent)
     : QObject(parent)
@@ -26,14 +34,27 @@ ModemController::ModemController(ModemSettingsGroup *group, std::function<Connec
     });
     // The modem's answers carry CR LF: shown escaped, the status bar stays one line high.
     connect(&m_port, &ModemPort::received, this, [this](const QString &buffer) { showModemText(oneLine(buffer)); });
+    m_silenceWatch.setInterval(250);
+    connect(&m_silenceWatch, &QTimer::timeout, this, &ModemController::giveUpOnSilentModem);
     copyFields();
 }
 
 ModemController::~ModemController()
 {
-    // The worker uses the port: it ends before the port goes, its reply wait cut short.
+    // The worker uses the port: it ends before the port goes, its reply wait
+    // cut short and whatever the modem still owes it not waited for.
     m_control.requestAbort();
+    m_port.abortExchanges();
     m_worker.reset();
+}
+
+void ModemController::giveUpOnSilentModem()
+{
+    if (m_port.silence() < kSilenceBeforeGivingUp)
+        return;
+    m_silenceWatch.stop();
+    m_control.requestAbort();
+    m_port.abortExchanges();
 }
 
 bool ModemController::workerRunning() const
@@ -54,6 +75,7 @@ void ModemController::run()
     copyFields();
     m_worker.reset(); // the one that ended before
     m_control.clearStop();
+    m_port.resumeExchanges();
     m_worker = std::make_unique<TMyThread>(m_port, m_control, m_database(), m_workstationId);
     m_worker->setTiming(m_timing);
     connect(m_worker.get(), &QThread::finished, this, &ModemController::onWorkerFinished);
@@ -90,6 +112,7 @@ void ModemController::disable()
         m_group->setWorkerButtons(false, false);
         // A reply wait may last a minute: say so, or the greyed buttons look hung.
         m_stopping = true;
+        m_silenceWatch.start();
         showModemText(QString());
         return;
     }
@@ -98,6 +121,7 @@ void ModemController::disable()
 
 void ModemController::onWorkerFinished()
 {
+    m_silenceWatch.stop();
     m_group->setWorkerButtons(true, false);
     if (std::exchange(m_stopping, false))
         emit modemText(QStringLiteral("Modem berhenti"));

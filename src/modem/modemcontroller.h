@@ -6,6 +6,7 @@
 #include "modem/workercontrol.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <memory>
 
@@ -57,6 +58,10 @@ private:
     // way, the database gone) must stay readable in its place.
     void showModemText(const QString &text);
     QString workerNote() const;
+    // While the worker stops: a modem that has not answered for a while is
+    // given up, so the worker ends now instead of after every timeout of its
+    // command in hand.
+    void giveUpOnSilentModem();
 
     ModemSettingsGroup *m_group;
     std::function<ConnectionSettings()> m_database;
@@ -68,6 +73,7 @@ private:
     bool m_stopping = false;
     int m_replySecondsLeft = -1; // -1: no reply wait in progress
     QString m_databaseNote;
+    QTimer m_silenceWatch;
 };
 
 } // namespace kalawa

@@ -80,7 +80,11 @@ void ModemPort::close()
 QByteArray ModemPort::sendAT(const QByteArray &command, int timeoutSeconds, const QByteArray &terminatorA,
     const QByteArray &terminatorB, QString *error)
 {
-    m_state.begin(terminatorA, terminatorB);
+    if (!m_state.begin(terminatorA, terminatorB)) {
+        m_state.wait(ExchangeState::Clock::now(), error);
+        emit waitEnded(ExchangeEnd::Failed);
+        return QByteArray();
+    }
     emit commandSent(QString::fromLatin1(command));
     const auto deadline = ExchangeState::Clock::now() + std::chrono::seconds(timeoutSeconds);
     QMetaObject::invokeMethod(

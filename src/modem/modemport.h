@@ -66,6 +66,16 @@ public:
     QByteArray sendAT(const QByteArray &command, int timeoutSeconds, const QByteArray &terminatorA,
         const QByteArray &terminatorB, QString *error = nullptr);
 
+    // A modem that stopped answering: the exchange in progress and every
+    // later one fail at once, nothing more is written, until resumeExchanges.
+    void abortExchanges() { m_state.abort(); }
+    void resumeExchanges() { m_state.resume(); }
+    // How long the exchange in progress has waited without a byte from the modem.
+    std::chrono::milliseconds silence() const
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(m_state.silence());
+    }
+
 signals:
     // For the status bar: the command being sent and the reply buffer.
     void commandSent(const QString &command);

@@ -28,6 +28,12 @@ void WorkerControl::requestAbort()
     m_stopChanged.notify_all();
 }
 
+bool WorkerControl::abortRequested() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_abort;
+}
+
 bool WorkerControl::pauseUnlessAborted(std::chrono::milliseconds pause)
 {
     std::unique_lock lock(m_mutex);

@@ -29,6 +29,7 @@ public:
     // The program is closing: the stop, and a reply wait in progress ends now
     // instead of at its deadline (its command is stored with what arrived).
     void requestAbort();
+    bool abortRequested() const;
     bool pauseUnlessAborted(std::chrono::milliseconds pause);
 
     // "Proses Dial": the code replaces any code not sent yet.

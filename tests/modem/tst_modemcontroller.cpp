@@ -8,6 +8,7 @@
 #include "widgets/messages.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -67,6 +68,39 @@ bool waitForReplyWait(const ModemSimulator &sim)
     return true;
 }
 
+// The event loop until the program quits (0), or 1 when it has not ended within a minute.
+int runUntilTheProgramEnds()
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(60000);
+    return QCoreApplication::exec();
+}
+
+// The database (with the order queued, or none), the simulator, and the main
+// window connected to the database.
+struct Desk
+{
+    explicit Desk(bool orderQueued)
+    {
+        if (orderQueued)
+            queueOrder(db.connection());
+        main.connection().setSettings(db.settings());
+        opened = main.connection().open();
+    }
+    QString flagAndReply()
+    {
+        return db.connection().select("SELECT CONCAT(flag,'|',respond) FROM penjualan").firstText();
+    }
+
+    TestDatabase db{true, true};
+    ModemSimulator sim; // accepts the orders; replies only when the test says so
+    QTemporaryDir folder;
+    Tfrutama main{folder.path()};
+    bool opened = false;
+};
+
 } // namespace
 
 // "RUN MODEM", "DISABLE MODEM" and the two requests, from the main window.
@@ -84,13 +118,10 @@ private slots:
 
     void runAndDisableWithoutBlockingTheWindow()
     {
-        TestDatabase db(true, true);
-        queueOrder(db.connection());
-        ModemSimulator sim; // accepts the order, replies when the test says so
-        QTemporaryDir folder;
-        Tfrutama main(folder.path());
-        main.connection().setSettings(db.settings());
-        QVERIFY(main.connection().open());
+        Desk desk(true);
+        QVERIFY(desk.opened);
+        Tfrutama &main = desk.main;
+        ModemSimulator &sim = desk.sim;
         auto *run = main.findChild<QPushButton *>("JvXPButton6");
         auto *disable = main.findChild<QPushButton *>("JvXPButton9");
         QVERIFY(run && disable && run->isEnabled() && disable->isEnabled());
@@ -113,19 +144,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(run->isEnabled(), 60000);
         QVERIFY(!disable->isEnabled());
         QVERIFY(!main.modemController()->workerRunning());
-        QCOMPARE(db.connection().select("SELECT flag, respond FROM penjualan").rows().value(0),
-            (QVariantList{1, "Trx sukses"}));
+        QCOMPARE(desk.flagAndReply(), QString("1|Trx sukses"));
     }
 
     void disableDuringAReplyWaitSaysHowLongItTakes()
     {
-        TestDatabase db(true, true);
-        queueOrder(db.connection());
-        ModemSimulator sim; // accepts the order, never replies
-        QTemporaryDir folder;
-        Tfrutama main(folder.path());
-        main.connection().setSettings(db.settings());
-        QVERIFY(main.connection().open());
+        Desk desk(true);
+        QVERIFY(desk.opened);
+        Tfrutama &main = desk.main;
+        ModemSimulator &sim = desk.sim;
         QVERIFY(runUntilSent(main, sim, std::chrono::seconds(20)));
         QVERIFY(waitForReplyWait(sim));
 
@@ -204,13 +231,10 @@ private slots:
 
     void closingWhileRunningAsksAndEndsAfterTheCommandInHand()
     {
-        TestDatabase db(true, true);
-        queueOrder(db.connection());
-        ModemSimulator sim; // accepts the order, replies when the test says so
-        QTemporaryDir folder;
-        Tfrutama main(folder.path());
-        main.connection().setSettings(db.settings());
-        QVERIFY(main.connection().open());
+        Desk desk(true);
+        QVERIFY(desk.opened);
+        Tfrutama &main = desk.main;
+        ModemSimulator &sim = desk.sim;
         main.show();
         QVERIFY(runUntilSent(main, sim, std::chrono::minutes(1)));
         QVERIFY(waitForReplyWait(sim));
@@ -239,16 +263,10 @@ private slots:
 
         // The reply of the command in hand is stored, then the program ends.
         sim.control("store {\"sender\": \"+6281100000\", \"text\": \"Trx sukses\"}");
-        // A program that did not end would be ended by this guard with another code.
-        QTimer guard;
-        guard.setSingleShot(true);
-        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-        guard.start(60000);
-        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(runUntilTheProgramEnds(), 0);
         QVERIFY(!main.isVisible());
         QVERIFY(!main.modemController()->workerRunning());
-        QCOMPARE(db.connection().select("SELECT flag, respond FROM penjualan").rows().value(0),
-            (QVariantList{1, "Trx sukses"}));
+        QCOMPARE(desk.flagAndReply(), QString("1|Trx sukses"));
     }
 
     void closingCutsTheReplyWaitShort()
@@ -270,6 +288,54 @@ private slots:
         QVERIFY2(waitEnds.first().first().value<TMyThread::ReplyWaitEnd>() == TMyThread::ReplyWaitEnd::Abort,
             "the program does not wait out a reply at its end");
         QCOMPARE(db.connection().select("SELECT flag, respond FROM penjualan").rows().value(0), (QVariantList{1, ""}));
+    }
+
+    // A modem that stopped answering during a reply wait: the window closes
+    // within seconds, not after the wait and every timeout of the modem.
+    void closingWithASilentModemEndsWithinSeconds()
+    {
+        Desk desk(true);
+        QVERIFY(desk.opened);
+        Tfrutama &main = desk.main;
+        ModemSimulator &sim = desk.sim;
+        main.show();
+        QVERIFY(runUntilSent(main, sim, std::chrono::minutes(1)));
+        QVERIFY(waitForReplyWait(sim));
+        sim.control("silent on");
+
+        Messages::setNextAnswer(true);
+        QElapsedTimer closing;
+        closing.start();
+        QVERIFY(!main.close());
+        QCOMPARE(runUntilTheProgramEnds(), 0);
+        QVERIFY2(closing.elapsed() < 10000, qPrintable(QString::number(closing.elapsed())));
+        QVERIFY(!main.modemController()->workerRunning());
+        QCOMPARE(desk.flagAndReply(), QString("1|"));
+    }
+
+    // "DISABLE MODEM" while a command goes out to a modem that stopped
+    // answering: the worker ends on its own, and the command, which may or may
+    // not have left, stays in flight rather than failed or sent again.
+    void disablingWithASilentModemLeavesTheCommandInFlight()
+    {
+        Desk desk(false);
+        QVERIFY(desk.opened);
+        Tfrutama &main = desk.main;
+        ModemSimulator &sim = desk.sim;
+        main.modemController()->setWorkerTiming(quickTiming());
+        main.findChild<QComboBox *>("cport2")->setEditText(sim.device());
+        main.findChild<QPushButton *>("JvXPButton6")->click();
+        QVERIFY(sim.waitForLog("list", 1, 30000)); // started, its first round done
+        sim.control("silent on");
+        queueOrder(desk.db.connection());
+        QTRY_COMPARE_WITH_TIMEOUT(desk.flagAndReply(), QString("2|"), 60000);
+
+        QElapsedTimer stopping;
+        stopping.start();
+        main.findChild<QPushButton *>("JvXPButton9")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!main.modemController()->workerRunning(), 30000);
+        QVERIFY2(stopping.elapsed() < 10000, qPrintable(QString::number(stopping.elapsed())));
+        QCOMPARE(desk.flagAndReply(), QString("2|"));
     }
 
 private:

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <thread>
+
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -140,6 +142,37 @@ private slots:
         QVERIFY2(timer.elapsed() >= 30000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(ends(waits), QList<ExchangeEnd>(2, ExchangeEnd::Timeout));
         QCOMPARE(rig.sim.commands().size(), 4);
+    }
+
+    // A modem given up on: the wait in hand ends at once, and nothing more
+    // is written to it until the exchanges resume.
+    void abortedExchangesEndAtOnceUntilResumed()
+    {
+        Rig rig(false);
+        QVERIFY(rig.open);
+        rig.sim.control("silent on");
+        QSignalSpy waits(&rig.modem, &ModemPort::waitEnded);
+        std::chrono::milliseconds silence{0};
+        std::thread givingUp([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            silence = rig.modem.silence();
+            rig.modem.abortExchanges();
+        });
+        QElapsedTimer timer;
+        timer.start();
+        QString error;
+        rig.modem.sendAT("AT\r", 10, kOk, kError, &error);
+        givingUp.join();
+        QVERIFY(silence >= std::chrono::milliseconds(400));
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!sendSms(rig.modem, "0811111", "cek saldo", "WAVECOM", rig.sim.device()));
+        QCOMPARE(ends(waits), QList<ExchangeEnd>(2, ExchangeEnd::Failed));
+        QCOMPARE(rig.sim.commands(), QStringList{"AT"});
+
+        rig.sim.control("silent off");
+        rig.modem.resumeExchanges();
+        QCOMPARE(rig.modem.sendAT("AT\r", 4, kOk, kError), QByteArray("AT\r\r\nOK\r\n"));
     }
 
     void slowAnswerEndsItsWait()

@@ -270,3 +270,21 @@ CREATE TABLE `saldochip` (
   KEY `modem` (`pcmodem`, `portmodem`),
   KEY `tanggal` (`tanggal`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- Each command a gateway sent for an order, with what it names, so that the
+-- service's reply finds its own order however late it comes: per modem (the
+-- workstation and port of its gateway), answered once its reply is stored.
+CREATE TABLE `kiriman` (
+  `idkirim` bigint unsigned NOT NULL AUTO_INCREMENT,
+  `waktukirim` datetime NOT NULL,
+  `pcmodem` varchar(20) NOT NULL DEFAULT '',
+  `portmodem` varchar(200) NOT NULL DEFAULT '',
+  `tabel` varchar(20) NOT NULL,
+  `nota` varchar(20) NOT NULL,
+  `tanggal` date NOT NULL,
+  `tujuan` varchar(20) NOT NULL DEFAULT '',
+  `jumlah` text NOT NULL,
+  `terjawab` tinyint NOT NULL DEFAULT 0,
+  PRIMARY KEY (`idkirim`),
+  KEY `modem` (`pcmodem`, `portmodem`, `waktukirim`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;

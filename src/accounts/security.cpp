@@ -351,6 +351,11 @@ void grantRoles(Connection &connection, const QString &database, const QStringLi
             grant(connection, publicUseram, table, kiosk);
             continue;
         }
+        if (table == QLatin1String("kiriman")) {
+            // The gateways' own record of what they sent, for their replies.
+            grant(connection, QStringLiteral("SELECT,INSERT,UPDATE"), table, gateway);
+            continue;
+        }
         grant(connection,
             kStaffWrites.contains(table) ? QStringLiteral("SELECT,INSERT,UPDATE,DELETE") : QStringLiteral("SELECT"),
             table, staff);

@@ -386,16 +386,11 @@ void addReceiptColumns(Connection &connection)
 QList<std::function<void()>> upgradeSteps(Connection &c, const ClassifyReplies &classifyReplies)
 {
     return {
-        [&] { runSteps(c, earlierTablesAndColumns()); },
-        [&] { upgradeStaffTables(c); },
-        [&] { addOutletEndIndex(c); },
-        [&] { createLaterTables(c); },
-        [&] { createReplyPatterns(c); },
-        [&] { addReceiptColumns(c); },
-        [&] { addStoredOutcomes(c, classifyReplies); },
-        [&] { addOutletSentMark(c); },
-        [&] { spreadDaySummary(c); },
+        [&] { runSteps(c, earlierTablesAndColumns()); }, [&] { upgradeStaffTables(c); }, [&] { addOutletEndIndex(c); },
+        [&] { createLaterTables(c); }, [&] { createReplyPatterns(c); }, [&] { addReceiptColumns(c); },
+        [&] { addStoredOutcomes(c, classifyReplies); }, [&] { addOutletSentMark(c); }, [&] { spreadDaySummary(c); },
         [&] { addChipBalance(c); },
+        [&] { createMissingTable(c, QStringLiteral("kiriman")); }, // see ledger/commandqueue.h
     };
 }
 

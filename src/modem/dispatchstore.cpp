@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/sql.h"
+#include "modem/smslog.h"
 #include "shop/commands.h"
 #include "shop/shopsettings.h"
 
@@ -30,15 +31,25 @@ int DispatchStore::write(const QString &statement)
     return changed;
 }
 
-bool DispatchStore::claim(CommandQueue queue, const QueuedCommand &command, const QDate &today)
+std::optional<CommandFacts> DispatchStore::claim(CommandQueue queue, const QueuedCommand &command, const QDate &today)
 {
     return claimCommand(m_connection, queue, command, m_workstationId, today);
 }
 
-void DispatchStore::storeResult(
-    CommandQueue queue, const QString &nota, const QDate &today, bool sent, const QString &reply)
+void DispatchStore::storeResult(CommandQueue queue, const QString &nota, const QDate &today, bool sent,
+    const QString &reply, const std::optional<SentRecord> &record)
 {
-    storeCommandResult(m_connection, queue, nota, today, sent, reply);
+    storeCommandResult(m_connection, queue, nota, today, sent, reply, record);
+}
+
+QList<SentCommand> DispatchStore::sentCommands(const ModemName &modem, const QDateTime &now)
+{
+    return kalawa::sentCommands(m_connection, modem, now.addDays(-1));
+}
+
+void DispatchStore::storeLateReply(const ModemName &modem, const SentCommand &command, const QString &reply)
+{
+    kalawa::storeLateReply(m_connection, modem, command, reply);
 }
 
 QList<QueuedOutlet> DispatchStore::pendingOutlets(const QDate &today)
@@ -71,10 +82,12 @@ void DispatchStore::storeOutletResult(const QString &msisdn, const std::optional
         + "flag=1 WHERE msisdn=" + sql::text(msisdn) + " AND flag=" + sql::integer(kFlagInFlight));
 }
 
-void DispatchStore::logMessage(const QString &port, const QString &sender, const QString &text, const QDateTime &at)
+void DispatchStore::logMessage(
+    const QString &port, const QString &sender, const QString &text, const QDateTime &at, bool unmatched)
 {
     m_connection.exec("INSERT INTO logtrxsms VALUES (\"\"," + sql::date(at.date()) + "," + sql::time(at.time()) + ","
-        + sql::text(port) + "," + sql::text(sender) + "," + sql::text(text) + ",1)");
+        + sql::text(port) + "," + sql::text(sender) + "," + sql::text(text) + ","
+        + sql::integer(unmatched ? kUnmatchedMessage : 1) + ")");
 }
 
 QString QueuedOutlet::addressCommand() const

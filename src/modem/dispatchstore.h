@@ -44,11 +44,18 @@ public:
     // At most five commands approved on this workstation, dated today, not sent yet.
     QList<QueuedCommand> pendingCommands(CommandQueue queue, const QDate &today);
     // Marks the nota's rows in flight, but only rows still queued with this
-    // command for this workstation; true when any was taken. Another worker
-    // that took them first, or a change since the selection, gives false.
-    bool claim(CommandQueue queue, const QueuedCommand &command, const QDate &today);
-    // Only on rows still in flight: a nota approved again meanwhile stays queued.
-    void storeResult(CommandQueue queue, const QString &nota, const QDate &today, bool sent, const QString &reply);
+    // command for this workstation, and returns what the command names.
+    // Another worker that took them first, or a change since the selection,
+    // gives nullopt.
+    std::optional<CommandFacts> claim(CommandQueue queue, const QueuedCommand &command, const QDate &today);
+    // Only on rows still in flight: a nota approved again meanwhile stays
+    // queued. A command sent is recorded for its modem (record).
+    void storeResult(CommandQueue queue, const QString &nota, const QDate &today, bool sent, const QString &reply,
+        const std::optional<SentRecord> &record = std::nullopt);
+    // The modem's commands of the last day, oldest first, for their replies.
+    QList<SentCommand> sentCommands(const ModemName &modem, const QDateTime &now);
+    // A reply after its command's wait, on its own order (ledger/commandqueue.h).
+    void storeLateReply(const ModemName &modem, const SentCommand &command, const QString &reply);
 
     // At most five outlets of today waiting for their create or address command.
     QList<QueuedOutlet> pendingOutlets(const QDate &today);
@@ -59,7 +66,9 @@ public:
     // edited meanwhile is sent again.
     void storeOutletResult(const QString &msisdn, const std::optional<QString> &reply);
 
-    void logMessage(const QString &port, const QString &sender, const QString &text, const QDateTime &at);
+    // unmatched: stored on no order (kUnmatchedMessage).
+    void logMessage(
+        const QString &port, const QString &sender, const QString &text, const QDateTime &at, bool unmatched = false);
 
     // The create-outlet command, with the keyword and PIN of the shop settings as they are now.
     QString createOutletCommand(const QueuedOutlet &outlet);

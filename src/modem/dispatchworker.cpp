@@ -10,6 +10,7 @@
 #include "modem/smspdu.h"
 #include "modem/workercontrol.h"
 #include "shop/commands.h"
+#include "shop/replymatch.h"
 
 #include <QDir>
 
@@ -69,6 +70,7 @@ void TMyThread::run()
                 m_agentSmsCenter = m_shop.smscenteragen;
                 m_centersRead = true;
             }
+            m_sent = store.sentCommands(modemName(), QDateTime::currentDateTime());
             const bool busy = runCycle(store);
             m_lastCycleSucceeded = true;
             retryPause = m_timing.retryPause;
@@ -142,16 +144,25 @@ bool TMyThread::sendQueue(DispatchStore &store, CommandQueue queue, const QStrin
             break;
         // In flight before it goes out, and only when this worker took it:
         // whatever happens next, and whoever else runs, it is sent once.
-        if (!store.claim(queue, pending, today))
+        const std::optional<CommandFacts> facts = store.claim(queue, pending, today);
+        if (!facts)
             continue;
         // Messages already waiting belong to earlier commands, not to this one.
         listAndHandle(store, nullptr);
         // Stored commands carry a placeholder for the PIN, which only this account reads.
         const bool sent = sendCommand(
             destination, withPin(pending.command, queue == CommandQueue::AgentDeposit ? m_shop.pinagen : m_shop.pin));
-        const QString reply = awaitReply(store);
+        const QDateTime sentAt = QDateTime::currentDateTime();
+        // A send cut short because the modem stopped answering may or may not
+        // have gone out: its rows stay in flight, never sent again by themselves.
+        if (!sent && m_control.abortRequested())
+            break;
+        const QString reply = awaitReply(store, *facts);
+        const SentRecord record{modemName(), sentAt, *facts};
+        if (sent)
+            m_sent.append({queue, pending.nota, today, sentAt, *facts, !reply.isEmpty()});
         keep(store,
-            {[=](DispatchStore &s) { s.storeResult(queue, pending.nota, today, sent, reply); },
+            {[=](DispatchStore &s) { s.storeResult(queue, pending.nota, today, sent, reply, record); },
                 QStringLiteral("%1 nota %2 flag %3 respond %4")
                     .arg(DispatchStore::tableName(queue), pending.nota,
                         sent ? QStringLiteral("1") : QStringLiteral("-1"), reply),
@@ -177,7 +188,7 @@ bool TMyThread::sendOutlets(DispatchStore &store)
         if (outlet.flag == 0) {
             listAndHandle(store, nullptr);
             const bool sent = sendCommand(m_smsCenter, create);
-            reply = sent ? awaitReply(store) : QString();
+            reply = sent ? awaitReply(store, {outlet.msisdn, {}}) : QString();
         }
         if (outlet.hasAddress())
             sendCommand(m_smsCenter, outlet.addressCommand());
@@ -211,7 +222,7 @@ void TMyThread::askBalanceIfDue(DispatchStore &store)
         // The operator answers by SMS, like a command: the keyword with the PIN.
         listAndHandle(store, nullptr);
         sendCommand(m_smsCenter, balanceCommand(code, m_shop.pin));
-        answer = awaitReply(store);
+        answer = awaitReply(store, {});
     }
     if (answer.isEmpty())
         return;
@@ -235,8 +246,9 @@ bool TMyThread::sendCommand(const QString &destination, const QString &command)
     return accepted;
 }
 
-QString TMyThread::awaitReply(DispatchStore &store)
+QString TMyThread::awaitReply(DispatchStore &store, const CommandFacts &facts)
 {
+    m_inHand = facts;
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + m_timing.replyWait;
     const auto left = [deadline] {
@@ -267,6 +279,7 @@ QString TMyThread::awaitReply(DispatchStore &store)
             break;
         }
     }
+    m_inHand.reset();
     emit replyWaitOver(end);
     return reply;
 }
@@ -288,23 +301,59 @@ bool TMyThread::handle(DispatchStore &store, const ReceivedSms &entry)
     if (isKept(entry.index))
         return false;
     emit replyReceived(entry.sender, entry.text);
-    // Messages from the operator's own service numbers are not kept.
-    if (entry.sender.startsWith(QLatin1String("62962"))) {
+
+    // Which command it answers: the one in hand, an earlier one still
+    // without its reply, or none. A part joined into another entry answers nothing.
+    QList<SentFacts> sent;
+    for (const SentCommand &command : std::as_const(m_sent))
+        sent.append({command.facts, command.answered});
+    std::optional<int> inHand;
+    if (m_inHand) {
+        inHand = int(sent.size());
+        sent.append({*m_inHand, false});
+    }
+    const std::optional<int> answers = entry.text.isEmpty() ? std::nullopt : matchReply(entry.text, sent, inHand);
+    const bool answersInHand = answers && answers == inHand;
+    std::optional<SentCommand> earlier;
+    if (answers && !answersInHand) {
+        m_sent[*answers].answered = true;
+        earlier = m_sent.at(*answers);
+    }
+
+    // Messages from the operator's own service numbers are not logged.
+    const bool logged = !entry.sender.startsWith(QLatin1String("62962"));
+    if (!logged && !earlier) {
         deleteMessage(m_modem, entry.index);
-        return true;
+        return answersInHand;
     }
     const QString port = m_control.fields().port;
     const QDateTime at = QDateTime::currentDateTime();
+    const bool unmatched = !answers && !entry.text.isEmpty();
+    const ModemName modem = modemName();
     try {
         keep(store,
-            {[=](DispatchStore &s) { s.logMessage(port, entry.sender, entry.text, at); },
-                QStringLiteral("logtrxsms %1: %2").arg(entry.sender, entry.text), entry.index});
+            {[=](DispatchStore &s) {
+                 if (earlier)
+                     s.storeLateReply(modem, *earlier, entry.text);
+                 if (logged)
+                     s.logMessage(port, entry.sender, entry.text, at, unmatched);
+             },
+                (earlier ? QStringLiteral("%1 nota %2 respond %3; ")
+                               .arg(DispatchStore::tableName(earlier->table), earlier->nota, entry.text)
+                         : QString())
+                    + QStringLiteral("logtrxsms %1: %2").arg(entry.sender, entry.text),
+                entry.index});
     } catch (const DbError &error) {
         // The message stays in the modem and in memory; a reply wait goes on meanwhile.
         if (!std::exchange(m_databaseDown, true))
             noteDatabaseFailure(error.text());
     }
-    return true;
+    return answersInHand;
+}
+
+ModemName TMyThread::modemName() const
+{
+    return {m_workstationId, m_control.fields().port};
 }
 
 void TMyThread::keep(DispatchStore &store, UnstoredWrite write)

@@ -89,9 +89,14 @@ private:
     // On the Setting tab's schedule, and after every kSendsPerBalanceCheck sends.
     void askBalanceIfDue(DispatchStore &store);
     bool sendCommand(const QString &destination, const QString &command);
-    QString awaitReply(DispatchStore &store);
+    // Waits for the reply of the command in hand, which names what facts
+    // hold; replies to other commands that come meanwhile go to theirs.
+    QString awaitReply(DispatchStore &store, const CommandFacts &facts);
     void listAndHandle(DispatchStore &store, QString *reply);
+    // Logs the message and stores it on the order it answers, if any; true
+    // when it answers the command in hand.
     bool handle(DispatchStore &store, const ReceivedSms &entry);
+    ModemName modemName() const;
     // Queues the write behind those not stored yet and stores what it can;
     // throws DbError when the database does not take them.
     void keep(DispatchStore &store, UnstoredWrite write);
@@ -117,6 +122,10 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_lastBalanceCheck;
     int m_sendsSinceBalanceCheck = 0;
     QList<UnstoredWrite> m_unstored;
+    // The modem's commands of the last day, read at the start of each cycle
+    // and kept up to date through it: what a reply may answer.
+    QList<SentCommand> m_sent;
+    std::optional<CommandFacts> m_inHand; // during a reply wait
     bool m_databaseDown = false;
 };
 

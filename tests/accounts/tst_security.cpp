@@ -122,6 +122,8 @@ private slots:
         row("kasir", "create an account", "CREATE USER 'curang'@'%'");
         row("kasir", "change a price", "UPDATE produk SET harga=1");
         row("kasir", "read the audit trail", "SELECT * FROM riwayat");
+        row("kasir", "mark a command answered", "UPDATE kiriman SET terjawab=1");
+        row("kasir", "read what the gateways sent", "SELECT * FROM kiriman");
         row("kasir", "erase the audit trail", "DELETE FROM riwayat");
         row("kasir", "another database", "SELECT * FROM mysql.global_priv");
         row("penyetuju", "enter an order", "INSERT INTO penjualan (nota) VALUES ('7777')");
@@ -188,10 +190,19 @@ private slots:
         QCOMPARE(queued.size(), 1);
         QCOMPARE(
             withPin(queued.first().command, loadShopSettings(gateway).pin), QString("ORDER.081234500003.2.S5.1234"));
-        QVERIFY(store.claim(CommandQueue::Sales, queued.first(), QDate::currentDate()));
-        store.storeResult(CommandQueue::Sales, saved.nota, QDate::currentDate(), true, "berhasil");
+        const std::optional<CommandFacts> facts
+            = store.claim(CommandQueue::Sales, queued.first(), QDate::currentDate());
+        QVERIFY(facts);
+        // No reply in its wait; the late one comes to its order.
+        const ModemName modem{kWorkstation, "/dev/ttyUSB0"};
+        store.storeResult(CommandQueue::Sales, saved.nota, QDate::currentDate(), true, "",
+            SentRecord{modem, QDateTime::currentDateTime(), *facts});
+        const QList<SentCommand> sent = store.sentCommands(modem, QDateTime::currentDateTime());
+        QCOMPARE(sent.size(), 1);
+        store.storeLateReply(modem, sent.first(), "berhasil");
         store.logMessage("1", "MKIOS", "berhasil", QDateTime::currentDateTime());
-        QCOMPARE(admin.select("SELECT flag FROM penjualan WHERE nota=" + nota).firstText(), QString("1"));
+        QCOMPARE(admin.select("SELECT CONCAT(flag,respond,hasil) FROM penjualan WHERE nota=" + nota).firstText(),
+            QString("1berhasilSUKSES"));
 
         // The setting user changes the shop without knowing the PIN, which stays.
         Connection &setting = office.as("setelan");

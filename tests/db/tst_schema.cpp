@@ -13,7 +13,7 @@ namespace {
 
 const QStringList kAllTables{"setting", "useram", "hakuser", "penjualan", "rs", "produk", "logtrxsms", "canvaser",
     "agenpulsa", "transferdeposit", "depositagen", "carabayar", "polabalasan", "ringkasan", "notaguard",
-    "kalawa_konversi", "kalawa_skema", "saldochip"};
+    "kalawa_konversi", "kalawa_skema", "saldochip", "kiriman"};
 
 // A database as an older version left it: only the tables the program never
 // creates, and `setting` and `penjualan` without any column added later.

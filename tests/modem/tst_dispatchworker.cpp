@@ -1,9 +1,12 @@
 #include "base/helpers.h"
 #include "db/sql.h"
+#include "ledger/daysummary.h"
 #include "modem/dispatchworker.h"
 #include "modem/modemport.h"
+#include "modem/smslog.h"
 #include "modem/workercontrol.h"
 #include "modemsimulator.h"
+#include "shop/commands.h"
 #include "support/privateserver.h"
 #include "support/testdatabase.h"
 
@@ -59,6 +62,35 @@ QStringList sentSms(const ModemSimulator &sim)
 QString reply(const QString &sender, const QString &text, double delay = 0.3)
 {
     return QStringLiteral("reply {\"sender\": \"%1\", \"text\": \"%2\", \"delay\": %3}").arg(sender, text).arg(delay);
+}
+
+// An approved order as approval leaves it: the sales lines (quantity,
+// product) for an outlet, or a deposit of an amount to a canvaser.
+void approveSale(Connection &c, const QString &nota, const QString &msisdn, const QList<OrderLine> &lines)
+{
+    const QString command = salesOrderCommand("ORDER", msisdn, lines, kPinPlaceholder);
+    for (const OrderLine &line : lines) {
+        c.exec("INSERT INTO penjualan (nota, tanggal, msisdnrs, qty, kodeproduk, approval, flag, formatsms) VALUES ("
+            + sql::text(nota) + "," + sql::date(QDate::currentDate()) + "," + sql::text(msisdn) + "," + line.quantity
+            + "," + sql::text(line.product) + "," + sql::text("spv|" + kHere) + ",0," + sql::text(command) + ")");
+    }
+}
+
+void approveDeposit(Connection &c, const QString &nota, const QString &canvaser, const QString &amount)
+{
+    c.exec("INSERT INTO transferdeposit (nota, tanggal, idcanvaser, nominal, approval, flag, formatsms) VALUES ("
+        + sql::text(nota) + "," + sql::date(QDate::currentDate()) + "," + sql::text(canvaser) + "," + amount + ","
+        + sql::text("spv|" + kHere) + ",0," + sql::text("DEP." + canvaser + "." + amount + ".****") + ")");
+}
+
+QVariantList replyAndOutcome(Connection &c, const QString &table, const QString &nota)
+{
+    return c.select("SELECT respond, hasil FROM " + table + " WHERE nota=" + sql::text(nota)).rows().value(0);
+}
+
+QString store(const QString &text)
+{
+    return QStringLiteral("store {\"sender\": \"+6281100000\", \"text\": \"%1\"}").arg(text);
 }
 
 // The database, the simulator with its port open, and a worker for them.
@@ -237,6 +269,74 @@ private slots:
             kinds << entry.value("kind").toString();
         QVERIFY(kinds.indexOf("delete") >= 0);
         QVERIFY(kinds.indexOf("delete") < kinds.indexOf("sms"));
+    }
+
+    // Replies that come after their command's wait, here to a gateway started
+    // again since: each is stored on the order it names, or in the log alone.
+    void lateRepliesFindTheOrderTheyName()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        approveSale(c, "N1", "081234500002", {{"10", "S10"}});
+        approveSale(c, "N2", "081234500002", {{"5", "S20"}});
+        approveDeposit(c, "T1", "CV01", "1500000");
+        Rig rig(db.settings());
+        QVERIFY(rig.open);
+        QVERIFY(rig.runCycle()); // no reply comes in time
+        QCOMPARE(flagAndReply(c, "penjualan", "N2"), (QVariantList{1, ""}));
+
+        for (const char *text : {"Trx 5 S20 ke 6281234500002 BERHASIL", "Gagal ke 081234500002, saldo tidak cukup",
+                 "Trx 5 S20 ke 081234500002 BERHASIL", "Deposit cv01 Rp 1.500.000 berhasil", "Paket murah hari ini"})
+            rig.sim.control(store(text));
+        QVERIFY(rig.runCycle());
+
+        QCOMPARE(
+            replyAndOutcome(c, "penjualan", "N2"), (QVariantList{"Trx 5 S20 ke 6281234500002 BERHASIL", "SUKSES"}));
+        // The newest command to that outlet without a reply was N1 by then.
+        QCOMPARE(
+            replyAndOutcome(c, "penjualan", "N1"), (QVariantList{"Gagal ke 081234500002, saldo tidak cukup", "GAGAL"}));
+        QCOMPARE(replyAndOutcome(c, "transferdeposit", "T1"),
+            (QVariantList{"Deposit cv01 Rp 1.500.000 berhasil", "SUKSES"}));
+        // The repeat of an answered reply and the operator's message: logged, marked, stored on no order.
+        QCOMPARE(c.select("SELECT isipesan, statuslog FROM logtrxsms ORDER BY idlog").rows(),
+            (QList<QVariantList>{{"Trx 5 S20 ke 6281234500002 BERHASIL", 1},
+                {"Gagal ke 081234500002, saldo tidak cukup", 1}, {"Trx 5 S20 ke 081234500002 BERHASIL", 2},
+                {"Deposit cv01 Rp 1.500.000 berhasil", 1}, {"Paket murah hari ini", 2}}));
+        QCOMPARE(searchSmsLog(c, ListQuery{"Paket murah", "", QDate::currentDate(), QDate::currentDate()})
+                     .value(0, "statuslog"),
+            QVariant("TIDAK COCOK"));
+        // The day's summary followed the outcomes: as summed again from the orders.
+        const QList<QVariantList> kept = summaryOfDays(c, QDate::currentDate(), QDate::currentDate()).rows();
+        c.exec("DELETE FROM ringkasan");
+        QCOMPARE(kept, summaryOfDays(c, QDate::currentDate(), QDate::currentDate()).rows());
+        QCOMPARE(kept.value(0).value(9).toInt(), 1); // Gagal: N1
+    }
+
+    // A slow reply that arrives while the next command waits goes to its own
+    // order; the command in hand keeps waiting for its own.
+    void aSlowReplyDuringTheNextWaitIsNotTheNextOnes()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        approveSale(c, "N1", "081234500002", {{"10", "S10"}});
+        approveSale(c, "N2", "081234500003", {{"1", "S5"}});
+        Rig rig(db.settings());
+        QVERIFY(rig.open);
+        // N1's reply comes after its wait of 2.5 s, during N2's.
+        rig.sim.control(reply("+6281100000", "Trx 10 S10 ke 081234500002 berhasil", 3.5));
+        TMyThread worker(rig.modem, rig.control, db.settings(), kHere);
+        worker.setTiming(quickTiming());
+        worker.setSingleCycle(true);
+        worker.start();
+        QVERIFY(rig.sim.waitForLog("sms", 2, 30000));
+        // N2's own reply comes after N1's, still in N2's wait.
+        QVERIFY(rig.sim.waitForLog("stored", 1, 30000));
+        rig.sim.control(store("Trx 1 S5 ke 081234500003 gagal"));
+        QVERIFY(worker.wait(60000) && worker.lastCycleSucceeded());
+
+        QCOMPARE(
+            replyAndOutcome(c, "penjualan", "N1"), (QVariantList{"Trx 10 S10 ke 081234500002 berhasil", "SUKSES"}));
+        QCOMPARE(replyAndOutcome(c, "penjualan", "N2"), (QVariantList{"Trx 1 S5 ke 081234500003 gagal", "GAGAL"}));
     }
 
     void aReplyDuringAnOutageIsStoredWhenTheDatabaseIsBack_data()

@@ -4,20 +4,54 @@
 #include "dberror.h"
 #include "sql.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QThread>
 
 namespace kalawa {
 
-// What lives on the background thread: its connection, made and used there
-// only, and where a cancel finds it: the server and that server's id of it.
-struct BackgroundConnection::Worker
+namespace {
+
+std::atomic<int> openedConnections{0};
+
+} // namespace
+
+// One window connection's background: the thread, its connection (made and
+// used there only), and what a cancel needs to find the statement running:
+// the server, that server's id of the connection, and whose run it is.
+struct BackgroundConnection::Shared
 {
-    QObject context;
+    QThread thread;
+    QObject context; // lives on the thread
+    QObject delivery; // lives on the owner's thread
     std::unique_ptr<Connection> connection;
     QMutex mutex;
     QString server;
     qint64 serverId = 0;
+    const BackgroundConnection *runningFor = nullptr;
+    quint64 runningNumber = 0;
+    bool counted = false; // in openedConnections
+
+    Shared()
+    {
+        context.moveToThread(&thread);
+        thread.start();
+    }
+
+    ~Shared()
+    {
+        // The connection closes on the thread that made it, after the work queued before.
+        QMetaObject::invokeMethod(
+            &context,
+            [this] {
+                if (counted)
+                    --openedConnections;
+                connection.reset();
+                QThread::currentThread()->quit();
+            },
+            Qt::QueuedConnection);
+        thread.wait();
+    }
 
     Connection &openTo(const ConnectionSettings &settings)
     {
@@ -28,6 +62,8 @@ struct BackgroundConnection::Worker
             connection->setSettings(settings);
             if (!connection->open())
                 throw DbError(connection->lastError());
+            if (!std::exchange(counted, true))
+                ++openedConnections;
         }
         // Asked each time: a reconnect behind a statement gets a new id.
         const qint64 id
@@ -37,31 +73,41 @@ struct BackgroundConnection::Worker
         serverId = id;
         return *connection;
     }
+
+    // The one background of the window connection, made for its first user.
+    static std::shared_ptr<Shared> of(const Connection &control)
+    {
+        static QMutex registryMutex;
+        static QHash<const Connection *, std::weak_ptr<Shared>> registry;
+        const QMutexLocker locker(&registryMutex);
+        std::shared_ptr<Shared> shared = registry.value(&control).lock();
+        if (!shared) {
+            registry.removeIf([](const auto &entry) { return entry.value().expired(); });
+            shared = std::make_shared<Shared>();
+            registry.insert(&control, shared);
+        }
+        return shared;
+    }
 };
 
 BackgroundConnection::BackgroundConnection(Connection &control, QObject *parent)
     : QObject(parent)
     , m_control(control)
-    , m_thread(new QThread(this))
-    , m_worker(std::make_shared<Worker>())
+    , m_shared(Shared::of(control))
     , m_latest(std::make_shared<std::atomic<quint64>>(0))
 {
-    m_worker->context.moveToThread(m_thread);
-    m_thread->start();
 }
 
 BackgroundConnection::~BackgroundConnection()
 {
     cancel();
-    // The connection closes on the thread that made it, after the work queued before.
-    QMetaObject::invokeMethod(
-        &m_worker->context,
-        [worker = m_worker] {
-            worker->connection.reset();
-            QThread::currentThread()->quit();
-        },
-        Qt::QueuedConnection);
-    m_thread->wait();
+    // Whatever of this object's is still queued neither runs nor delivers.
+    ++*m_latest;
+}
+
+int BackgroundConnection::openConnections()
+{
+    return openedConnections;
 }
 
 void BackgroundConnection::start(Work work, std::function<void(std::exception_ptr)> failed)
@@ -69,23 +115,34 @@ void BackgroundConnection::start(Work work, std::function<void(std::exception_pt
     cancel();
     const quint64 number = ++*m_latest;
     setBusy(true);
+    Shared *shared = m_shared.get(); // alive until its thread has run all that was queued
     QMetaObject::invokeMethod(
-        &m_worker->context,
-        [this, number, work = std::move(work), failed = std::move(failed), settings = m_control.settings(),
-            worker = m_worker, latest = m_latest] {
+        &shared->context,
+        [this, shared, number, work = std::move(work), failed = std::move(failed), settings = m_control.settings(),
+            latest = m_latest] {
             if (*latest != number)
                 return;
+            {
+                const QMutexLocker locker(&shared->mutex);
+                shared->runningFor = this;
+                shared->runningNumber = number;
+            }
             std::function<void()> deliver;
             try {
-                deliver = work(worker->openTo(settings));
+                deliver = work(shared->openTo(settings));
             } catch (...) {
                 deliver = [failed, error = std::current_exception()] { failed(error); };
             }
-            // This object waits for the thread before it goes, so it is still there.
+            {
+                const QMutexLocker locker(&shared->mutex);
+                shared->runningFor = nullptr;
+            }
+            // Delivered on the owner's thread, and only while this run is still
+            // the object's latest: an object gone or cancelled meanwhile gets nothing.
             QMetaObject::invokeMethod(
-                this,
-                [this, number, deliver = std::move(deliver)] {
-                    if (*m_latest != number)
+                &shared->delivery,
+                [this, number, latest, deliver = std::move(deliver)] {
+                    if (*latest != number)
                         return;
                     setBusy(false);
                     deliver();
@@ -99,14 +156,15 @@ void BackgroundConnection::cancel()
 {
     if (!m_busy)
         return;
-    ++*m_latest;
+    const quint64 number = (*m_latest)++;
     setBusy(false);
     qint64 id = 0;
     {
-        const QMutexLocker locker(&m_worker->mutex);
-        // Ids are a server's own: on another node of a cluster this one is someone else's.
-        if (m_worker->server == m_control.server())
-            id = m_worker->serverId;
+        const QMutexLocker locker(&m_shared->mutex);
+        // Only this object's statement, and only on the server the id belongs to:
+        // on another node of a cluster it is someone else's.
+        if (m_shared->runningFor == this && m_shared->runningNumber == number && m_shared->server == m_control.server())
+            id = m_shared->serverId;
     }
     if (id <= 0)
         return;

@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "base/connectionfile.h"
 #include "base/helpers.h"
+#include "db/backgroundconnection.h"
 #include "modem/modemcontroller.h"
 #include "support/listsearch.h"
 #include "support/testdatabase.h"
@@ -258,6 +259,29 @@ private slots:
         emit main.findChild<ModemController *>()->commandText("ORDER.081234500001.2.S5.****");
         QCOMPARE(main.statusText(Tfrutama::PanelCommand), QString("ORDER.081234500001.2.S5.****"));
         QCOMPARE(main.statusText(Tfrutama::PanelTotals), salesTotals);
+    }
+
+    // However many of its tabs search, a main window holds two connections to
+    // the server: its own and its one background connection.
+    void theWindowsTabsShareOneBackgroundConnection()
+    {
+        TestDatabase db(true, true);
+        QTemporaryDir folder;
+        QVERIFY(writeConnectionFile(folder.filePath("init.ini"), db.settings()));
+        const int before = BackgroundConnection::openConnections();
+        {
+            Tfrutama main(folder.path());
+            main.start();
+            QVERIFY(main.connection().isOpen());
+            const QList<ListTab *> tabs = main.findChildren<ListTab *>();
+            QVERIFY(tabs.size() >= 8);
+            for (ListTab *tab : tabs)
+                tab->search();
+            for (ListTab *tab : tabs)
+                QVERIFY(searched(*tab));
+            QCOMPARE(BackgroundConnection::openConnections(), before + 1);
+        }
+        QCOMPARE(BackgroundConnection::openConnections(), before);
     }
 };
 

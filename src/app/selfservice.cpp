@@ -9,7 +9,7 @@ void startSelfService(Tfrutama *main)
 {
     // A customer's terminal must never show the back-office window.
     main->hide();
-    (new Tfrtambahjual(main->connection(), main->session(), main))->showAsTerminal();
+    (new SalesOrderWindow(main->connection(), main->session(), main))->showAsTerminal();
 }
 
 } // namespace kalawa

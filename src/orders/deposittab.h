@@ -30,10 +30,10 @@ protected:
 
 private:
     DepositWindow *openTransfer();
-    bool printClick();
-    bool deleteClick();
-    bool settleClick();
-    bool approveClick();
+    bool reprintTransfer();
+    bool deleteTransfer();
+    bool settleTransfer();
+    bool approveTransfer();
     QString currentText(const QString &column) const;
     // ", Canvaser = <id>, Sebesar = <amount> ?" of the current row.
     QString aboutCurrent() const;

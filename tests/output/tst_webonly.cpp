@@ -285,7 +285,7 @@ private slots:
         r.cashier = "kasir1";
         r.time = "10:11:12";
         r.nominal = 1500000;
-        auto *preview = new TFRwebonly((getheadhtml() + layoutNotaDeposit(r)).toUtf8(), "rpt.html");
+        auto *preview = new TFRwebonly((receiptHead() + layoutNotaDeposit(r)).toUtf8(), "rpt.html");
         preview->show();
         QVERIFY(QTest::qWaitForWindowExposed(preview));
         const QTextDocument *shown = preview->findChild<QTextBrowser *>("WebBrowser2")->document();

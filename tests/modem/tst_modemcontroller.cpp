@@ -20,9 +20,9 @@ using namespace kalawa::test;
 
 namespace {
 
-TMyThread::Timing quickTiming()
+DispatchWorker::Timing quickTiming()
 {
-    TMyThread::Timing timing;
+    DispatchWorker::Timing timing;
     timing.replyWait = std::chrono::milliseconds(3000);
     timing.idlePause = std::chrono::milliseconds(100);
     return timing;
@@ -38,7 +38,7 @@ void queueOrder(Connection &c)
 // "RUN MODEM" on the simulator; true once the order has gone out.
 bool runUntilSent(Tfrutama &main, const ModemSimulator &sim, std::chrono::milliseconds replyWait)
 {
-    TMyThread::Timing timing = quickTiming();
+    DispatchWorker::Timing timing = quickTiming();
     timing.replyWait = replyWait;
     main.modemController()->setWorkerTiming(timing);
     main.findChild<QComboBox *>("cport2")->setEditText(sim.device());
@@ -282,10 +282,10 @@ private slots:
         QVERIFY(waitForReplyWait(sim));
 
         // Read once the worker has ended with the window: no other thread touches it then.
-        QSignalSpy waitEnds(main->modemController()->worker(), &TMyThread::replyWaitOver);
+        QSignalSpy waitEnds(main->modemController()->worker(), &DispatchWorker::replyWaitOver);
         main.reset();
         QCOMPARE(waitEnds.size(), 1);
-        QVERIFY2(waitEnds.first().first().value<TMyThread::ReplyWaitEnd>() == TMyThread::ReplyWaitEnd::Abort,
+        QVERIFY2(waitEnds.first().first().value<DispatchWorker::ReplyWaitEnd>() == DispatchWorker::ReplyWaitEnd::Abort,
             "the program does not wait out a reply at its end");
         QCOMPARE(db.connection().select("SELECT flag, respond FROM penjualan").rows().value(0), (QVariantList{1, ""}));
     }

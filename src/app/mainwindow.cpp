@@ -19,7 +19,7 @@
 #include "orders/deposittab.h"
 #include "orders/salestab.h"
 #include "orders/settingtab.h"
-#include "output/webonly.h"
+#include "output/webpreviewwindow.h"
 #include "widgets/messages.h"
 
 #include <QCloseEvent>
@@ -220,7 +220,7 @@ void Tfrutama::installPage(Page page, QWidget *widget)
     if (auto *list = qobject_cast<ListTab *>(widget)) {
         connect(list, &ListTab::exportRequested, this,
             [list](const ResultSet &rows, const QString &titlePrefix, const QDate &from, const QDate &to,
-                const QString &summary) { exportcetak(list, rows, titlePrefix, from, to, summary); });
+                const QString &summary) { exportAndPreview(list, rows, titlePrefix, from, to, summary); });
         connect(list, &ListTab::totalsChanged, this, [this, list](const QString &text) {
             if (m_pages->currentWidget() == list)
                 setStatusText(PanelTotals, text);

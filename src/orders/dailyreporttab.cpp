@@ -3,7 +3,7 @@
 #include "db/backgroundconnection.h"
 #include "db/dberror.h"
 #include "modem/chipbalance.h"
-#include "output/webonly.h"
+#include "output/webpreviewwindow.h"
 #include "shop/shopsettings.h"
 #include "widgets/listgrid.h"
 #include "widgets/listtab.h"
@@ -277,7 +277,7 @@ void DailyReportTab::exportReport()
             {QStringLiteral("Saldo Chip"), m_chipBalances->result()}},
         // The TOTAL row is no day.
         1, QStringLiteral("Laporan Harian")};
-    exportcetak(this, page);
+    exportAndPreview(this, page);
 }
 
 } // namespace kalawa

@@ -6,7 +6,7 @@
 #include "output/listexport.h"
 #include "output/rawprinter.h"
 #include "output/receipts.h"
-#include "output/webonly.h"
+#include "output/webpreviewwindow.h"
 #include "shop/shopsettings.h"
 #include "widgets/messages.h"
 
@@ -81,7 +81,7 @@ void ReceiptService::showPreview(const QString &html)
         Messages::error(m_window, QStringLiteral("Gagal menulis file ") + path);
         return;
     }
-    (new TFRwebonly(page, path, m_window))->show();
+    (new WebPreviewWindow(page, path, m_window))->show();
 }
 
 void ReceiptService::printText(const QString &text, const QString &title)

@@ -2,7 +2,7 @@
 #include "base/connectionfile.h"
 #include "db/sql.h"
 #include "modem/smslog.h"
-#include "output/webonly.h"
+#include "output/webpreviewwindow.h"
 #include "support/listsearch.h"
 #include "support/previews.h"
 #include "support/testdatabase.h"
@@ -111,7 +111,7 @@ private slots:
         Messages::clearShown();
         QTest::mouseClick(exportButton, Qt::LeftButton);
         QTRY_COMPARE(previews().size(), 1);
-        TFRwebonly *preview = previews().at(0);
+        WebPreviewWindow *preview = previews().at(0);
         const QString title = preview->findChild<QLabel *>("pageTitle")->text();
         QVERIFY2(title.startsWith("SMS Masuk Kalawa 2.1a") && title.contains("Periode 02/01/2026"), qPrintable(title));
         QCOMPARE(preview->findChild<QLabel *>("pageSubtitle")->text(), QString("Jumlah Data = 1 "));

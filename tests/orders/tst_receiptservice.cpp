@@ -4,7 +4,7 @@
 #include "output/listexport.h"
 #include "output/rawprinter.h"
 #include "output/receipts.h"
-#include "output/webonly.h"
+#include "output/webpreviewwindow.h"
 #include "shop/shopsettings.h"
 #include "support/previews.h"
 #include "support/testdatabase.h"

@@ -5,7 +5,7 @@
 
 namespace kalawa {
 
-void startSelfService(Tfrutama *main)
+void startSelfService(MainWindow *main)
 {
     // A customer's terminal must never show the back-office window.
     main->hide();

@@ -135,9 +135,9 @@ private slots:
         TestDatabase db(true, true);
         QTemporaryDir folder;
         QVERIFY(writeConnectionFile(folder.filePath("init.ini"), db.settings()));
-        Tfrutama main(folder.path());
-        QSignalSpy methods(&main, &Tfrutama::paymentMethodFilterLoaded);
-        QSignalSpy canvasers(&main, &Tfrutama::canvaserFilterLoaded);
+        MainWindow main(folder.path());
+        QSignalSpy methods(&main, &MainWindow::paymentMethodFilterLoaded);
+        QSignalSpy canvasers(&main, &MainWindow::canvaserFilterLoaded);
         main.start();
         main.showWorking();
         main.activateWindow();

@@ -78,8 +78,8 @@ private slots:
         QVERIFY(writeConnectionFile(folder.filePath("init.ini"), db.settings()));
         const QString today = QDate::currentDate().toString("yyyy-MM-dd");
         logSms(db.connection(), today, "09:00:00", "62811", "TRX <b>SUKSES</b>");
-        Tfrutama main(folder.path());
-        QWidget *tab = main.page(Tfrutama::PageSmsMasuk);
+        MainWindow main(folder.path());
+        QWidget *tab = main.page(MainWindow::PageSmsMasuk);
         auto *key = tab->findChild<QLineEdit *>("ekeylapstok");
         auto *exportButton = tab->findChild<QPushButton *>("JvXPButton10");
         QCOMPARE(exportButton->text(), QString("Excel / Print"));

@@ -169,7 +169,7 @@ void DepositWindow::refreshOnActivation()
     // A reprint shows the stored date and time, not the server's.
     if (!m_printOnly)
         showServerTime(m_connection, m_date, m_time);
-    if (hakok(m_connection, m_session.user, kSelfServiceRight)) {
+    if (hasRight(m_connection, m_session.user, kSelfServiceRight)) {
         m_date->setEnabled(false);
         m_time->setEnabled(false);
         m_nota->setEnabled(false);

@@ -276,7 +276,7 @@ void SalesOrderWindow::closeEvent(QCloseEvent *event)
 {
     EntryWindow::closeEvent(event);
     bool selfService = m_selfService;
-    run([&] { selfService = hakok(m_connection, m_session.user, kSelfServiceRight); });
+    run([&] { selfService = hasRight(m_connection, m_session.user, kSelfServiceRight); });
     // A customer's terminal has nothing behind this window.
     if (selfService)
         QCoreApplication::quit();
@@ -312,7 +312,7 @@ void SalesOrderWindow::prepareForm()
 
 void SalesOrderWindow::readSelfService()
 {
-    m_selfService = hakok(m_connection, m_session.user, kSelfServiceRight);
+    m_selfService = hasRight(m_connection, m_session.user, kSelfServiceRight);
     // A customer finds no outlet by a few digits: that would show another shop's number and name.
     m_lastDigitsLabel->setHidden(m_selfService);
     m_lastDigits->setHidden(m_selfService);
@@ -527,7 +527,7 @@ void SalesOrderWindow::saveOrder()
     bool print = true;
     if (!m_printOnly) {
         emit orderSaved();
-        if (hakok(m_connection, m_session.user, kSelfServiceRight)) {
+        if (hasRight(m_connection, m_session.user, kSelfServiceRight)) {
             // The customer names the order at the cashier by its nota.
             Messages::information(this,
                 QStringLiteral("Order Tersimpan dengan Nota ") + saved.nota

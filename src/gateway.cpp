@@ -114,10 +114,11 @@ int main(int argc, char *argv[])
     control.setFields({modemType, port.port, QString()});
     DispatchWorker worker(modem, control, database, workstationId());
     worker.setSingleCycle(parser.isSet(onceOption));
-    QObject::connect(&worker, &DispatchWorker::commandSent, [&pins](const QString &to, const QString &command, bool ok) {
-        say(QStringLiteral("KIRIM %1 %2 %3")
-                .arg(to, maskPins(command, pins), ok ? QStringLiteral("OK") : QStringLiteral("GAGAL")));
-    });
+    QObject::connect(
+        &worker, &DispatchWorker::commandSent, [&pins](const QString &to, const QString &command, bool ok) {
+            say(QStringLiteral("KIRIM %1 %2 %3")
+                    .arg(to, maskPins(command, pins), ok ? QStringLiteral("OK") : QStringLiteral("GAGAL")));
+        });
     // A service that echoes the command shows the PIN in its reply.
     QObject::connect(&worker, &DispatchWorker::replyReceived, [&pins](const QString &sender, const QString &text) {
         say(QStringLiteral("TERIMA %1 %2").arg(sender, maskPinsInText(text, pins)));

@@ -47,7 +47,8 @@ OutletTab::OutletTab(Connection &connection, const Session &session, QWidget *pa
     });
     addRowAction(QStringLiteral("bubahbeli"), QStringLiteral("Ubah"), [this] { return editCurrentOutlet(); });
     addRowAction(QStringLiteral("bhapusbeli"), QStringLiteral("Hapus"), [this] { return deleteCurrentOutlet(); });
-    addRowAction(QStringLiteral("BitBtn18"), QStringLiteral("Ulang SMS Buat RS"), [this] { return resendCreateCommand(); });
+    addRowAction(
+        QStringLiteral("BitBtn18"), QStringLiteral("Ulang SMS Buat RS"), [this] { return resendCreateCommand(); });
 }
 
 std::function<ListFound(Connection &)> OutletTab::searchWork(const ListQuery &query) const

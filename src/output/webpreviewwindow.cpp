@@ -278,8 +278,8 @@ void useLastSaveFolder(QFileDialog &dialog)
     });
 }
 
-void exportAndPreview(QWidget *parent, const ResultSet &rows, const QString &titlePrefix, const QDate &from, const QDate &to,
-    const QString &summary)
+void exportAndPreview(QWidget *parent, const ResultSet &rows, const QString &titlePrefix, const QDate &from,
+    const QDate &to, const QString &summary)
 {
     if (rows.isEmpty()) {
         Messages::information(parent, QStringLiteral("Tidak ada data"));

@@ -48,8 +48,8 @@ void useLastSaveFolder(QFileDialog &dialog);
 // list; otherwise the page is built and written to rpt.html away from the
 // window's thread, then a new preview opens. The main window's caption goes
 // into the title after the prefix; the summary follows the row count.
-void exportAndPreview(QWidget *parent, const ResultSet &rows, const QString &titlePrefix, const QDate &from, const QDate &to,
-    const QString &summary);
+void exportAndPreview(QWidget *parent, const ResultSet &rows, const QString &titlePrefix, const QDate &from,
+    const QDate &to, const QString &summary);
 // The same for a list whose title is complete, and which may carry more tables.
 void exportAndPreview(QWidget *parent, const ListExport &list);
 

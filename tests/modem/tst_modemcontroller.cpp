@@ -182,7 +182,8 @@ private slots:
 
         QVERIFY(server.stop());
         sim.control("store {\"sender\": \"+6281100000\", \"text\": \"Trx sukses\"}");
-        QTRY_VERIFY_WITH_TIMEOUT(main.statusText(MainWindow::PanelModem).startsWith("Database tidak terhubung: "), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            main.statusText(MainWindow::PanelModem).startsWith("Database tidak terhubung: "), 20000);
         QVERIFY(!main.statusText(MainWindow::PanelModem).contains('\n'));
         QVERIFY(server.start());
         Connection check("check-orders");
@@ -190,7 +191,8 @@ private slots:
         QVERIFY(check.open());
         QTRY_COMPARE_WITH_TIMEOUT(check.select("SELECT flag, respond FROM penjualan").rows().value(0),
             (QVariantList{1, "Trx sukses"}), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!main.statusText(MainWindow::PanelModem).startsWith("Database tidak terhubung"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !main.statusText(MainWindow::PanelModem).startsWith("Database tidak terhubung"), 10000);
         main.findChild<QPushButton *>("JvXPButton9")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!main.modemController()->workerRunning(), 30000);
     }

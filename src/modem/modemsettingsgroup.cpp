@@ -101,7 +101,7 @@ ModemSettingsGroup::ModemSettingsGroup(Connection &db, const QString &workstatio
     connect(save, &QPushButton::clicked, this, &ModemSettingsGroup::saveConfig);
     connect(run, &QPushButton::clicked, this, &ModemSettingsGroup::runRequested);
     connect(disable, &QPushButton::clicked, this, &ModemSettingsGroup::disableRequested);
-    connect(dial, &QPushButton::clicked, this, &ModemSettingsGroup::requestDial);
+    connect(dial, &QPushButton::clicked, this, &ModemSettingsGroup::dialIfValid);
     connect(sms, &QPushButton::clicked, this, &ModemSettingsGroup::smsRequested);
     connect(m_port, &QComboBox::currentTextChanged, this, &ModemSettingsGroup::workerFieldsChanged);
     connect(m_type, &QComboBox::currentTextChanged, this, &ModemSettingsGroup::workerFieldsChanged);
@@ -164,7 +164,7 @@ void ModemSettingsGroup::saveConfig()
     Messages::information(this, QStringLiteral("Konfigurasi Modem tersimpan"));
 }
 
-void ModemSettingsGroup::requestDial()
+void ModemSettingsGroup::dialIfValid()
 {
     const QString code = m_dial->text();
     if (!isUssdCode(code)) {

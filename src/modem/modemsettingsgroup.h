@@ -51,7 +51,7 @@ signals:
 
 private:
     void saveConfig();
-    void requestDial();
+    void dialIfValid();
 
     Connection &m_db;
     QString m_workstationId;

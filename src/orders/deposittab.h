@@ -30,10 +30,10 @@ protected:
 
 private:
     DepositWindow *openTransfer();
-    bool reprintTransfer();
-    bool deleteTransfer();
-    bool settleTransfer();
-    bool approveTransfer();
+    bool reprintCurrentTransfer();
+    bool deleteCurrentTransfer();
+    bool settleCurrentTransfer();
+    bool approveCurrentTransfer();
     QString currentText(const QString &column) const;
     // ", Canvaser = <id>, Sebesar = <amount> ?" of the current row.
     QString aboutCurrent() const;

@@ -48,11 +48,11 @@ SalesTab::SalesTab(Connection &connection, const Session &session, QWidget *pare
     addFilter(QStringLiteral("Canvaser"), m_canvaser);
 
     addAction(QStringLiteral("BitBtn10"), QStringLiteral("Tambah"), [this] { openOrder(); });
-    addRowAction(QStringLiteral("bubahjual"), QStringLiteral("Ubah"), [this] { return changeOrder(); });
-    addRowAction(QStringLiteral("bhapusjual"), QStringLiteral("Hapus"), [this] { return deleteOrder(); });
-    addRowAction(QStringLiteral("BitBtn25"), QStringLiteral("set LUNAS"), [this] { return settleOrder(); });
-    addRowAction(QStringLiteral("bapprov"), QStringLiteral("Approval"), [this] { return approveOrder(); });
-    addRowAction(QStringLiteral("BitBtn28"), QStringLiteral("Print Nota"), [this] { return reprintOrder(); });
+    addRowAction(QStringLiteral("bubahjual"), QStringLiteral("Ubah"), [this] { return changeCurrentOrder(); });
+    addRowAction(QStringLiteral("bhapusjual"), QStringLiteral("Hapus"), [this] { return deleteCurrentOrder(); });
+    addRowAction(QStringLiteral("BitBtn25"), QStringLiteral("set LUNAS"), [this] { return settleCurrentOrder(); });
+    addRowAction(QStringLiteral("bapprov"), QStringLiteral("Approval"), [this] { return approveCurrentOrder(); });
+    addRowAction(QStringLiteral("BitBtn28"), QStringLiteral("Print Nota"), [this] { return reprintCurrentOrder(); });
 }
 
 void SalesTab::setPaymentMethods(const QStringList &items)
@@ -91,7 +91,7 @@ SalesOrderWindow *SalesTab::openOrder()
     return order;
 }
 
-bool SalesTab::changeOrder()
+bool SalesTab::changeCurrentOrder()
 {
     if (!currentText("approval").isEmpty()) {
         Messages::information(this, kAlreadyApproved);
@@ -103,7 +103,7 @@ bool SalesTab::changeOrder()
     return false;
 }
 
-bool SalesTab::reprintOrder()
+bool SalesTab::reprintCurrentOrder()
 {
     SalesOrderWindow *order = openOrder();
     order->setChangeMode(true);
@@ -112,7 +112,7 @@ bool SalesTab::reprintOrder()
     return false;
 }
 
-bool SalesTab::deleteOrder()
+bool SalesTab::deleteCurrentOrder()
 {
     const QString nota = currentText("nota");
     if (!currentText("approval").isEmpty()) {
@@ -130,7 +130,7 @@ bool SalesTab::deleteOrder()
     return true;
 }
 
-bool SalesTab::settleOrder()
+bool SalesTab::settleCurrentOrder()
 {
     const QString nota = currentText("nota");
     return settleCurrentNota(this, nota, currentText("statusbayar"),
@@ -139,7 +139,7 @@ bool SalesTab::settleOrder()
         [&] { return settleSalesOrder(connection(), nota, m_session.user); });
 }
 
-bool SalesTab::approveOrder()
+bool SalesTab::approveCurrentOrder()
 {
     const QString nota = currentText("nota");
     return approveCurrentNota(

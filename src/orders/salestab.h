@@ -28,11 +28,11 @@ protected:
 
 private:
     SalesOrderWindow *openOrder();
-    bool changeOrder();
-    bool reprintOrder();
-    bool deleteOrder();
-    bool settleOrder();
-    bool approveOrder();
+    bool changeCurrentOrder();
+    bool reprintCurrentOrder();
+    bool deleteCurrentOrder();
+    bool settleCurrentOrder();
+    bool approveCurrentOrder();
     QString currentText(const char *column) const;
 
     const Session &m_session;

@@ -14,7 +14,7 @@
 // Run with QT_QPA_PLATFORM=offscreen.
 
 #include "output/listprint.h"
-#include "output/webonly.h"
+#include "output/webpreviewwindow.h"
 #include "support/privateserver.h"
 
 #include <QAbstractItemView>
@@ -87,7 +87,7 @@ QProcessEnvironment withSettings(const ConnectionSettings &s)
 }
 
 // One export run in a fresh process: fetches the rows, then times result ->
-// page -> file in a thread as exportcetak runs it. Prints "seconds resultMB peakAboveMB fileMB".
+// page -> file in a thread as exportAndPreview runs it. Prints "seconds resultMB peakAboveMB fileMB".
 int exportRun(int rowCount, const QString &path)
 {
     ConnectionSettings settings;
@@ -223,7 +223,7 @@ int main(int argc, char **argv)
     const long before = statusMb("VmRSS");
     clock.start();
     ticker.start(100);
-    auto *preview = new TFRwebonly(list, QString());
+    auto *preview = new WebPreviewWindow(list, QString());
     preview->show();
     QApplication::processEvents();
     const qint64 firstRows = clock.elapsed();

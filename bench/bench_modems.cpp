@@ -42,12 +42,12 @@ struct Gateway
     {
         open = modem.open({sim.device(), QStringLiteral("115200"), QStringLiteral("2")});
         control.setFields({QStringLiteral("WAVECOM"), QStringLiteral("3"), QString()});
-        worker = std::make_unique<TMyThread>(modem, control, database, kHere);
+        worker = std::make_unique<DispatchWorker>(modem, control, database, kHere);
     }
     ModemSimulator sim;
     ModemPort modem;
     WorkerControl control;
-    std::unique_ptr<TMyThread> worker;
+    std::unique_ptr<DispatchWorker> worker;
     bool open = false;
 };
 

@@ -80,7 +80,7 @@ void measure(Connection &c, const Session &session)
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer timer;
         timer.start();
-        auto *order = new Tfrtambahjual(c, session);
+        auto *order = new SalesOrderWindow(c, session);
         order->show();
         QApplication::processEvents();
         opens << elapsedMs(timer);

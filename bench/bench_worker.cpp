@@ -75,7 +75,7 @@ int main(int argc, char *argv[])
         return std::fputs("cannot open the simulator\n", stderr), 1;
     WorkerControl control;
     control.setFields({QStringLiteral("WAVECOM"), QStringLiteral("3"), QString()});
-    TMyThread worker(modem, control, server.settings(), kHere);
+    DispatchWorker worker(modem, control, server.settings(), kHere);
     worker.start();
 
     // Five orders per cycle (the queue's limit), each answered at once.

@@ -90,7 +90,7 @@ int main(int argc, char *argv[])
         if (!connection.open())
             return fail(QStringLiteral("database: ") + connection.lastError());
         try {
-            config = getportcom(connection);
+            config = loadModemConfig(connection);
             const ShopSettings shop = loadShopSettings(connection);
             pins = shop.pins();
         } catch (const DbError &error) {
@@ -112,20 +112,21 @@ int main(int argc, char *argv[])
 
     WorkerControl control;
     control.setFields({modemType, port.port, QString()});
-    TMyThread worker(modem, control, database, workstationId());
+    DispatchWorker worker(modem, control, database, workstationId());
     worker.setSingleCycle(parser.isSet(onceOption));
-    QObject::connect(&worker, &TMyThread::commandSent, [&pins](const QString &to, const QString &command, bool ok) {
-        say(QStringLiteral("KIRIM %1 %2 %3")
-                .arg(to, maskPins(command, pins), ok ? QStringLiteral("OK") : QStringLiteral("GAGAL")));
-    });
+    QObject::connect(
+        &worker, &DispatchWorker::commandSent, [&pins](const QString &to, const QString &command, bool ok) {
+            say(QStringLiteral("KIRIM %1 %2 %3")
+                    .arg(to, maskPins(command, pins), ok ? QStringLiteral("OK") : QStringLiteral("GAGAL")));
+        });
     // A service that echoes the command shows the PIN in its reply.
-    QObject::connect(&worker, &TMyThread::replyReceived, [&pins](const QString &sender, const QString &text) {
+    QObject::connect(&worker, &DispatchWorker::replyReceived, [&pins](const QString &sender, const QString &text) {
         say(QStringLiteral("TERIMA %1 %2").arg(sender, maskPinsInText(text, pins)));
     });
-    QObject::connect(&worker, &TMyThread::chipBalanceRead, [](const QString &note, bool) { say(note); });
-    QObject::connect(&worker, &TMyThread::databaseUnreachable,
+    QObject::connect(&worker, &DispatchWorker::chipBalanceRead, [](const QString &note, bool) { say(note); });
+    QObject::connect(&worker, &DispatchWorker::databaseUnreachable,
         [](const QString &text) { say(QStringLiteral("DATABASE TIDAK TERHUBUNG ") + text); });
-    QObject::connect(&worker, &TMyThread::databaseReachable, [] { say(QStringLiteral("DATABASE TERHUBUNG")); });
+    QObject::connect(&worker, &DispatchWorker::databaseReachable, [] { say(QStringLiteral("DATABASE TERHUBUNG")); });
     QObject::connect(&worker, &QThread::finished, &app, &QCoreApplication::quit);
 
     std::signal(SIGTERM, onStopSignal);

@@ -25,7 +25,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Kalawa"));
     kalawa::useIndonesianTexts();
 
-    kalawa::Tfrutama mainWindow(QCoreApplication::applicationDirPath());
+    kalawa::MainWindow mainWindow(QCoreApplication::applicationDirPath());
     // --startup-probe: say when the login window is ready and quit (start-up benchmark).
     if (QCoreApplication::arguments().contains(QStringLiteral("--startup-probe"))) {
         QTimer::singleShot(0, &app, [] {

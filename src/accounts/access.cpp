@@ -10,7 +10,7 @@
 
 namespace kalawa {
 
-bool hakok(Connection &connection, const QString &user, const QString &key)
+bool hasRight(Connection &connection, const QString &user, const QString &key)
 {
     return !connection
                 .select("SELECT * FROM hakuser WHERE userid=" + sql::text(user) + " AND hak=" + sql::text(key)

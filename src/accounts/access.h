@@ -11,7 +11,7 @@ namespace kalawa {
 class Connection;
 
 // The right that turns an account into a self-service terminal. The order
-// and deposit windows check it afresh each time (hakok), not from the login.
+// and deposit windows check it afresh each time (hasRight), not from the login.
 inline const QString kSelfServiceRight = QStringLiteral("cselfcus");
 
 // The right that shows the "Laporan Harian" tab.
@@ -19,7 +19,7 @@ inline const QString kDailyReportRight = QStringLiteral("lapharian");
 
 // True when the user holds the right now: a hakuser row with stat 1. User id
 // and key are compared by the columns' collation.
-bool hakok(Connection &connection, const QString &user, const QString &key);
+bool hasRight(Connection &connection, const QString &user, const QString &key);
 
 // The keys (in lower case) of every right the user holds: hakuser rows with stat 1.
 QSet<QString> readRights(Connection &connection, const QString &user);

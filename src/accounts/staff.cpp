@@ -176,7 +176,7 @@ QList<bool> storedRights(Connection &connection, const QString &userId)
 {
     QList<bool> rights;
     for (const QString &key : rightKeys())
-        rights << hakok(connection, userId, key);
+        rights << hasRight(connection, userId, key);
     return rights;
 }
 

@@ -29,28 +29,28 @@ ListTabDescription staffList()
 StaffTab::StaffTab(Connection &connection, QWidget *parent)
     : ListTab(connection, staffList(), parent)
 {
-    addAction(QStringLiteral("BitBtn6"), QStringLiteral("Tambah"), [this] { BitBtn6Click(); });
-    addRowAction(QStringLiteral("BitBtn34"), QStringLiteral("Ubah"), [this] { return BitBtn34Click(); });
-    addRowAction(QStringLiteral("BitBtn7"), QStringLiteral("Hapus"), [this] { return BitBtn7Click(); });
+    addAction(QStringLiteral("BitBtn6"), QStringLiteral("Tambah"), [this] { openNewStaff(); });
+    addRowAction(QStringLiteral("BitBtn34"), QStringLiteral("Ubah"), [this] { return editCurrentStaff(); });
+    addRowAction(QStringLiteral("BitBtn7"), QStringLiteral("Hapus"), [this] { return deleteCurrentStaff(); });
     addAction(QStringLiteral("briwayat"), QStringLiteral("Riwayat"),
         [this] { (new AuditWindow(this->connection(), window()))->show(); });
 }
 
-void StaffTab::BitBtn6Click()
+void StaffTab::openNewStaff()
 {
-    (new Tfrtambahoperator(connection(), window()))->show();
+    (new StaffWindow(connection(), window()))->show();
 }
 
-bool StaffTab::BitBtn34Click()
+bool StaffTab::editCurrentStaff()
 {
-    auto *staff = new Tfrtambahoperator(connection(), window());
+    auto *staff = new StaffWindow(connection(), window());
     staff->show();
     staff->setEditMode(true);
     staff->setUserId(currentValue(QStringLiteral("userid")).toString());
     return false;
 }
 
-bool StaffTab::BitBtn7Click()
+bool StaffTab::deleteCurrentStaff()
 {
     const QString userId = currentValue(QStringLiteral("userid")).toString();
     deleteStaff(connection(), userId);

@@ -13,9 +13,9 @@ public:
     explicit StaffTab(Connection &connection, QWidget *parent = nullptr);
 
 private:
-    void BitBtn6Click();
-    bool BitBtn34Click();
-    bool BitBtn7Click();
+    void openNewStaff();
+    bool editCurrentStaff();
+    bool deleteCurrentStaff();
 };
 
 } // namespace kalawa

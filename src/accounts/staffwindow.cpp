@@ -15,7 +15,7 @@
 
 namespace kalawa {
 
-Tfrtambahoperator::Tfrtambahoperator(Connection &connection, QWidget *parent)
+StaffWindow::StaffWindow(Connection &connection, QWidget *parent)
     : EntryWindow(parent)
     , m_connection(connection)
     , m_name(new QLineEdit)
@@ -58,16 +58,16 @@ Tfrtambahoperator::Tfrtambahoperator(Connection &connection, QWidget *parent)
     layout->addWidget(rightsGroup);
     layout->addWidget(save, 0, Qt::AlignRight);
 
-    connect(m_name, &QLineEdit::textChanged, this, &Tfrtambahoperator::enamaChange);
-    connect(save, &QPushButton::clicked, this, &Tfrtambahoperator::JvXPButton4Click);
+    connect(m_name, &QLineEdit::textChanged, this, &StaffWindow::loadStoredRights);
+    connect(save, &QPushButton::clicked, this, &StaffWindow::save);
 }
 
-void Tfrtambahoperator::setUserId(const QString &userId)
+void StaffWindow::setUserId(const QString &userId)
 {
     m_name->setText(userId);
 }
 
-void Tfrtambahoperator::enamaChange()
+void StaffWindow::loadStoredRights()
 {
     if (!m_editMode)
         return;
@@ -82,7 +82,7 @@ void Tfrtambahoperator::enamaChange()
     }
 }
 
-void Tfrtambahoperator::JvXPButton4Click()
+void StaffWindow::save()
 {
     StaffAccount account{m_name->text(), m_pass->text(), {}};
     for (const QCheckBox *box : std::as_const(m_rights))

@@ -13,19 +13,19 @@ class Connection;
 // "Tambah Staff": one staff account with its password and 36 rights. A new
 // window adds accounts one after the other; in edit mode every change of the
 // user id loads that account's rights, and a save rewrites it and closes.
-class Tfrtambahoperator : public EntryWindow
+class StaffWindow : public EntryWindow
 {
     Q_OBJECT
 public:
-    Tfrtambahoperator(Connection &connection, QWidget *parent = nullptr);
+    StaffWindow(Connection &connection, QWidget *parent = nullptr);
 
     void setEditMode(bool edit) { m_editMode = edit; }
     bool editMode() const { return m_editMode; }
     void setUserId(const QString &userId);
 
 private:
-    void enamaChange();
-    void JvXPButton4Click();
+    void loadStoredRights();
+    void save();
 
     Connection &m_connection;
     bool m_editMode = false;

@@ -27,7 +27,7 @@
 
 namespace kalawa {
 
-TFRLogin::TFRLogin(Tfrutama *main)
+LoginWindow::LoginWindow(MainWindow *main)
     : EntryWindow(nullptr)
     , m_main(main)
     , m_name(new QLineEdit)
@@ -61,24 +61,24 @@ TFRLogin::TFRLogin(Tfrutama *main)
     setMinimumWidth(320);
 
     connect(m_cancel, &QPushButton::clicked, qApp, &QCoreApplication::quit);
-    connect(m_setup, &QPushButton::clicked, m_main, &Tfrutama::showDatabaseSetup);
-    connect(m_ok, &QPushButton::clicked, this, &TFRLogin::JvXPButton1Click);
+    connect(m_setup, &QPushButton::clicked, m_main, &MainWindow::showDatabaseSetup);
+    connect(m_ok, &QPushButton::clicked, this, &LoginWindow::acceptLogin);
     setCancelButton(m_cancel);
 }
 
-void TFRLogin::showEvent(QShowEvent *event)
+void LoginWindow::showEvent(QShowEvent *event)
 {
     EntryWindow::showEvent(event);
     prepare();
 }
 
-void TFRLogin::closeEvent(QCloseEvent *event)
+void LoginWindow::closeEvent(QCloseEvent *event)
 {
     event->accept();
     QCoreApplication::quit();
 }
 
-void TFRLogin::prepare()
+void LoginWindow::prepare()
 {
     QLocale::setDefault(QLocale(QLocale::Indonesian, QLocale::Indonesia));
     DatabaseTab *fields = m_main->databaseTab();
@@ -113,7 +113,7 @@ void TFRLogin::prepare()
     m_ok->show();
 }
 
-void TFRLogin::JvXPButton1Click()
+void LoginWindow::acceptLogin()
 {
     Connection &connection = m_main->connection();
     // The typed password is used once: whatever the outcome, it does not stay in the field.
@@ -151,7 +151,7 @@ void TFRLogin::JvXPButton1Click()
         m_main->showWorking();
         m_main->applyAccess(login->access());
         m_main->setWindowTitle(m_main->windowTitle() + QLatin1Char(' ') + loadShopSettings(connection).namatoko);
-        m_main->setPageVisible(Tfrutama::PageDatabase, false);
+        m_main->setPageVisible(MainWindow::PageDatabase, false);
         m_main->setCurrentUser(login->userId, login->rights);
         m_main->offerPasswordChange(m_ownAccounts);
         m_main->settingTab()->loadSettings();
@@ -163,7 +163,7 @@ void TFRLogin::JvXPButton1Click()
     }
 }
 
-void TFRLogin::convertOldTables()
+void LoginWindow::convertOldTables()
 {
     Connection &connection = m_main->connection();
     QStringList tables;
@@ -217,7 +217,7 @@ void TFRLogin::convertOldTables()
     }
 }
 
-void TFRLogin::offerSetup()
+void LoginWindow::offerSetup()
 {
     m_setup->show();
     m_ok->hide();

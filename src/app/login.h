@@ -8,15 +8,15 @@ class QPushButton;
 
 namespace kalawa {
 
-class Tfrutama;
+class MainWindow;
 
 // The login window. Each time it opens it reads init.ini and connects; with
 // no connection it offers "Setting DB" instead of "OK".
-class TFRLogin : public EntryWindow
+class LoginWindow : public EntryWindow
 {
     Q_OBJECT
 public:
-    explicit TFRLogin(Tfrutama *main);
+    explicit LoginWindow(MainWindow *main);
 
     QLineEdit *userField() const { return m_name; }
     QLineEdit *passwordField() const { return m_pass; }
@@ -30,7 +30,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
     // "OK": checks the user and opens the main window with what the user's rights allow.
-    void JvXPButton1Click();
+    void acceptLogin();
 
 private:
     // Old tables that still need a rewrite (to InnoDB, a key, a date index):
@@ -38,7 +38,7 @@ private:
     void convertOldTables();
     void offerSetup();
 
-    Tfrutama *m_main;
+    MainWindow *m_main;
     QLineEdit *m_name;
     QLineEdit *m_pass;
     QPushButton *m_ok;

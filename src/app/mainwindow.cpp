@@ -19,7 +19,7 @@
 #include "orders/deposittab.h"
 #include "orders/salestab.h"
 #include "orders/settingtab.h"
-#include "output/webonly.h"
+#include "output/webpreviewwindow.h"
 #include "widgets/messages.h"
 
 #include <QCloseEvent>
@@ -45,7 +45,7 @@ struct PageInfo
     const char *caption;
 };
 
-const PageInfo kPages[Tfrutama::PageCount] = {
+const PageInfo kPages[MainWindow::PageCount] = {
     {"tsDatabase", "Database"},
     {"tsPenjualan", "Penjualan"},
     {"tsDepositMkios", "Deposit MKIOS"},
@@ -60,7 +60,7 @@ const PageInfo kPages[Tfrutama::PageCount] = {
     {"LaporanHarian", "Laporan Harian"},
 };
 
-const int kPanelWidths[Tfrutama::PanelCount] = {100, 180, 250, 250, 400, 100, 250};
+const int kPanelWidths[MainWindow::PanelCount] = {100, 180, 250, 250, 400, 100, 250};
 const QString kVendorText = QStringLiteral("Kalawa - MKIOS");
 
 QString clockText(const QDateTime &now)
@@ -71,7 +71,7 @@ QString clockText(const QDateTime &now)
 
 } // namespace
 
-Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
+MainWindow::MainWindow(const QString &appFolder, QWidget *parent)
     : QMainWindow(parent)
     , m_appFolder(QDir(appFolder).absolutePath())
     , m_connection(QStringLiteral("kalawa-main"))
@@ -95,13 +95,13 @@ Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
     setCentralWidget(m_pages);
     auto *sales = new SalesTab(m_connection, m_session);
     installPage(PagePenjualan, sales);
-    connect(this, &Tfrutama::paymentMethodFilterLoaded, sales, &SalesTab::setPaymentMethods);
-    connect(this, &Tfrutama::canvaserFilterLoaded, sales, &SalesTab::setCanvasers);
+    connect(this, &MainWindow::paymentMethodFilterLoaded, sales, &SalesTab::setPaymentMethods);
+    connect(this, &MainWindow::canvaserFilterLoaded, sales, &SalesTab::setCanvasers);
     for (const auto &[page, kind] :
         {std::pair{PageDepositMkios, PartnerKind::Canvaser}, std::pair{PageDepositAgen, PartnerKind::Agent}}) {
         auto *deposits = new DepositTab(kind, m_connection, m_session);
         installPage(page, deposits);
-        connect(this, &Tfrutama::paymentMethodFilterLoaded, deposits, &DepositTab::setPaymentMethods);
+        connect(this, &MainWindow::paymentMethodFilterLoaded, deposits, &DepositTab::setPaymentMethods);
     }
     installPage(PageRsMkios, new OutletTab(m_connection, m_session));
     installPage(PageCanvas, new PartnerTab(PartnerKind::Canvaser, m_connection, m_session));
@@ -166,19 +166,19 @@ Tfrutama::Tfrutama(const QString &appFolder, QWidget *parent)
     m_connection.onServerMoved(
         [this](const QString &server) { setStatusText(PanelCommand, QStringLiteral("Database pindah ke ") + server); });
 
-    connect(m_databaseTab, &DatabaseTab::saveAndTestRequested, this, &Tfrutama::saveAndTest);
-    connect(m_settingTab, &SettingTab::paymentMethodsEdited, this, &Tfrutama::loadPaymentMethodFilter);
+    connect(m_databaseTab, &DatabaseTab::saveAndTestRequested, this, &MainWindow::saveAndTest);
+    connect(m_settingTab, &SettingTab::paymentMethodsEdited, this, &MainWindow::loadPaymentMethodFilter);
 
     m_clock->setObjectName(QStringLiteral("timewaktu"));
     m_clock->setInterval(1000);
-    connect(m_clock, &QTimer::timeout, this, &Tfrutama::tick);
+    connect(m_clock, &QTimer::timeout, this, &MainWindow::tick);
     m_clock->start();
     tick();
 
-    m_login = new TFRLogin(this);
+    m_login = new LoginWindow(this);
 }
 
-Tfrutama::~Tfrutama()
+MainWindow::~MainWindow()
 {
     delete m_login;
     // A list tab ends its running search on this window's connection: the
@@ -187,28 +187,28 @@ Tfrutama::~Tfrutama()
     delete m_pages;
 }
 
-QString Tfrutama::connectionFilePath() const
+QString MainWindow::connectionFilePath() const
 {
     return connectionFileLocation(m_appFolder);
 }
 
-void Tfrutama::offerPasswordChange(bool offer)
+void MainWindow::offerPasswordChange(bool offer)
 {
     m_changePassword->setVisible(offer);
 }
 
-void Tfrutama::reconnectDatabase()
+void MainWindow::reconnectDatabase()
 {
     m_connection.setSettings(m_databaseTab->settings());
     m_connection.reconnect();
 }
 
-QWidget *Tfrutama::page(Page page) const
+QWidget *MainWindow::page(Page page) const
 {
     return m_pageWidgets[page];
 }
 
-void Tfrutama::installPage(Page page, QWidget *widget)
+void MainWindow::installPage(Page page, QWidget *widget)
 {
     const bool visible = isPageVisible(page);
     widget->setObjectName(QString::fromLatin1(kPages[page].name));
@@ -220,7 +220,7 @@ void Tfrutama::installPage(Page page, QWidget *widget)
     if (auto *list = qobject_cast<ListTab *>(widget)) {
         connect(list, &ListTab::exportRequested, this,
             [list](const ResultSet &rows, const QString &titlePrefix, const QDate &from, const QDate &to,
-                const QString &summary) { exportcetak(list, rows, titlePrefix, from, to, summary); });
+                const QString &summary) { exportAndPreview(list, rows, titlePrefix, from, to, summary); });
         connect(list, &ListTab::totalsChanged, this, [this, list](const QString &text) {
             if (m_pages->currentWidget() == list)
                 setStatusText(PanelTotals, text);
@@ -228,17 +228,17 @@ void Tfrutama::installPage(Page page, QWidget *widget)
     }
 }
 
-void Tfrutama::setPageVisible(Page page, bool visible)
+void MainWindow::setPageVisible(Page page, bool visible)
 {
     m_pages->setTabVisible(page, visible);
 }
 
-bool Tfrutama::isPageVisible(Page page) const
+bool MainWindow::isPageVisible(Page page) const
 {
     return m_pages->isTabVisible(page);
 }
 
-void Tfrutama::applyAccess(const Access &access)
+void MainWindow::applyAccess(const Access &access)
 {
     for (int i = 0; i < access.pages.size(); ++i)
         setPageVisible(Page(PagePenjualan + i), access.pages.at(i));
@@ -250,29 +250,29 @@ void Tfrutama::applyAccess(const Access &access)
     }
 }
 
-void Tfrutama::setStatusText(StatusPanel panel, const QString &text)
+void MainWindow::setStatusText(StatusPanel panel, const QString &text)
 {
     m_panels[panel]->setText(text);
 }
 
-QString Tfrutama::statusText(StatusPanel panel) const
+QString MainWindow::statusText(StatusPanel panel) const
 {
     return m_panels[panel]->text();
 }
 
-void Tfrutama::start()
+void MainWindow::start()
 {
     onShown();
     m_login->show();
 }
 
-void Tfrutama::showWorking()
+void MainWindow::showWorking()
 {
     m_loginDone = true;
     showMaximized();
 }
 
-void Tfrutama::showDatabaseSetup()
+void MainWindow::showDatabaseSetup()
 {
     for (int i = PagePenjualan; i < PageCount; ++i)
         setPageVisible(Page(i), false);
@@ -281,7 +281,7 @@ void Tfrutama::showDatabaseSetup()
     showWorking();
 }
 
-void Tfrutama::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     // While the modem runs, the program ends only when the worker has finished
     // the command in hand, so that its reply is stored; the window answers meanwhile.
@@ -309,7 +309,7 @@ void Tfrutama::closeEvent(QCloseEvent *event)
     QCoreApplication::quit();
 }
 
-void Tfrutama::showEvent(QShowEvent *event)
+void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     // A window restored from the task bar is not shown anew: the loaded modem fields stay.
@@ -317,14 +317,14 @@ void Tfrutama::showEvent(QShowEvent *event)
         onShown();
 }
 
-void Tfrutama::changeEvent(QEvent *event)
+void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         onActivated();
 }
 
-void Tfrutama::onShown()
+void MainWindow::onShown()
 {
     m_session.workstation = workstationId();
     m_modemGroup->fillChoices();
@@ -332,7 +332,7 @@ void Tfrutama::onShown()
     dataFolder();
 }
 
-void Tfrutama::onActivated()
+void MainWindow::onActivated()
 {
     m_smsLogTab->clearSearchKey();
     const bool connected = m_connection.isOpen();
@@ -354,7 +354,7 @@ void Tfrutama::onActivated()
     setStatusText(PanelModem, kVendorText);
 }
 
-void Tfrutama::loadPaymentMethodFilter()
+void MainWindow::loadPaymentMethodFilter()
 {
     try {
         emit paymentMethodFilterLoaded(paymentMethodFilterItems(m_connection));
@@ -363,14 +363,14 @@ void Tfrutama::loadPaymentMethodFilter()
     }
 }
 
-void Tfrutama::tick()
+void MainWindow::tick()
 {
     const QDateTime now = QDateTime::currentDateTime();
     setStatusText(PanelLogin, QStringLiteral("Login : ") + m_session.user);
     setStatusText(PanelClock, clockText(now));
 }
 
-void Tfrutama::saveAndTest()
+void MainWindow::saveAndTest()
 {
     const ConnectionSettings settings = m_databaseTab->settings();
     m_connection.setSettings(settings);

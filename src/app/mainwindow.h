@@ -19,13 +19,13 @@ class ModemController;
 class ModemSettingsGroup;
 class SettingTab;
 class SmsLogTab;
-class TFRLogin;
+class LoginWindow;
 struct Access;
 
 // The main window: owns the program's database connection, the pages of the
 // tab bar, the status bar and its clock. The pages of each subsystem are
 // installed into it; it holds no subsystem logic itself.
-class Tfrutama : public QMainWindow
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
@@ -59,8 +59,8 @@ public:
 
     // appFolder is the program's own folder in a real run; init.ini is beside
     // it unless the program is installed (connectionFileLocation).
-    explicit Tfrutama(const QString &appFolder, QWidget *parent = nullptr);
-    ~Tfrutama() override;
+    explicit MainWindow(const QString &appFolder, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     Connection &connection() { return m_connection; }
     // Closes and opens the connection from the "Database" fields; never fails loudly.
@@ -83,7 +83,7 @@ public:
     void setLoginDone(bool done) { m_loginDone = done; }
 
     DatabaseTab *databaseTab() const { return m_databaseTab; }
-    TFRLogin *loginWindow() const { return m_login; }
+    LoginWindow *loginWindow() const { return m_login; }
     QWidget *page(Page page) const;
     // Puts a subsystem's page in place of the empty one.
     void installPage(Page page, QWidget *widget);
@@ -146,7 +146,7 @@ private:
     ModemController *m_modemController;
     QTimer *m_clock;
     QPushButton *m_changePassword;
-    TFRLogin *m_login;
+    LoginWindow *m_login;
 };
 
 } // namespace kalawa

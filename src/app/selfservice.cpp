@@ -5,11 +5,11 @@
 
 namespace kalawa {
 
-void startSelfService(Tfrutama *main)
+void startSelfService(MainWindow *main)
 {
     // A customer's terminal must never show the back-office window.
     main->hide();
-    (new Tfrtambahjual(main->connection(), main->session(), main))->showAsTerminal();
+    (new SalesOrderWindow(main->connection(), main->session(), main))->showAsTerminal();
 }
 
 } // namespace kalawa

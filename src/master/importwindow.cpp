@@ -118,8 +118,8 @@ ImportWindow::ImportWindow(ImportKind kind, Connection &connection, const Sessio
 
     m_progressTimer->setInterval(100);
     connect(m_progressTimer, &QTimer::timeout, this, [this] { m_progress->setValue(m_handled); });
-    connect(m_browse, &QPushButton::clicked, this, &ImportWindow::JvXPButton1Click);
-    connect(m_load, &QPushButton::clicked, this, &ImportWindow::bloadClick);
+    connect(m_browse, &QPushButton::clicked, this, &ImportWindow::chooseFile);
+    connect(m_load, &QPushButton::clicked, this, &ImportWindow::startLoad);
     connect(m_cancelLoad, &QPushButton::clicked, this, [this] {
         m_cancelled = true;
         m_cancelLoad->setEnabled(false);
@@ -144,7 +144,7 @@ ImportMethod ImportWindow::method() const
     return m_skip->isChecked() ? ImportMethod::Skip : ImportMethod::Stop;
 }
 
-void ImportWindow::JvXPButton1Click()
+void ImportWindow::chooseFile()
 {
     QFileDialog dialog(this, QString(), QString(), QStringLiteral("Text File (*.txt)"));
     dialog.setObjectName(QStringLiteral("JvOpenDialog1"));
@@ -159,7 +159,7 @@ void ImportWindow::JvXPButton1Click()
         Messages::information(this, QStringLiteral("Gagal Membuka File"));
 }
 
-void ImportWindow::bloadClick()
+void ImportWindow::startLoad()
 {
     const QString text = m_memo->toPlainText();
     const QString problem = importProblem(m_kind, text);

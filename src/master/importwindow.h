@@ -33,8 +33,8 @@ signals:
     void imported();
 
 private:
-    void JvXPButton1Click();
-    void bloadClick();
+    void chooseFile();
+    void startLoad();
     void loadFinished();
     void setLoading(bool loading);
     ImportMethod method() const;

@@ -39,15 +39,16 @@ OutletTab::OutletTab(Connection &connection, const Session &session, QWidget *pa
     : ListTab(connection, outletList(), parent)
     , m_session(session)
 {
-    addAction(QStringLiteral("BitBtn15"), QStringLiteral("Tambah"), [this] { BitBtn15Click(); });
+    addAction(QStringLiteral("BitBtn15"), QStringLiteral("Tambah"), [this] { openNewOutlet(); });
     addAction(QStringLiteral("BitBtn4"), QStringLiteral("Import"), [this] {
         auto *import = new ImportWindow(ImportKind::Outlets, this->connection(), m_session, window());
         connect(import, &ImportWindow::imported, this, &ListTab::search);
         import->show();
     });
-    addRowAction(QStringLiteral("bubahbeli"), QStringLiteral("Ubah"), [this] { return bubahbeliClick(); });
-    addRowAction(QStringLiteral("bhapusbeli"), QStringLiteral("Hapus"), [this] { return bhapusbeliClick(); });
-    addRowAction(QStringLiteral("BitBtn18"), QStringLiteral("Ulang SMS Buat RS"), [this] { return BitBtn18Click(); });
+    addRowAction(QStringLiteral("bubahbeli"), QStringLiteral("Ubah"), [this] { return editCurrentOutlet(); });
+    addRowAction(QStringLiteral("bhapusbeli"), QStringLiteral("Hapus"), [this] { return deleteCurrentOutlet(); });
+    addRowAction(
+        QStringLiteral("BitBtn18"), QStringLiteral("Ulang SMS Buat RS"), [this] { return resendCreateCommand(); });
 }
 
 std::function<ListFound(Connection &)> OutletTab::searchWork(const ListQuery &query) const
@@ -57,21 +58,21 @@ std::function<ListFound(Connection &)> OutletTab::searchWork(const ListQuery &qu
     };
 }
 
-void OutletTab::BitBtn15Click()
+void OutletTab::openNewOutlet()
 {
-    (new Tfrtambahbeli(connection(), m_session, window()))->show();
+    (new OutletWindow(connection(), m_session, window()))->show();
 }
 
-bool OutletTab::bubahbeliClick()
+bool OutletTab::editCurrentOutlet()
 {
-    auto *outlet = new Tfrtambahbeli(connection(), m_session, window());
-    connect(outlet, &Tfrtambahbeli::edited, this, &ListTab::search);
+    auto *outlet = new OutletWindow(connection(), m_session, window());
+    connect(outlet, &OutletWindow::edited, this, &ListTab::search);
     outlet->show();
     outlet->editOutlet(currentMsisdn(*this));
     return false;
 }
 
-bool OutletTab::bhapusbeliClick()
+bool OutletTab::deleteCurrentOutlet()
 {
     const QString msisdn = currentMsisdn(*this);
     if (!Messages::question(this, QStringLiteral("Yakin Menghapus RS") + msisdn + QStringLiteral(" ?")))
@@ -81,7 +82,7 @@ bool OutletTab::bhapusbeliClick()
     return true;
 }
 
-bool OutletTab::BitBtn18Click()
+bool OutletTab::resendCreateCommand()
 {
     const QString msisdn = currentMsisdn(*this);
     if (!Messages::question(this, QStringLiteral("Ulang SMS Create RS ") + msisdn + QStringLiteral(" ?")))

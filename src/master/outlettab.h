@@ -16,10 +16,10 @@ public:
 
 private:
     std::function<ListFound(Connection &)> searchWork(const ListQuery &query) const override;
-    void BitBtn15Click();
-    bool bubahbeliClick();
-    bool bhapusbeliClick();
-    bool BitBtn18Click();
+    void openNewOutlet();
+    bool editCurrentOutlet();
+    bool deleteCurrentOutlet();
+    bool resendCreateCommand();
 
     const Session &m_session;
 };

@@ -15,7 +15,7 @@
 
 namespace kalawa {
 
-Tfrtambahbeli::Tfrtambahbeli(Connection &connection, const Session &session, QWidget *parent)
+OutletWindow::OutletWindow(Connection &connection, const Session &session, QWidget *parent)
     : EntryWindow(parent)
     , m_connection(connection)
     , m_session(session)
@@ -60,19 +60,19 @@ Tfrtambahbeli::Tfrtambahbeli(Connection &connection, const Session &session, QWi
     setForm(form, {save, done});
     setMinimumWidth(420);
 
-    connect(m_msisdn, &QLineEdit::textChanged, this, &Tfrtambahbeli::eidChange);
-    connect(save, &QPushButton::clicked, this, &Tfrtambahbeli::JvXPButton1Click);
+    connect(m_msisdn, &QLineEdit::textChanged, this, &OutletWindow::fillFromMsisdn);
+    connect(save, &QPushButton::clicked, this, &OutletWindow::save);
     connect(done, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void Tfrtambahbeli::editOutlet(const QString &msisdn)
+void OutletWindow::editOutlet(const QString &msisdn)
 {
     m_editMode = true;
     setWindowTitle(QStringLiteral("Ubah Data RS"));
     m_msisdn->setText(msisdn);
 }
 
-void Tfrtambahbeli::showEvent(QShowEvent *event)
+void OutletWindow::showEvent(QShowEvent *event)
 {
     EntryWindow::showEvent(event);
     if (event->spontaneous())
@@ -81,7 +81,7 @@ void Tfrtambahbeli::showEvent(QShowEvent *event)
     resetForm();
 }
 
-void Tfrtambahbeli::resetForm()
+void OutletWindow::resetForm()
 {
     for (QLineEdit *edit : {m_name, m_remark, m_district, m_regency, m_phone})
         edit->clear();
@@ -94,7 +94,7 @@ void Tfrtambahbeli::resetForm()
     }
 }
 
-void Tfrtambahbeli::eidChange()
+void OutletWindow::fillFromMsisdn()
 {
     if (!m_editMode)
         return;
@@ -113,7 +113,7 @@ void Tfrtambahbeli::eidChange()
     });
 }
 
-void Tfrtambahbeli::JvXPButton1Click()
+void OutletWindow::save()
 {
     OutletInput outlet{m_msisdn->text(), m_name->text(), m_sdName->text(), m_remark->text(), m_address->toPlainText(),
         m_district->text(), m_regency->text(), m_phone->text()};

@@ -14,11 +14,11 @@ struct Session;
 // its create-outlet command; in edit mode ("Ubah Data RS") it loads the
 // outlet of the MSISDN put into "MSISDN RS", queues its address again and
 // closes once it is saved.
-class Tfrtambahbeli : public EntryWindow
+class OutletWindow : public EntryWindow
 {
     Q_OBJECT
 public:
-    Tfrtambahbeli(Connection &connection, const Session &session, QWidget *parent = nullptr);
+    OutletWindow(Connection &connection, const Session &session, QWidget *parent = nullptr);
 
     // Edit mode, with the outlet of this MSISDN loaded.
     void editOutlet(const QString &msisdn);
@@ -33,8 +33,8 @@ protected:
 private:
     // Empties every field but the MSISDN; the SD name gets its default.
     void resetForm();
-    void eidChange();
-    void JvXPButton1Click();
+    void fillFromMsisdn();
+    void save();
 
     Connection &m_connection;
     const Session &m_session;

@@ -12,23 +12,23 @@ PartnerTab::PartnerTab(PartnerKind kind, Connection &connection, const Session &
     , m_session(session)
 {
     const PartnerScreens &screen = partnerScreens(kind);
-    addAction(screen.add, QStringLiteral("Tambah"), [this] { addClick(); });
+    addAction(screen.add, QStringLiteral("Tambah"), [this] { openNewPartner(); });
     addAction(screen.import, QStringLiteral("Import"), [this] {
         const ImportKind list = m_kind == PartnerKind::Canvaser ? ImportKind::Canvasers : ImportKind::Agents;
         auto *import = new ImportWindow(list, this->connection(), m_session, window());
         connect(import, &ImportWindow::imported, this, &ListTab::search);
         import->show();
     });
-    addRowAction(screen.edit, QStringLiteral("Ubah"), [this] { return editClick(); });
-    addRowAction(screen.remove, QStringLiteral("Hapus"), [this] { return deleteClick(); });
+    addRowAction(screen.edit, QStringLiteral("Ubah"), [this] { return editCurrentPartner(); });
+    addRowAction(screen.remove, QStringLiteral("Hapus"), [this] { return deleteCurrentPartner(); });
 }
 
-void PartnerTab::addClick()
+void PartnerTab::openNewPartner()
 {
     (new PartnerWindow(m_kind, connection(), m_session, window()))->show();
 }
 
-bool PartnerTab::editClick()
+bool PartnerTab::editCurrentPartner()
 {
     auto *partner = new PartnerWindow(m_kind, connection(), m_session, window());
     connect(partner, &PartnerWindow::edited, this, &ListTab::search);
@@ -37,7 +37,7 @@ bool PartnerTab::editClick()
     return false;
 }
 
-bool PartnerTab::deleteClick()
+bool PartnerTab::deleteCurrentPartner()
 {
     const PartnerScreens &screen = partnerScreens(m_kind);
     const QString id = currentValue(screen.idColumn).toString();

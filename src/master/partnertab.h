@@ -16,9 +16,9 @@ public:
     PartnerTab(PartnerKind kind, Connection &connection, const Session &session, QWidget *parent = nullptr);
 
 private:
-    void addClick();
-    bool editClick();
-    bool deleteClick();
+    void openNewPartner();
+    bool editCurrentPartner();
+    bool deleteCurrentPartner();
 
     PartnerKind m_kind;
     const Session &m_session;

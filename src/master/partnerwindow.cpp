@@ -116,8 +116,8 @@ PartnerWindow::PartnerWindow(PartnerKind kind, Connection &connection, const Ses
     setForm(form, {save, done});
     setMinimumWidth(360);
 
-    connect(m_id, &QLineEdit::textChanged, this, &PartnerWindow::eidChange);
-    connect(save, &QPushButton::clicked, this, &PartnerWindow::JvXPButton1Click);
+    connect(m_id, &QLineEdit::textChanged, this, &PartnerWindow::fillFromId);
+    connect(save, &QPushButton::clicked, this, &PartnerWindow::save);
     connect(done, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -137,7 +137,7 @@ void PartnerWindow::showEvent(QShowEvent *event)
         edit->clear();
 }
 
-void PartnerWindow::eidChange()
+void PartnerWindow::fillFromId()
 {
     if (!m_editMode)
         return;
@@ -151,7 +151,7 @@ void PartnerWindow::eidChange()
     });
 }
 
-void PartnerWindow::JvXPButton1Click()
+void PartnerWindow::save()
 {
     const PartnerScreens &screen = partnerScreens(m_kind);
     PartnerInput partner{m_id->text(), m_name->text(), m_phone->text()};

@@ -54,8 +54,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void eidChange();
-    void JvXPButton1Click();
+    void fillFromId();
+    void save();
 
     PartnerKind m_kind;
     Connection &m_connection;

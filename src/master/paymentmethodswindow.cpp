@@ -17,7 +17,7 @@
 
 namespace kalawa {
 
-Tfrcarabayar::Tfrcarabayar(Connection &connection, QWidget *owner)
+PaymentMethodsWindow::PaymentMethodsWindow(Connection &connection, QWidget *owner)
     : EntryWindow(owner)
     , m_connection(connection)
     , m_name(new QLineEdit)
@@ -56,12 +56,12 @@ Tfrcarabayar::Tfrcarabayar(Connection &connection, QWidget *owner)
     layout->addLayout(buttons);
     layout->addWidget(m_grid, 1);
 
-    connect(save, &QPushButton::clicked, this, &Tfrcarabayar::JvXPButton1Click);
-    connect(remove, &QPushButton::clicked, this, &Tfrcarabayar::bhapusjualClick);
+    connect(save, &QPushButton::clicked, this, &PaymentMethodsWindow::addMethod);
+    connect(remove, &QPushButton::clicked, this, &PaymentMethodsWindow::deleteSelectedMethod);
     connect(done, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void Tfrcarabayar::showEvent(QShowEvent *event)
+void PaymentMethodsWindow::showEvent(QShowEvent *event)
 {
     EntryWindow::showEvent(event);
     if (event->spontaneous())
@@ -70,13 +70,13 @@ void Tfrcarabayar::showEvent(QShowEvent *event)
     reload();
 }
 
-void Tfrcarabayar::closeEvent(QCloseEvent *event)
+void PaymentMethodsWindow::closeEvent(QCloseEvent *event)
 {
     emit paymentMethodsEdited();
     EntryWindow::closeEvent(event);
 }
 
-void Tfrcarabayar::reload()
+void PaymentMethodsWindow::reload()
 {
     try {
         m_grid->setResult(paymentMethodList(m_connection));
@@ -85,7 +85,7 @@ void Tfrcarabayar::reload()
     }
 }
 
-void Tfrcarabayar::JvXPButton1Click()
+void PaymentMethodsWindow::addMethod()
 {
     const QString name = m_name->text().trimmed();
     m_name->setText(name);
@@ -109,7 +109,7 @@ void Tfrcarabayar::JvXPButton1Click()
     reload();
 }
 
-void Tfrcarabayar::bhapusjualClick()
+void PaymentMethodsWindow::deleteSelectedMethod()
 {
     if (m_grid->result().isEmpty())
         return;

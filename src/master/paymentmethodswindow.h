@@ -14,11 +14,11 @@ class ListGrid;
 // paid that way must be settled. A method is added or deleted, never changed.
 // Closing it tells that the payment methods may have changed, so that the
 // lists that offer them are refilled.
-class Tfrcarabayar : public EntryWindow
+class PaymentMethodsWindow : public EntryWindow
 {
     Q_OBJECT
 public:
-    Tfrcarabayar(Connection &connection, QWidget *owner);
+    PaymentMethodsWindow(Connection &connection, QWidget *owner);
 
 signals:
     void paymentMethodsEdited();
@@ -29,8 +29,8 @@ protected:
 
 private:
     void reload();
-    void JvXPButton1Click();
-    void bhapusjualClick();
+    void addMethod();
+    void deleteSelectedMethod();
 
     Connection &m_connection;
     QLineEdit *m_name;

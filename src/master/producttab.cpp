@@ -28,26 +28,26 @@ ListTabDescription productList()
 ProductTab::ProductTab(Connection &connection, QWidget *parent)
     : ListTab(connection, productList(), parent)
 {
-    addAction(QStringLiteral("BitBtn2"), QStringLiteral("Tambah"), [this] { BitBtn2Click(); });
-    addRowAction(QStringLiteral("BitBtn21"), QStringLiteral("Ubah"), [this] { return BitBtn21Click(); });
-    addRowAction(QStringLiteral("bhapusproduk"), QStringLiteral("Hapus"), [this] { return bhapusprodukClick(); });
+    addAction(QStringLiteral("BitBtn2"), QStringLiteral("Tambah"), [this] { openNewProduct(); });
+    addRowAction(QStringLiteral("BitBtn21"), QStringLiteral("Ubah"), [this] { return editCurrentProduct(); });
+    addRowAction(QStringLiteral("bhapusproduk"), QStringLiteral("Hapus"), [this] { return deleteCurrentProduct(); });
 }
 
-void ProductTab::BitBtn2Click()
+void ProductTab::openNewProduct()
 {
-    (new Tfrtambahimei(connection(), window()))->show();
+    (new ProductWindow(connection(), window()))->show();
 }
 
-bool ProductTab::BitBtn21Click()
+bool ProductTab::editCurrentProduct()
 {
-    auto *product = new Tfrtambahimei(connection(), window());
-    connect(product, &Tfrtambahimei::edited, this, &ListTab::search);
+    auto *product = new ProductWindow(connection(), window());
+    connect(product, &ProductWindow::edited, this, &ListTab::search);
     product->show();
     product->editProduct(currentValue(QStringLiteral("kodeproduk")).toString());
     return false;
 }
 
-bool ProductTab::bhapusprodukClick()
+bool ProductTab::deleteCurrentProduct()
 {
     const QString code = currentValue(QStringLiteral("kodeproduk")).toString();
     deleteProduct(connection(), code);

@@ -12,9 +12,9 @@ public:
     explicit ProductTab(Connection &connection, QWidget *parent = nullptr);
 
 private:
-    void BitBtn2Click();
-    bool BitBtn21Click();
-    bool bhapusprodukClick();
+    void openNewProduct();
+    bool editCurrentProduct();
+    bool deleteCurrentProduct();
 };
 
 } // namespace kalawa

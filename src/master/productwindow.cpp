@@ -13,7 +13,7 @@
 
 namespace kalawa {
 
-Tfrtambahimei::Tfrtambahimei(Connection &connection, QWidget *parent)
+ProductWindow::ProductWindow(Connection &connection, QWidget *parent)
     : EntryWindow(parent)
     , m_connection(connection)
     , m_code(new QLineEdit)
@@ -51,26 +51,26 @@ Tfrtambahimei::Tfrtambahimei(Connection &connection, QWidget *parent)
     auto *done = button(QStringLiteral("speedbutton4"), QStringLiteral("Tutup"));
     setForm(form, {save, done});
 
-    connect(m_code, &QLineEdit::textChanged, this, &Tfrtambahimei::eidChange);
-    connect(save, &QPushButton::clicked, this, &Tfrtambahimei::JvXPButton4Click);
+    connect(m_code, &QLineEdit::textChanged, this, &ProductWindow::fillFromCode);
+    connect(save, &QPushButton::clicked, this, &ProductWindow::save);
     connect(done, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void Tfrtambahimei::editProduct(const QString &code)
+void ProductWindow::editProduct(const QString &code)
 {
     m_editMode = true;
     setWindowTitle(QStringLiteral("Ubah Produk"));
     m_code->setText(code);
 }
 
-void Tfrtambahimei::showEvent(QShowEvent *event)
+void ProductWindow::showEvent(QShowEvent *event)
 {
     EntryWindow::showEvent(event);
     if (!event->spontaneous())
         reloadCategories();
 }
 
-void Tfrtambahimei::reloadCategories()
+void ProductWindow::reloadCategories()
 {
     m_category->clear();
     m_category->setEditText(QString());
@@ -85,7 +85,7 @@ void Tfrtambahimei::reloadCategories()
     m_price->clear();
 }
 
-void Tfrtambahimei::eidChange()
+void ProductWindow::fillFromCode()
 {
     if (!m_editMode)
         return;
@@ -100,7 +100,7 @@ void Tfrtambahimei::eidChange()
     });
 }
 
-void Tfrtambahimei::JvXPButton4Click()
+void ProductWindow::save()
 {
     const ProductInput product{
         m_code->text(), m_name->text(), m_category->currentText(), m_price->text(), m_order->text()};

@@ -12,11 +12,11 @@ class Connection;
 // "Tambah Produk": adds products one after the other, or, in edit mode
 // ("Ubah Produk"), loads the product of the code put into "Kode Produk",
 // updates it and closes once it is saved.
-class Tfrtambahimei : public EntryWindow
+class ProductWindow : public EntryWindow
 {
     Q_OBJECT
 public:
-    Tfrtambahimei(Connection &connection, QWidget *parent = nullptr);
+    ProductWindow(Connection &connection, QWidget *parent = nullptr);
 
     // Edit mode, with the product of this code loaded.
     void editProduct(const QString &code);
@@ -32,8 +32,8 @@ protected:
 private:
     // The category list from the stored products, and an empty price.
     void reloadCategories();
-    void eidChange();
-    void JvXPButton4Click();
+    void fillFromCode();
+    void save();
 
     Connection &m_connection;
     bool m_editMode = false;

@@ -29,7 +29,7 @@ QString uniqueConnectionName()
 
 } // namespace
 
-TMyThread::TMyThread(ModemPort &modem, WorkerControl &control, const ConnectionSettings &database,
+DispatchWorker::DispatchWorker(ModemPort &modem, WorkerControl &control, const ConnectionSettings &database,
     const QString &workstationId, QObject *parent)
     : QThread(parent)
     , m_modem(modem)
@@ -39,13 +39,13 @@ TMyThread::TMyThread(ModemPort &modem, WorkerControl &control, const ConnectionS
 {
 }
 
-TMyThread::~TMyThread()
+DispatchWorker::~DispatchWorker()
 {
     // Whoever owns the worker asks it to stop first; it ends after its command in hand.
     wait();
 }
 
-void TMyThread::run()
+void DispatchWorker::run()
 {
     Connection connection(uniqueConnectionName());
     connection.setSettings(m_database);
@@ -95,7 +95,7 @@ void TMyThread::run()
     m_connection = nullptr;
 }
 
-bool TMyThread::runCycle(DispatchStore &store)
+bool DispatchWorker::runCycle(DispatchStore &store)
 {
     askBalanceIfDue(store);
     const struct
@@ -135,7 +135,7 @@ bool TMyThread::runCycle(DispatchStore &store)
     return busy;
 }
 
-bool TMyThread::sendQueue(DispatchStore &store, CommandQueue queue, const QString &destination)
+bool DispatchWorker::sendQueue(DispatchStore &store, CommandQueue queue, const QString &destination)
 {
     const QDate today = QDate::currentDate();
     const QList<QueuedCommand> commands = store.pendingCommands(queue, today);
@@ -174,7 +174,7 @@ bool TMyThread::sendQueue(DispatchStore &store, CommandQueue queue, const QStrin
     return !commands.isEmpty();
 }
 
-bool TMyThread::sendOutlets(DispatchStore &store)
+bool DispatchWorker::sendOutlets(DispatchStore &store)
 {
     const QList<QueuedOutlet> outlets = store.pendingOutlets(QDate::currentDate());
     for (const QueuedOutlet &outlet : outlets) {
@@ -200,7 +200,7 @@ bool TMyThread::sendOutlets(DispatchStore &store)
     return !outlets.isEmpty();
 }
 
-void TMyThread::askBalanceIfDue(DispatchStore &store)
+void DispatchWorker::askBalanceIfDue(DispatchStore &store)
 {
     const QString code = m_shop.kodesaldo;
     if (code.isEmpty())
@@ -238,7 +238,7 @@ void TMyThread::askBalanceIfDue(DispatchStore &store)
             QStringLiteral("saldochip %1: %2").arg(balance.port, balance.text), QString()});
 }
 
-bool TMyThread::sendCommand(const QString &destination, const QString &command)
+bool DispatchWorker::sendCommand(const QString &destination, const QString &command)
 {
     const WorkerFields fields = m_control.fields();
     const bool accepted = sendSms(m_modem, destination, command, fields.modemType, fields.port);
@@ -246,7 +246,7 @@ bool TMyThread::sendCommand(const QString &destination, const QString &command)
     return accepted;
 }
 
-QString TMyThread::awaitReply(DispatchStore &store, const CommandFacts &facts)
+QString DispatchWorker::awaitReply(DispatchStore &store, const CommandFacts &facts)
 {
     m_inHand = facts;
     using Clock = std::chrono::steady_clock;
@@ -284,7 +284,7 @@ QString TMyThread::awaitReply(DispatchStore &store, const CommandFacts &facts)
     return reply;
 }
 
-void TMyThread::listAndHandle(DispatchStore &store, QString *reply)
+void DispatchWorker::listAndHandle(DispatchStore &store, QString *reply)
 {
     const QByteArray listing = listMessages(m_modem);
     if (reply)
@@ -295,7 +295,7 @@ void TMyThread::listAndHandle(DispatchStore &store, QString *reply)
     }
 }
 
-bool TMyThread::handle(DispatchStore &store, const ReceivedSms &entry)
+bool DispatchWorker::handle(DispatchStore &store, const ReceivedSms &entry)
 {
     // Listed again because its log row is still kept back: seen before, not new.
     if (isKept(entry.index))
@@ -351,18 +351,18 @@ bool TMyThread::handle(DispatchStore &store, const ReceivedSms &entry)
     return answersInHand;
 }
 
-ModemName TMyThread::modemName() const
+ModemName DispatchWorker::modemName() const
 {
     return {m_workstationId, m_control.fields().port};
 }
 
-void TMyThread::keep(DispatchStore &store, UnstoredWrite write)
+void DispatchWorker::keep(DispatchStore &store, UnstoredWrite write)
 {
     m_unstored.append(std::move(write));
     storeKept(store);
 }
 
-void TMyThread::storeKept(DispatchStore &store)
+void DispatchWorker::storeKept(DispatchStore &store)
 {
     bool stored = false;
     while (!m_unstored.isEmpty()) {
@@ -376,13 +376,13 @@ void TMyThread::storeKept(DispatchStore &store)
         noteDatabaseBack();
 }
 
-bool TMyThread::isKept(const QString &messageIndex) const
+bool DispatchWorker::isKept(const QString &messageIndex) const
 {
     return std::any_of(
         m_unstored.begin(), m_unstored.end(), [&](const UnstoredWrite &w) { return w.messageIndex == messageIndex; });
 }
 
-void TMyThread::storeKeptAtEnd(Connection &connection, DispatchStore &store)
+void DispatchWorker::storeKeptAtEnd(Connection &connection, DispatchStore &store)
 {
     if (m_unstored.isEmpty())
         return;
@@ -403,14 +403,14 @@ void TMyThread::storeKeptAtEnd(Connection &connection, DispatchStore &store)
     }
 }
 
-void TMyThread::noteDatabaseFailure(const QString &error)
+void DispatchWorker::noteDatabaseFailure(const QString &error)
 {
     appendTextLine(QDir(dataFolder()).filePath(QStringLiteral("debugall.txt")),
         QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(" Database Err:") + oneLine(error));
     emit databaseUnreachable(error);
 }
 
-void TMyThread::noteDatabaseBack()
+void DispatchWorker::noteDatabaseBack()
 {
     if (std::exchange(m_databaseDown, false))
         emit databaseReachable();

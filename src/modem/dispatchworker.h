@@ -22,7 +22,7 @@ struct ReceivedSms;
 // waits for each reply, registers new outlets, carries out the requests of
 // the Setting tab and logs every received SMS. It stops at the end of the
 // command in hand once a stop is requested.
-class TMyThread : public QThread
+class DispatchWorker : public QThread
 {
     Q_OBJECT
 public:
@@ -45,9 +45,9 @@ public:
         std::chrono::milliseconds maxRetryPause{60000};
     };
 
-    TMyThread(ModemPort &modem, WorkerControl &control, const ConnectionSettings &database,
+    DispatchWorker(ModemPort &modem, WorkerControl &control, const ConnectionSettings &database,
         const QString &workstationId, QObject *parent = nullptr);
-    ~TMyThread() override;
+    ~DispatchWorker() override;
 
     void setTiming(const Timing &timing) { m_timing = timing; }
     // Runs one cycle and ends (the gateway's --once); a cycle that failed on
@@ -67,7 +67,7 @@ signals:
     // A reply wait in progress, each whole second (so a stop request can say
     // how long it still takes), and its end.
     void waitingForReply(int secondsLeft);
-    void replyWaitOver(kalawa::TMyThread::ReplyWaitEnd end);
+    void replyWaitOver(kalawa::DispatchWorker::ReplyWaitEnd end);
 
 protected:
     void run() override;

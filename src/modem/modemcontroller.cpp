@@ -76,24 +76,24 @@ void ModemController::run()
     m_worker.reset(); // the one that ended before
     m_control.clearStop();
     m_port.resumeExchanges();
-    m_worker = std::make_unique<TMyThread>(m_port, m_control, m_database(), m_workstationId);
+    m_worker = std::make_unique<DispatchWorker>(m_port, m_control, m_database(), m_workstationId);
     m_worker->setTiming(m_timing);
     connect(m_worker.get(), &QThread::finished, this, &ModemController::onWorkerFinished);
-    connect(m_worker.get(), &TMyThread::databaseUnreachable, this, [this](const QString &text) {
+    connect(m_worker.get(), &DispatchWorker::databaseUnreachable, this, [this](const QString &text) {
         m_databaseNote = QStringLiteral("Database tidak terhubung: ") + oneLine(text);
         showModemText(QString());
     });
-    connect(m_worker.get(), &TMyThread::databaseReachable, this, [this] {
+    connect(m_worker.get(), &DispatchWorker::databaseReachable, this, [this] {
         m_databaseNote.clear();
         showModemText(QStringLiteral("Database terhubung kembali"));
     });
-    connect(m_worker.get(), &TMyThread::chipBalanceRead, this, &ModemController::chipBalanceText);
-    connect(m_worker.get(), &TMyThread::waitingForReply, this, [this](int secondsLeft) {
+    connect(m_worker.get(), &DispatchWorker::chipBalanceRead, this, &ModemController::chipBalanceText);
+    connect(m_worker.get(), &DispatchWorker::waitingForReply, this, [this](int secondsLeft) {
         m_replySecondsLeft = secondsLeft;
         if (m_stopping)
             showModemText(QString());
     });
-    connect(m_worker.get(), &TMyThread::replyWaitOver, this, [this] {
+    connect(m_worker.get(), &DispatchWorker::replyWaitOver, this, [this] {
         m_replySecondsLeft = -1;
         if (m_stopping)
             showModemText(QString());

@@ -36,9 +36,9 @@ public:
     void disable();
     // The worker of the last "RUN MODEM" (null before the first), whose
     // signals tell how its reply waits end.
-    TMyThread *worker() const { return m_worker.get(); }
+    DispatchWorker *worker() const { return m_worker.get(); }
     // Pauses and waits of the workers started from now on.
-    void setWorkerTiming(const TMyThread::Timing &timing) { m_timing = timing; }
+    void setWorkerTiming(const DispatchWorker::Timing &timing) { m_timing = timing; }
 
 signals:
     // For the status bar: the command being sent, and the modem's answer or
@@ -68,8 +68,8 @@ private:
     QString m_workstationId;
     ModemPort m_port;
     WorkerControl m_control;
-    TMyThread::Timing m_timing;
-    std::unique_ptr<TMyThread> m_worker;
+    DispatchWorker::Timing m_timing;
+    std::unique_ptr<DispatchWorker> m_worker;
     bool m_stopping = false;
     int m_replySecondsLeft = -1; // -1: no reply wait in progress
     QString m_databaseNote;

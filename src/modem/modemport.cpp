@@ -42,7 +42,7 @@ ModemPort::ModemPort(QObject *parent)
 {
     m_thread.setObjectName(QStringLiteral("modem port"));
     m_serial->moveToThread(&m_thread);
-    connect(m_serial, &QSerialPort::readyRead, m_serial, [this] { ComPort1RxChar(); });
+    connect(m_serial, &QSerialPort::readyRead, m_serial, [this] { readArrived(); });
     connect(m_serial, &QSerialPort::errorOccurred, m_serial, [this](QSerialPort::SerialPortError e) { onError(e); });
     // The port is closed and freed in its own thread as that thread ends.
     connect(&m_thread, &QThread::finished, m_serial, &QObject::deleteLater);
@@ -156,7 +156,7 @@ void ModemPort::writeInThread(const QByteArray &command)
     m_serial->flush();
 }
 
-void ModemPort::ComPort1RxChar()
+void ModemPort::readArrived()
 {
     const QByteArray bytes = m_serial->readAll();
     if (!bytes.isEmpty())

@@ -35,7 +35,7 @@ enum class Handshake { Hardware, None, Keep };
 Handshake portHandshake(const QString &handshake);
 
 // The modem's serial port and the AT exchange over it. The port lives in a
-// thread of its own that reads whatever arrives (ComPort1RxChar) into the
+// thread of its own that reads whatever arrives (readArrived) into the
 // exchange state, so no other thread ever waits on the modem but the one
 // that calls sendAT: the dispatch worker. open() and sendAT() may be called
 // from any other thread.
@@ -89,7 +89,7 @@ private:
     bool openInThread(const PortSettings &settings, QString *error);
     void applyHandshake(Handshake handshake);
     void writeInThread(const QByteArray &command);
-    void ComPort1RxChar();
+    void readArrived();
     void onError(QSerialPort::SerialPortError error);
 
     QThread m_thread;

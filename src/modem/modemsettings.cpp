@@ -6,7 +6,7 @@
 
 namespace kalawa {
 
-ModemConfig getportcom(Connection &db)
+ModemConfig loadModemConfig(Connection &db)
 {
     const ResultSet rows = db.select(QStringLiteral("SELECT comport,baudrate,handshake,tipemodem FROM setting"));
     if (rows.isEmpty())
@@ -15,7 +15,7 @@ ModemConfig getportcom(Connection &db)
         rows.value(0, 3).toString()};
 }
 
-QString getdial(Connection &db)
+QString loadDialCode(Connection &db)
 {
     return db.select(QStringLiteral("SELECT dial FROM setting")).firstText();
 }

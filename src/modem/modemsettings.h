@@ -18,9 +18,9 @@ struct ModemConfig
 };
 
 // The stored port, speed, handshake and modem type; empty texts without a row.
-ModemConfig getportcom(Connection &db);
+ModemConfig loadModemConfig(Connection &db);
 // The USSD code proposed in the "Dial" field; empty without a row.
-QString getdial(Connection &db);
+QString loadDialCode(Connection &db);
 // Stores the four texts and the id of the workstation that saved them.
 // A text that its column would cut or change throws InputError naming its
 // field; a failing statement throws DbError.

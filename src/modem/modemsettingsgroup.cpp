@@ -98,10 +98,10 @@ ModemSettingsGroup::ModemSettingsGroup(Connection &db, const QString &workstatio
     layout->addLayout(buttons);
     layout->addLayout(requests);
 
-    connect(save, &QPushButton::clicked, this, &ModemSettingsGroup::JvXPButton5Click);
+    connect(save, &QPushButton::clicked, this, &ModemSettingsGroup::saveConfig);
     connect(run, &QPushButton::clicked, this, &ModemSettingsGroup::runRequested);
     connect(disable, &QPushButton::clicked, this, &ModemSettingsGroup::disableRequested);
-    connect(dial, &QPushButton::clicked, this, &ModemSettingsGroup::bdialClick);
+    connect(dial, &QPushButton::clicked, this, &ModemSettingsGroup::dialIfValid);
     connect(sms, &QPushButton::clicked, this, &ModemSettingsGroup::smsRequested);
     connect(m_port, &QComboBox::currentTextChanged, this, &ModemSettingsGroup::workerFieldsChanged);
     connect(m_type, &QComboBox::currentTextChanged, this, &ModemSettingsGroup::workerFieldsChanged);
@@ -120,8 +120,8 @@ void ModemSettingsGroup::fillChoices()
 
 void ModemSettingsGroup::load()
 {
-    m_dial->setText(getdial(m_db));
-    const ModemConfig stored = getportcom(m_db);
+    m_dial->setText(loadDialCode(m_db));
+    const ModemConfig stored = loadModemConfig(m_db);
     m_port->setEditText(stored.comport);
     m_handshake->setEditText(stored.handshake);
     m_baud->setEditText(stored.baudrate);
@@ -153,7 +153,7 @@ QString ModemSettingsGroup::smsText() const
     return m_sms->text();
 }
 
-void ModemSettingsGroup::JvXPButton5Click()
+void ModemSettingsGroup::saveConfig()
 {
     try {
         saveModemConfig(m_db, config(), m_workstationId);
@@ -164,7 +164,7 @@ void ModemSettingsGroup::JvXPButton5Click()
     Messages::information(this, QStringLiteral("Konfigurasi Modem tersimpan"));
 }
 
-void ModemSettingsGroup::bdialClick()
+void ModemSettingsGroup::dialIfValid()
 {
     const QString code = m_dial->text();
     if (!isUssdCode(code)) {

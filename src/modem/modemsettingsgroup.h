@@ -50,8 +50,8 @@ signals:
     void smsRequested(); // "Proses SMS"
 
 private:
-    void JvXPButton5Click();
-    void bdialClick();
+    void saveConfig();
+    void dialIfValid();
 
     Connection &m_db;
     QString m_workstationId;

@@ -3,7 +3,7 @@
 #include "db/backgroundconnection.h"
 #include "db/dberror.h"
 #include "modem/chipbalance.h"
-#include "output/webonly.h"
+#include "output/webpreviewwindow.h"
 #include "shop/shopsettings.h"
 #include "widgets/listgrid.h"
 #include "widgets/listtab.h"
@@ -93,10 +93,10 @@ DailyReportTab::DailyReportTab(Connection &connection, QWidget *parent)
     layout->addLayout(top);
     layout->addLayout(grids, 1);
 
-    connect(m_show, &QPushButton::clicked, this, &DailyReportTab::btampilClick);
+    connect(m_show, &QPushButton::clicked, this, &DailyReportTab::showOrCancelReport);
     connect(m_background.get(), &BackgroundConnection::busyChanged, this, &DailyReportTab::showBusy);
-    connect(exportButton, &QPushButton::clicked, this, &DailyReportTab::blapexportClick);
-    connect(saveChartButton, &QPushButton::clicked, this, &DailyReportTab::bsimpangrafikClick);
+    connect(exportButton, &QPushButton::clicked, this, &DailyReportTab::exportReport);
+    connect(saveChartButton, &QPushButton::clicked, this, &DailyReportTab::saveChartAs);
     drawChart({});
 }
 
@@ -106,13 +106,13 @@ void DailyReportTab::keyPressEvent(QKeyEvent *event)
 {
     // "Tampilkan" is the tab's default button.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        btampilClick();
+        showOrCancelReport();
         return;
     }
     QWidget::keyPressEvent(event);
 }
 
-void DailyReportTab::btampilClick()
+void DailyReportTab::showOrCancelReport()
 {
     if (isSearching()) {
         // The grids never show a report of other dates than the pickers'.
@@ -242,7 +242,7 @@ bool DailyReportTab::saveChart(const QString &fileName) const
     return m_chart->grab().save(fileName, "PNG");
 }
 
-void DailyReportTab::bsimpangrafikClick()
+void DailyReportTab::saveChartAs()
 {
     QFileDialog dialog(this);
     dialog.setObjectName(QStringLiteral("dialogsimpangrafik"));
@@ -258,7 +258,7 @@ void DailyReportTab::bsimpangrafikClick()
         Messages::error(this, QStringLiteral("Data Gagal disimpan"));
 }
 
-void DailyReportTab::blapexportClick()
+void DailyReportTab::exportReport()
 {
     // Only the total row: no day had any activity.
     if (m_report.days.rowCount() < 2) {
@@ -277,7 +277,7 @@ void DailyReportTab::blapexportClick()
             {QStringLiteral("Saldo Chip"), m_chipBalances->result()}},
         // The TOTAL row is no day.
         1, QStringLiteral("Laporan Harian")};
-    exportcetak(this, page);
+    exportAndPreview(this, page);
 }
 
 } // namespace kalawa

@@ -29,7 +29,7 @@ public:
     // "Tampilkan": reads the report of the pickers' range on a connection of
     // its own, the window answering meanwhile; a failed read empties the
     // grids. Pressed while a report is read, it cancels that one.
-    void btampilClick();
+    void showOrCancelReport();
     bool isSearching() const;
     // Writes the chart as a PNG file; false when it could not be written.
     bool saveChart(const QString &fileName) const;
@@ -45,8 +45,8 @@ private:
     void drawChart(const ResultSet &days);
     // Every how many days a date label fits under the chart as wide as it is now.
     int labelStep(int days) const;
-    void blapexportClick();
-    void bsimpangrafikClick();
+    void exportReport();
+    void saveChartAs();
 
     Connection &m_connection;
     std::unique_ptr<BackgroundConnection> m_background;

@@ -87,10 +87,10 @@ DepositTab::DepositTab(PartnerKind kind, Connection &connection, const Session &
     addFilter(QStringLiteral("Cara Bayar"), m_paymentMethod);
 
     addAction(names.add, QStringLiteral("Tambah"), [this] { openTransfer(); });
-    addRowAction(names.remove, QStringLiteral("Hapus"), [this] { return deleteClick(); });
-    addRowAction(names.print, QStringLiteral("Print Nota"), [this] { return printClick(); });
-    addRowAction(names.settle, QStringLiteral("set LUNAS"), [this] { return settleClick(); });
-    addRowAction(names.approve, QStringLiteral("Approval"), [this] { return approveClick(); });
+    addRowAction(names.remove, QStringLiteral("Hapus"), [this] { return deleteCurrentTransfer(); });
+    addRowAction(names.print, QStringLiteral("Print Nota"), [this] { return reprintCurrentTransfer(); });
+    addRowAction(names.settle, QStringLiteral("set LUNAS"), [this] { return settleCurrentTransfer(); });
+    addRowAction(names.approve, QStringLiteral("Approval"), [this] { return approveCurrentTransfer(); });
 }
 
 void DepositTab::setPaymentMethods(const QStringList &items)
@@ -126,7 +126,7 @@ DepositWindow *DepositTab::openTransfer()
     return transfer;
 }
 
-bool DepositTab::printClick()
+bool DepositTab::reprintCurrentTransfer()
 {
     DepositWindow *transfer = openTransfer();
     transfer->setPrintOnly(true);
@@ -134,7 +134,7 @@ bool DepositTab::printClick()
     return false;
 }
 
-bool DepositTab::deleteClick()
+bool DepositTab::deleteCurrentTransfer()
 {
     const QString approved = QStringLiteral("Tidak dapat dihapus, sudah diapproval !");
     const QString nota = currentText("nota");
@@ -153,14 +153,14 @@ bool DepositTab::deleteClick()
     return true;
 }
 
-bool DepositTab::settleClick()
+bool DepositTab::settleCurrentTransfer()
 {
     const QString nota = currentText("nota");
     return settleCurrentNota(this, nota, currentText("statusbayar"), "Yakin Melunaskan Nota " + nota + aboutCurrent(),
         [&] { return settleDeposit(connection(), m_flow, nota, m_session.user); });
 }
 
-bool DepositTab::approveClick()
+bool DepositTab::approveCurrentTransfer()
 {
     const QString nota = currentText("nota");
     return approveCurrentNota(

@@ -30,10 +30,10 @@ protected:
 
 private:
     DepositWindow *openTransfer();
-    bool printClick();
-    bool deleteClick();
-    bool settleClick();
-    bool approveClick();
+    bool reprintCurrentTransfer();
+    bool deleteCurrentTransfer();
+    bool settleCurrentTransfer();
+    bool approveCurrentTransfer();
     QString currentText(const QString &column) const;
     // ", Canvaser = <id>, Sebesar = <amount> ?" of the current row.
     QString aboutCurrent() const;

@@ -135,10 +135,10 @@ DepositWindow::DepositWindow(PartnerKind kind, Connection &connection, const Ses
     setForm(form, {m_save, m_close});
     resize(560, 300);
 
-    connect(m_id, &QComboBox::editTextChanged, this, [this] { lookup([this] { ccanvasChange(); }); });
-    new FocusOut(m_amount, [this] { enominalExit(); });
-    connect(m_nota, &QLineEdit::textChanged, this, [this] { lookup([this] { enotaChange(); }); });
-    connect(m_save, &QPushButton::clicked, this, [this] { run([this] { JvXPButton1Click(); }); });
+    connect(m_id, &QComboBox::editTextChanged, this, [this] { lookup([this] { showPartnerName(); }); });
+    new FocusOut(m_amount, [this] { showAmountInWords(); });
+    connect(m_nota, &QLineEdit::textChanged, this, [this] { lookup([this] { loadTransferOfNota(); }); });
+    connect(m_save, &QPushButton::clicked, this, [this] { run([this] { saveTransfer(); }); });
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -161,15 +161,15 @@ void DepositWindow::changeEvent(QEvent *event)
 {
     EntryWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        run([this] { FormActivate(); });
+        run([this] { refreshOnActivation(); });
 }
 
-void DepositWindow::FormActivate()
+void DepositWindow::refreshOnActivation()
 {
     // A reprint shows the stored date and time, not the server's.
-    if (!m_modecetak)
+    if (!m_printOnly)
         showServerTime(m_connection, m_date, m_time);
-    if (hakok(m_connection, m_session.user, kSelfServiceRight)) {
+    if (hasRight(m_connection, m_session.user, kSelfServiceRight)) {
         m_date->setEnabled(false);
         m_time->setEnabled(false);
         m_nota->setEnabled(false);
@@ -188,10 +188,10 @@ void DepositWindow::reset()
     m_paymentMethod->setCurrentIndex(0);
     m_amount->clear();
     m_note->clear();
-    enominalExit();
+    showAmountInWords();
 }
 
-void DepositWindow::ccanvasChange()
+void DepositWindow::showPartnerName()
 {
     m_name->clear();
     if (const std::optional<PartnerInput> partner
@@ -199,7 +199,7 @@ void DepositWindow::ccanvasChange()
         m_name->setText(partner->name + " (" + partner->phone + " )");
 }
 
-void DepositWindow::enominalExit()
+void DepositWindow::showAmountInWords()
 {
     m_grouped->clear();
     m_words->clear();
@@ -210,9 +210,9 @@ void DepositWindow::enominalExit()
         m_words->setText(terbilang(amount));
 }
 
-void DepositWindow::enotaChange()
+void DepositWindow::loadTransferOfNota()
 {
-    if (!m_modecetak)
+    if (!m_printOnly)
         return;
     const std::optional<DepositTransfer> transfer = loadDeposit(m_connection, m_flow, m_nota->text());
     if (!transfer)
@@ -225,22 +225,22 @@ void DepositWindow::enotaChange()
     m_id->setEditText(transfer->id);
     for (QWidget *w : std::initializer_list<QWidget *>{m_id, m_amount, m_note, m_date, m_time, m_paymentMethod})
         w->setEnabled(false);
-    enominalExit();
-    ccanvasChange();
+    showAmountInWords();
+    showPartnerName();
     m_save->setText(QStringLiteral("CETAK"));
 }
 
-void DepositWindow::JvXPButton1Click()
+void DepositWindow::saveTransfer()
 {
     m_id->setEditText(m_id->currentText().trimmed());
     const DepositTransfer transfer{m_date->date(), m_time->text(), m_nota->text(), m_id->currentText(),
         m_amount->text(), m_note->text(), m_paymentMethod->currentText()};
-    const DepositSave saved = saveDeposit(m_connection, m_flow, transfer, m_modecetak, m_session.user);
+    const DepositSave saved = saveDeposit(m_connection, m_flow, transfer, m_printOnly, m_session.user);
     if (saved.result != DepositSave::Saved) {
         Messages::information(this, saved.message);
         return;
     }
-    if (!m_modecetak) {
+    if (!m_printOnly) {
         emit transferSaved();
         Messages::information(this, "Data Nota " + saved.nota + " Tersimpan !");
     }

@@ -25,7 +25,7 @@ public:
     DepositWindow(PartnerKind kind, Connection &connection, const Session &session, QWidget *parent = nullptr);
 
     // Set by the deposit tab before it puts a stored nota into the nota field.
-    void setPrintOnly(bool on) { m_modecetak = on; }
+    void setPrintOnly(bool on) { m_printOnly = on; }
     void setNota(const QString &nota);
 
 signals:
@@ -38,16 +38,16 @@ protected:
 
 private:
     void reset();
-    void FormActivate();
-    void ccanvasChange();
-    void enominalExit();
-    void enotaChange();
-    void JvXPButton1Click();
+    void refreshOnActivation();
+    void showPartnerName();
+    void showAmountInWords();
+    void loadTransferOfNota();
+    void saveTransfer();
 
     const DepositFlow &m_flow;
     Connection &m_connection;
     const Session &m_session;
-    bool m_modecetak = false;
+    bool m_printOnly = false;
 
     QDateEdit *m_date;
     QLineEdit *m_time;

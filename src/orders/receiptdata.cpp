@@ -37,7 +37,7 @@ DepositValues depositValues(Connection &connection, const DepositFlow &flow, con
 
 } // namespace
 
-QString getnotajual(Connection &connection, const ShopSettings &shop, const QString &cashier, const QString &nota)
+QString salesReceiptHtml(Connection &connection, const ShopSettings &shop, const QString &cashier, const QString &nota)
 {
     const ResultSet rows = salesOrderLines(connection, nota);
     const auto text = [&](int row, const char *column) { return rows.value(row, QLatin1String(column)).toString(); };
@@ -57,7 +57,7 @@ QString getnotajual(Connection &connection, const ShopSettings &shop, const QStr
     return layoutNotaJual(r);
 }
 
-QString getnotajuallx(Connection &connection, const ShopSettings &shop, const QString &cashier, const QString &nota,
+QString salesReceiptText(Connection &connection, const ShopSettings &shop, const QString &cashier, const QString &nota,
     int pageLines, int width)
 {
     const ResultSet rows = salesOrderLines(connection, nota);
@@ -77,7 +77,7 @@ QString getnotajuallx(Connection &connection, const ShopSettings &shop, const QS
     return layoutTextReceipt(r, pageLines, width);
 }
 
-QString getnotadeposit(Connection &connection, const ShopSettings &shop, const DepositFlow &flow,
+QString depositReceiptHtml(Connection &connection, const ShopSettings &shop, const DepositFlow &flow,
     const QString &cashier, const QString &nota)
 {
     const DepositValues v = depositValues(connection, flow, nota);
@@ -95,7 +95,7 @@ QString getnotadeposit(Connection &connection, const ShopSettings &shop, const D
     return layoutNotaDeposit(r);
 }
 
-QString getnotadepositlx(Connection &connection, const ShopSettings &shop, const DepositFlow &flow,
+QString depositReceiptText(Connection &connection, const ShopSettings &shop, const DepositFlow &flow,
     const QString &cashier, const QString &nota, int pageLines, int width)
 {
     const DepositValues v = depositValues(connection, flow, nota);

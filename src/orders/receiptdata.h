@@ -13,13 +13,13 @@ struct DepositFlow;
 struct ShopSettings;
 
 // The HTML sales receipt of the nota's own lines.
-QString getnotajual(Connection &connection, const ShopSettings &shop, const QString &cashier, const QString &nota);
-QString getnotajuallx(Connection &connection, const ShopSettings &shop, const QString &cashier, const QString &nota,
+QString salesReceiptHtml(Connection &connection, const ShopSettings &shop, const QString &cashier, const QString &nota);
+QString salesReceiptText(Connection &connection, const ShopSettings &shop, const QString &cashier, const QString &nota,
     int pageLines, int width);
-// The body of the HTML deposit receipt; getheadhtml() precedes it on a page.
-QString getnotadeposit(Connection &connection, const ShopSettings &shop, const DepositFlow &flow,
+// The body of the HTML deposit receipt; receiptHead() precedes it on a page.
+QString depositReceiptHtml(Connection &connection, const ShopSettings &shop, const DepositFlow &flow,
     const QString &cashier, const QString &nota);
-QString getnotadepositlx(Connection &connection, const ShopSettings &shop, const DepositFlow &flow,
+QString depositReceiptText(Connection &connection, const ShopSettings &shop, const DepositFlow &flow,
     const QString &cashier, const QString &nota, int pageLines, int width);
 
 } // namespace kalawa

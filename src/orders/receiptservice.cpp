@@ -6,7 +6,7 @@
 #include "output/listexport.h"
 #include "output/rawprinter.h"
 #include "output/receipts.h"
-#include "output/webonly.h"
+#include "output/webpreviewwindow.h"
 #include "shop/shopsettings.h"
 #include "widgets/messages.h"
 
@@ -44,10 +44,10 @@ void ReceiptService::printSalesReceipt(const QString &nota)
     try {
         const ShopSettings shop = loadShopSettings(m_connection);
         if (shop.islx) {
-            printText(getnotajuallx(m_connection, shop, m_cashier, nota, shop.pageLines(), kLineWidth), kSalesTitle);
+            printText(salesReceiptText(m_connection, shop, m_cashier, nota, shop.pageLines(), kLineWidth), kSalesTitle);
             return;
         }
-        const QString html = getnotajual(m_connection, shop, m_cashier, nota);
+        const QString html = salesReceiptHtml(m_connection, shop, m_cashier, nota);
         QString reason;
         const QString printer = defaultPrinterName(&reason);
         if (!printer.isEmpty())
@@ -64,10 +64,10 @@ void ReceiptService::printDepositReceipt(const QString &nota, const DepositFlow 
     try {
         const ShopSettings shop = loadShopSettings(m_connection);
         if (shop.islx)
-            printText(getnotadepositlx(m_connection, shop, flow, m_cashier, nota, shop.pageLines(), kLineWidth),
+            printText(depositReceiptText(m_connection, shop, flow, m_cashier, nota, shop.pageLines(), kLineWidth),
                 depositTitle(flow));
         else
-            showPreview(getheadhtml() + getnotadeposit(m_connection, shop, flow, m_cashier, nota));
+            showPreview(receiptHead() + depositReceiptHtml(m_connection, shop, flow, m_cashier, nota));
     } catch (const DbError &error) {
         Messages::databaseError(m_window, error);
     }
@@ -81,7 +81,7 @@ void ReceiptService::showPreview(const QString &html)
         Messages::error(m_window, QStringLiteral("Gagal menulis file ") + path);
         return;
     }
-    (new TFRwebonly(page, path, m_window))->show();
+    (new WebPreviewWindow(page, path, m_window))->show();
 }
 
 void ReceiptService::printText(const QString &text, const QString &title)

@@ -48,11 +48,11 @@ SalesTab::SalesTab(Connection &connection, const Session &session, QWidget *pare
     addFilter(QStringLiteral("Canvaser"), m_canvaser);
 
     addAction(QStringLiteral("BitBtn10"), QStringLiteral("Tambah"), [this] { openOrder(); });
-    addRowAction(QStringLiteral("bubahjual"), QStringLiteral("Ubah"), [this] { return bubahjualClick(); });
-    addRowAction(QStringLiteral("bhapusjual"), QStringLiteral("Hapus"), [this] { return bhapusjualClick(); });
-    addRowAction(QStringLiteral("BitBtn25"), QStringLiteral("set LUNAS"), [this] { return BitBtn25Click(); });
-    addRowAction(QStringLiteral("bapprov"), QStringLiteral("Approval"), [this] { return bapprovClick(); });
-    addRowAction(QStringLiteral("BitBtn28"), QStringLiteral("Print Nota"), [this] { return BitBtn28Click(); });
+    addRowAction(QStringLiteral("bubahjual"), QStringLiteral("Ubah"), [this] { return changeCurrentOrder(); });
+    addRowAction(QStringLiteral("bhapusjual"), QStringLiteral("Hapus"), [this] { return deleteCurrentOrder(); });
+    addRowAction(QStringLiteral("BitBtn25"), QStringLiteral("set LUNAS"), [this] { return settleCurrentOrder(); });
+    addRowAction(QStringLiteral("bapprov"), QStringLiteral("Approval"), [this] { return approveCurrentOrder(); });
+    addRowAction(QStringLiteral("BitBtn28"), QStringLiteral("Print Nota"), [this] { return reprintCurrentOrder(); });
 }
 
 void SalesTab::setPaymentMethods(const QStringList &items)
@@ -83,36 +83,36 @@ QString SalesTab::currentText(const char *column) const
     return currentValue(QLatin1String(column)).toString();
 }
 
-Tfrtambahjual *SalesTab::openOrder()
+SalesOrderWindow *SalesTab::openOrder()
 {
-    auto *order = new Tfrtambahjual(connection(), m_session, window());
-    connect(order, &Tfrtambahjual::orderSaved, this, &ListTab::search);
+    auto *order = new SalesOrderWindow(connection(), m_session, window());
+    connect(order, &SalesOrderWindow::orderSaved, this, &ListTab::search);
     order->show();
     return order;
 }
 
-bool SalesTab::bubahjualClick()
+bool SalesTab::changeCurrentOrder()
 {
     if (!currentText("approval").isEmpty()) {
         Messages::information(this, kAlreadyApproved);
         return false;
     }
-    Tfrtambahjual *order = openOrder();
+    SalesOrderWindow *order = openOrder();
     order->setChangeMode(true);
     order->setNota(currentText("nota"));
     return false;
 }
 
-bool SalesTab::BitBtn28Click()
+bool SalesTab::reprintCurrentOrder()
 {
-    Tfrtambahjual *order = openOrder();
+    SalesOrderWindow *order = openOrder();
     order->setChangeMode(true);
     order->setPrintOnly(true);
     order->setNota(currentText("nota"));
     return false;
 }
 
-bool SalesTab::bhapusjualClick()
+bool SalesTab::deleteCurrentOrder()
 {
     const QString nota = currentText("nota");
     if (!currentText("approval").isEmpty()) {
@@ -130,7 +130,7 @@ bool SalesTab::bhapusjualClick()
     return true;
 }
 
-bool SalesTab::BitBtn25Click()
+bool SalesTab::settleCurrentOrder()
 {
     const QString nota = currentText("nota");
     return settleCurrentNota(this, nota, currentText("statusbayar"),
@@ -139,7 +139,7 @@ bool SalesTab::BitBtn25Click()
         [&] { return settleSalesOrder(connection(), nota, m_session.user); });
 }
 
-bool SalesTab::bapprovClick()
+bool SalesTab::approveCurrentOrder()
 {
     const QString nota = currentText("nota");
     return approveCurrentNota(

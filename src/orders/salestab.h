@@ -9,7 +9,7 @@ class QComboBox;
 namespace kalawa {
 
 struct Session;
-class Tfrtambahjual;
+class SalesOrderWindow;
 
 // The "Penjualan" tab: the order lines within the dates, the order window for
 // new, changed and reprinted orders, delete, settlement and approval.
@@ -27,12 +27,12 @@ protected:
     std::function<ListFound(Connection &)> searchWork(const ListQuery &query) const override;
 
 private:
-    Tfrtambahjual *openOrder();
-    bool bubahjualClick();
-    bool BitBtn28Click();
-    bool bhapusjualClick();
-    bool BitBtn25Click();
-    bool bapprovClick();
+    SalesOrderWindow *openOrder();
+    bool changeCurrentOrder();
+    bool reprintCurrentOrder();
+    bool deleteCurrentOrder();
+    bool settleCurrentOrder();
+    bool approveCurrentOrder();
     QString currentText(const char *column) const;
 
     const Session &m_session;

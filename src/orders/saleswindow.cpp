@@ -125,7 +125,7 @@ private:
     QFont m_font;
 };
 
-Tfrtambahjual::Tfrtambahjual(Connection &connection, const Session &session, QWidget *parent)
+SalesOrderWindow::SalesOrderWindow(Connection &connection, const Session &session, QWidget *parent)
     : EntryWindow(parent)
     , m_connection(connection)
     , m_session(session)
@@ -221,68 +221,68 @@ Tfrtambahjual::Tfrtambahjual(Connection &connection, const Session &session, QWi
     layout->addWidget(panel(bottom));
     resize(800, 600);
 
-    connect(m_nota, &QLineEdit::textChanged, this, [this] { lookup([this] { enotaChange(); }); });
-    connect(m_outlet, &QComboBox::editTextChanged, this, [this] { lookup([this] { crsChange(); }); });
+    connect(m_nota, &QLineEdit::textChanged, this, [this] { lookup([this] { loadOrderOfNota(); }); });
+    connect(m_outlet, &QComboBox::editTextChanged, this, [this] { lookup([this] { showOutletName(); }); });
     connect(m_outlet->lineEdit(), &QLineEdit::textEdited, this,
         [this](const QString &typed) { lookup([this, typed] { offerOutlets(typed); }); });
-    connect(m_paymentMethod, &QComboBox::editTextChanged, this, [this] { lookup([this] { crsChange(); }); });
-    connect(m_lastDigits, &QLineEdit::textChanged, this, [this] { lookup([this] { e4digitrsChange(); }); });
-    connect(m_canvaser, &QComboBox::editTextChanged, this, [this] { lookup([this] { ccanvasChange(); }); });
-    connect(m_grid, &QTableWidget::cellChanged, this, &Tfrtambahjual::NextGrid1AfterEdit);
-    connect(removeRow, &QAction::triggered, this, &Tfrtambahjual::Hapus1Click);
-    connect(m_save, &QPushButton::clicked, this, [this] { run([this] { JvXPButton4Click(); }); });
+    connect(m_paymentMethod, &QComboBox::editTextChanged, this, [this] { lookup([this] { showOutletName(); }); });
+    connect(m_lastDigits, &QLineEdit::textChanged, this, [this] { lookup([this] { findOutletByLastDigits(); }); });
+    connect(m_canvaser, &QComboBox::editTextChanged, this, [this] { lookup([this] { showCanvaserName(); }); });
+    connect(m_grid, &QTableWidget::cellChanged, this, &SalesOrderWindow::recalculateLine);
+    connect(removeRow, &QAction::triggered, this, &SalesOrderWindow::removeCurrentLine);
+    connect(m_save, &QPushButton::clicked, this, [this] { run([this] { saveOrder(); }); });
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void Tfrtambahjual::setChangeMode(bool on)
+void SalesOrderWindow::setChangeMode(bool on)
 {
-    m_modeubah = on;
+    m_changeMode = on;
     setWindowTitle(on ? QStringLiteral("Ubah Penjualan") : QStringLiteral("Tambah Penjualan"));
 }
 
-void Tfrtambahjual::setPrintOnly(bool on)
+void SalesOrderWindow::setPrintOnly(bool on)
 {
-    m_modecetak = on;
+    m_printOnly = on;
     if (on)
         setWindowTitle(QStringLiteral("Cetak Nota Penjualan"));
 }
 
-void Tfrtambahjual::setNota(const QString &nota)
+void SalesOrderWindow::setNota(const QString &nota)
 {
     m_nota->setText(nota);
 }
 
-void Tfrtambahjual::showAsTerminal()
+void SalesOrderWindow::showAsTerminal()
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     m_close->hide();
     showMaximized();
 }
 
-void Tfrtambahjual::showEvent(QShowEvent *event)
+void SalesOrderWindow::showEvent(QShowEvent *event)
 {
     EntryWindow::showEvent(event);
-    run([this] { FormShow(); });
+    run([this] { prepareForm(); });
 }
 
-void Tfrtambahjual::changeEvent(QEvent *event)
+void SalesOrderWindow::changeEvent(QEvent *event)
 {
     EntryWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        run([this] { FormActivate(); });
+        run([this] { refreshOnActivation(); });
 }
 
-void Tfrtambahjual::closeEvent(QCloseEvent *event)
+void SalesOrderWindow::closeEvent(QCloseEvent *event)
 {
     EntryWindow::closeEvent(event);
     bool selfService = m_selfService;
-    run([&] { selfService = hakok(m_connection, m_session.user, kSelfServiceRight); });
+    run([&] { selfService = hasRight(m_connection, m_session.user, kSelfServiceRight); });
     // A customer's terminal has nothing behind this window.
     if (selfService)
         QCoreApplication::quit();
 }
 
-void Tfrtambahjual::keyPressEvent(QKeyEvent *event)
+void SalesOrderWindow::keyPressEvent(QKeyEvent *event)
 {
     // Closing a customer's terminal ends the program: a key must not do that.
     if (m_selfService && event->key() == Qt::Key_Escape)
@@ -290,38 +290,38 @@ void Tfrtambahjual::keyPressEvent(QKeyEvent *event)
     EntryWindow::keyPressEvent(event);
 }
 
-bool Tfrtambahjual::eventFilter(QObject *watched, QEvent *event)
+bool SalesOrderWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // A cell being edited has the keys itself; the grid sees Delete only outside editing.
     if (watched == m_grid && event->type() == QEvent::KeyRelease
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
-        Hapus1Click();
+        removeCurrentLine();
         return true;
     }
     return EntryWindow::eventFilter(watched, event);
 }
 
-void Tfrtambahjual::FormShow()
+void SalesOrderWindow::prepareForm()
 {
-    m_modecetak = false;
+    m_printOnly = false;
     // Activation sets them again; a window never activated still saves a valid time.
     showServerTime(m_connection, m_date, m_time);
     readSelfService();
     loadLists();
 }
 
-void Tfrtambahjual::readSelfService()
+void SalesOrderWindow::readSelfService()
 {
-    m_selfService = hakok(m_connection, m_session.user, kSelfServiceRight);
+    m_selfService = hasRight(m_connection, m_session.user, kSelfServiceRight);
     // A customer finds no outlet by a few digits: that would show another shop's number and name.
     m_lastDigitsLabel->setHidden(m_selfService);
     m_lastDigits->setHidden(m_selfService);
 }
 
-void Tfrtambahjual::FormActivate()
+void SalesOrderWindow::refreshOnActivation()
 {
     // A loaded order keeps its own date and time; only the user changes them.
-    if (!m_modeubah)
+    if (!m_changeMode)
         showServerTime(m_connection, m_date, m_time);
     readSelfService();
     if (m_selfService) {
@@ -332,7 +332,7 @@ void Tfrtambahjual::FormActivate()
     }
 }
 
-void Tfrtambahjual::loadLists()
+void SalesOrderWindow::loadLists()
 {
     const ResultSet catalogue = salesCatalogue(m_connection);
     m_grid->setRowCount(0);
@@ -347,7 +347,7 @@ void Tfrtambahjual::loadLists()
     refill(m_canvaser, partnerIds(m_connection, PartnerKind::Canvaser));
 }
 
-void Tfrtambahjual::addRow(const SalesLine &line)
+void SalesOrderWindow::addRow(const SalesLine &line)
 {
     const QSignalBlocker blocker(m_grid);
     const int row = m_grid->rowCount();
@@ -364,7 +364,7 @@ void Tfrtambahjual::addRow(const SalesLine &line)
     }
 }
 
-void Tfrtambahjual::lockPrices()
+void SalesOrderWindow::lockPrices()
 {
     for (int row = 0; row < m_grid->rowCount(); ++row) {
         if (QTableWidgetItem *item = m_grid->item(row, ColPrice))
@@ -372,7 +372,7 @@ void Tfrtambahjual::lockPrices()
     }
 }
 
-void Tfrtambahjual::NextGrid1AfterEdit(int row, int column)
+void SalesOrderWindow::recalculateLine(int row, int column)
 {
     if (column != ColQty && column != ColPrice)
         return;
@@ -389,7 +389,7 @@ void Tfrtambahjual::NextGrid1AfterEdit(int row, int column)
     updateTotals();
 }
 
-void Tfrtambahjual::Hapus1Click()
+void SalesOrderWindow::removeCurrentLine()
 {
     const int row = m_grid->currentRow();
     if (row < 0)
@@ -401,7 +401,7 @@ void Tfrtambahjual::Hapus1Click()
     updateTotals();
 }
 
-void Tfrtambahjual::updateTotals()
+void SalesOrderWindow::updateTotals()
 {
     // Exact sums: a cell that does not hold a number counts as 0.
     Hundredths quantity = 0;
@@ -416,16 +416,16 @@ void Tfrtambahjual::updateTotals()
     fitColumns();
 }
 
-void Tfrtambahjual::fitColumns()
+void SalesOrderWindow::fitColumns()
 {
     // Every number whole; the product name takes the room that is left.
     for (int column : {ColNo, ColCode, ColQty, ColPrice, ColSubtotal})
         m_grid->resizeColumnToContents(column);
 }
 
-void Tfrtambahjual::enotaChange()
+void SalesOrderWindow::loadOrderOfNota()
 {
-    if (!m_modeubah)
+    if (!m_changeMode)
         return;
     const std::optional<SalesOrder> order = loadSalesOrder(m_connection, m_nota->text());
     m_grid->setRowCount(0);
@@ -439,24 +439,24 @@ void Tfrtambahjual::enotaChange()
         m_outlet->setEditText(order->msisdn);
         m_note->setPlainText(order->note);
     }
-    crsChange();
-    ccanvasChange();
+    showOutletName();
+    showCanvaserName();
     updateTotals();
-    if (m_modecetak) {
+    if (m_printOnly) {
         for (QWidget *w : std::initializer_list<QWidget *>{m_outlet, m_paymentMethod, m_note, m_grid})
             w->setEnabled(false);
         m_save->setText(QStringLiteral("CETAK"));
     }
 }
 
-void Tfrtambahjual::crsChange()
+void SalesOrderWindow::showOutletName()
 {
     m_outletName->clear();
     if (const std::optional<OutletInput> outlet = findOutlet(m_connection, m_outlet->currentText()))
         m_outletName->setText(outlet->name);
 }
 
-void Tfrtambahjual::offerOutlets(const QString &typed)
+void SalesOrderWindow::offerOutlets(const QString &typed)
 {
     // A customer's terminal offers no outlet's number: the customer types their own.
     const QStringList matches = m_selfService ? QStringList() : matchingOutletNumbers(m_connection, typed);
@@ -472,7 +472,7 @@ void Tfrtambahjual::offerOutlets(const QString &typed)
     m_outlet->completer()->complete();
 }
 
-void Tfrtambahjual::e4digitrsChange()
+void SalesOrderWindow::findOutletByLastDigits()
 {
     if (m_selfService || m_lastDigits->text().size() <= 3)
         return;
@@ -487,12 +487,12 @@ void Tfrtambahjual::e4digitrsChange()
     }
 }
 
-void Tfrtambahjual::ccanvasChange()
+void SalesOrderWindow::showCanvaserName()
 {
     m_canvaserName->setText(partnerName(m_connection, PartnerKind::Canvaser, m_canvaser->currentText()));
 }
 
-SalesOrder Tfrtambahjual::collect() const
+SalesOrder SalesOrderWindow::collect() const
 {
     SalesOrder order;
     order.date = m_date->date();
@@ -513,10 +513,10 @@ SalesOrder Tfrtambahjual::collect() const
     return order;
 }
 
-void Tfrtambahjual::JvXPButton4Click()
+void SalesOrderWindow::saveOrder()
 {
     const SalesOrder order = collect();
-    const SalesMode mode = m_modecetak ? SalesMode::PrintOnly : m_modeubah ? SalesMode::Change : SalesMode::New;
+    const SalesMode mode = m_printOnly ? SalesMode::PrintOnly : m_changeMode ? SalesMode::Change : SalesMode::New;
     const SalesSave saved = saveSalesOrder(m_connection, order, mode, m_session.user);
     if (saved.result == SalesSave::NoLines)
         return;
@@ -525,9 +525,9 @@ void Tfrtambahjual::JvXPButton4Click()
         return;
     }
     bool print = true;
-    if (!m_modecetak) {
+    if (!m_printOnly) {
         emit orderSaved();
-        if (hakok(m_connection, m_session.user, kSelfServiceRight)) {
+        if (hasRight(m_connection, m_session.user, kSelfServiceRight)) {
             // The customer names the order at the cashier by its nota.
             Messages::information(this,
                 QStringLiteral("Order Tersimpan dengan Nota ") + saved.nota

@@ -19,11 +19,11 @@ struct Session;
 // "Tambah Penjualan": one order of credit for one outlet, entered on the
 // product catalogue. New, change and print-only modes; on a self-service
 // terminal the customer's own order window.
-class Tfrtambahjual : public EntryWindow
+class SalesOrderWindow : public EntryWindow
 {
     Q_OBJECT
 public:
-    Tfrtambahjual(Connection &connection, const Session &session, QWidget *parent = nullptr);
+    SalesOrderWindow(Connection &connection, const Session &session, QWidget *parent = nullptr);
 
     // Set by the sales tab before it puts a stored nota into the nota field;
     // the caption says which it is.
@@ -48,19 +48,19 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void FormShow();
-    void FormActivate();
+    void prepareForm();
+    void refreshOnActivation();
     // The self-service right, afresh, and the fields a customer does not get.
     void readSelfService();
     void loadLists();
-    void enotaChange();
-    void crsChange();
+    void loadOrderOfNota();
+    void showOutletName();
     void offerOutlets(const QString &typed);
-    void e4digitrsChange();
-    void ccanvasChange();
-    void NextGrid1AfterEdit(int row, int column);
-    void Hapus1Click();
-    void JvXPButton4Click();
+    void findOutletByLastDigits();
+    void showCanvaserName();
+    void recalculateLine(int row, int column);
+    void removeCurrentLine();
+    void saveOrder();
     void addRow(const SalesLine &line);
     void updateTotals();
     void fitColumns();
@@ -69,8 +69,8 @@ private:
 
     Connection &m_connection;
     const Session &m_session;
-    bool m_modeubah = false;
-    bool m_modecetak = false;
+    bool m_changeMode = false;
+    bool m_printOnly = false;
     bool m_selfService = false;
     bool m_filling = false;
 

@@ -204,12 +204,12 @@ SettingTab::SettingTab(Connection &connection, QWidget *parent)
     layout->addLayout(middle, 1);
     layout->addLayout(m_modemPlace, 1);
 
-    connect(save, &QPushButton::clicked, this, &SettingTab::JvXPButton4Click);
-    connect(paymentMethods, &QPushButton::clicked, this, &SettingTab::bcarabayarClick);
-    connect(addPattern, &QPushButton::clicked, this, &SettingTab::btambahpolaClick);
-    connect(removePattern, &QPushButton::clicked, this, &SettingTab::bhapuspolaClick);
-    connect(savePatterns, &QPushButton::clicked, this, &SettingTab::bsimpanpolaClick);
-    connect(refreshBalances, &QPushButton::clicked, this, &SettingTab::brefreshsaldoClick);
+    connect(save, &QPushButton::clicked, this, &SettingTab::saveSettings);
+    connect(paymentMethods, &QPushButton::clicked, this, &SettingTab::openPaymentMethods);
+    connect(addPattern, &QPushButton::clicked, this, &SettingTab::addPatternRow);
+    connect(removePattern, &QPushButton::clicked, this, &SettingTab::removePatternRow);
+    connect(savePatterns, &QPushButton::clicked, this, &SettingTab::storePatterns);
+    connect(refreshBalances, &QPushButton::clicked, this, &SettingTab::refreshChipBalances);
 }
 
 void SettingTab::setModemGroup(QWidget *group, std::function<void()> load)
@@ -283,7 +283,7 @@ void SettingTab::setSettings(const ShopSettings &s)
     m_batassaldo->setText(s.batassaldo);
 }
 
-void SettingTab::JvXPButton4Click()
+void SettingTab::saveSettings()
 {
     const ShopSettings s = settings();
     if (const QString refusal = balanceCodeRefusal(s.kodesaldo.trimmed()); !refusal.isEmpty()) {
@@ -298,7 +298,7 @@ void SettingTab::JvXPButton4Click()
     }
     Messages::information(this, QStringLiteral("Data Tersimpan"));
     // The warnings follow the threshold just saved.
-    brefreshsaldoClick();
+    refreshChipBalances();
 }
 
 void SettingTab::showChipBalances()
@@ -306,7 +306,7 @@ void SettingTab::showChipBalances()
     m_balances->setResult(latestChipBalances(m_connection, loadShopSettings(m_connection).balanceThreshold()));
 }
 
-void SettingTab::brefreshsaldoClick()
+void SettingTab::refreshChipBalances()
 {
     try {
         showChipBalances();
@@ -315,10 +315,10 @@ void SettingTab::brefreshsaldoClick()
     }
 }
 
-void SettingTab::bcarabayarClick()
+void SettingTab::openPaymentMethods()
 {
-    auto *methods = new Tfrcarabayar(m_connection, window());
-    connect(methods, &Tfrcarabayar::paymentMethodsEdited, this, &SettingTab::paymentMethodsEdited);
+    auto *methods = new PaymentMethodsWindow(m_connection, window());
+    connect(methods, &PaymentMethodsWindow::paymentMethodsEdited, this, &SettingTab::paymentMethodsEdited);
     methods->show();
 }
 
@@ -330,7 +330,7 @@ void SettingTab::showPatterns()
         setPatternRow(m_patterns, row, patterns.at(row));
 }
 
-void SettingTab::btambahpolaClick()
+void SettingTab::addPatternRow()
 {
     // A new pattern is tried last; the shop moves it by its number.
     int last = 0;
@@ -345,13 +345,13 @@ void SettingTab::btambahpolaClick()
     m_patterns->editItem(m_patterns->item(row, 1));
 }
 
-void SettingTab::bhapuspolaClick()
+void SettingTab::removePatternRow()
 {
     if (m_patterns->currentRow() >= 0)
         m_patterns->removeRow(m_patterns->currentRow());
 }
 
-void SettingTab::bsimpanpolaClick()
+void SettingTab::storePatterns()
 {
     const auto cell = [this](int row, int column) {
         const QTableWidgetItem *item = m_patterns->item(row, column);

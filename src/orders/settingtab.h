@@ -46,13 +46,13 @@ signals:
     void paymentMethodsEdited();
 
 private:
-    void JvXPButton4Click();
-    void bcarabayarClick();
+    void saveSettings();
+    void openPaymentMethods();
     void showPatterns();
-    void btambahpolaClick();
-    void bhapuspolaClick();
-    void bsimpanpolaClick();
-    void brefreshsaldoClick();
+    void addPatternRow();
+    void removePatternRow();
+    void storePatterns();
+    void refreshChipBalances();
 
     Connection &m_connection;
     QLineEdit *m_formatorder;

@@ -438,7 +438,7 @@ template <typename Write> bool replaceFile(const QString &fileName, Write write)
 
 } // namespace
 
-QByteArray gettabelhtml(const QString &title, const QString &subtitle, const ResultSet &rows, PageStyle style)
+QByteArray tablePage(const QString &title, const QString &subtitle, const ResultSet &rows, PageStyle style)
 {
     return inMemory([&](Sink &sink) { writeTable(sink, title, subtitle, rows, style); });
 }

@@ -73,7 +73,7 @@ QString pageCellText(const QVariant &value, bool numeric);
 
 // The HTML page of a list, in UTF-8. title and subtitle are HTML as they
 // stand (the title carries its own <br>); column names and cells are escaped.
-QByteArray gettabelhtml(
+QByteArray tablePage(
     const QString &title, const QString &subtitle, const ResultSet &rows, PageStyle style = PageStyle::Preview);
 
 // The page of an exported list, with its further tables.

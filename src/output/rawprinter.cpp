@@ -52,29 +52,29 @@ QString defaultPrinterName(QString *reason)
     return name;
 }
 
-TRAWPrinter::~TRAWPrinter()
+RawPrinter::~RawPrinter()
 {
     if (m_state > 0)
-        AbortDoc();
+        abortDoc();
 }
 
-bool TRAWPrinter::UseDefaultPrinter()
+bool RawPrinter::useDefaultPrinter()
 {
     m_printerName = defaultPrinterName(&m_lastError);
     return !m_printerName.isEmpty();
 }
 
-bool TRAWPrinter::fail()
+bool RawPrinter::fail()
 {
     m_lastError = cupsReason();
     return false;
 }
 
-bool TRAWPrinter::BeginDoc()
+bool RawPrinter::beginDoc()
 {
     const QByteArray title = m_documentTitle.toUtf8();
     if (m_state == 0) {
-        if (m_printerName.isEmpty() && !UseDefaultPrinter())
+        if (m_printerName.isEmpty() && !useDefaultPrinter())
             return false;
         m_http = connectScheduler();
         if (!m_http)
@@ -105,7 +105,7 @@ bool TRAWPrinter::BeginDoc()
     return true;
 }
 
-bool TRAWPrinter::EndDoc()
+bool RawPrinter::endDoc()
 {
     if (m_state == 3) {
         if (cupsFinishDocument(m_http, m_printerName.toUtf8().constData()) > IPP_STATUS_OK_EVENTS_COMPLETE)
@@ -127,7 +127,7 @@ bool TRAWPrinter::EndDoc()
     return true;
 }
 
-bool TRAWPrinter::AbortDoc()
+bool RawPrinter::abortDoc()
 {
     if (m_state == 3) {
         // The connection is in the middle of the document: drop it, and
@@ -146,7 +146,7 @@ bool TRAWPrinter::AbortDoc()
     return true;
 }
 
-qint64 TRAWPrinter::WriteBuffer(const QByteArray &bytes)
+qint64 RawPrinter::writeBuffer(const QByteArray &bytes)
 {
     if (m_state != 3 || bytes.isEmpty())
         return 0;
@@ -157,25 +157,25 @@ qint64 TRAWPrinter::WriteBuffer(const QByteArray &bytes)
     return bytes.size();
 }
 
-bool TRAWPrinter::WriteText(const QString &text)
+bool RawPrinter::writeText(const QString &text)
 {
     const QByteArray bytes = toWindows1252(text);
-    return WriteBuffer(bytes) == bytes.size();
+    return writeBuffer(bytes) == bytes.size();
 }
 
-bool TRAWPrinter::WriteLine(const QString &text)
+bool RawPrinter::writeLine(const QString &text)
 {
-    return WriteText(text + QStringLiteral("\n\r"));
+    return writeText(text + QStringLiteral("\n\r"));
 }
 
-void TRAWPrinter::cancelJob()
+void RawPrinter::cancelJob()
 {
     if (m_http && m_job > 0)
         cupsCancelJob2(m_http, m_printerName.toUtf8().constData(), m_job, 0);
     m_job = 0;
 }
 
-void TRAWPrinter::closePrinter()
+void RawPrinter::closePrinter()
 {
     if (m_http)
         httpClose(m_http);
@@ -184,9 +184,9 @@ void TRAWPrinter::closePrinter()
 
 QString printRawText(const QString &text, const QString &title)
 {
-    TRAWPrinter printer;
+    RawPrinter printer;
     printer.setDocumentTitle(title);
-    if (printer.BeginDoc() && printer.WriteLine(text) && printer.EndDoc())
+    if (printer.beginDoc() && printer.writeLine(text) && printer.endDoc())
         return QString();
     // The writer aborts what it started when it goes.
     return printer.lastError();

@@ -16,38 +16,38 @@ QString defaultPrinterName(QString *reason = nullptr);
 // 0 closed, 1 printer open, 2 document (job) started, 3 page (data) started.
 // A failed step leaves the state reached and later writes do nothing;
 // lastError() then holds the scheduler's reason.
-class TRAWPrinter
+class RawPrinter
 {
 public:
-    TRAWPrinter() = default;
+    RawPrinter() = default;
     // Above state 0 the job is aborted first.
-    ~TRAWPrinter();
-    TRAWPrinter(const TRAWPrinter &) = delete;
-    TRAWPrinter &operator=(const TRAWPrinter &) = delete;
+    ~RawPrinter();
+    RawPrinter(const RawPrinter &) = delete;
+    RawPrinter &operator=(const RawPrinter &) = delete;
 
-    // Empty means the default printer, looked up at BeginDoc.
-    QString PrinterName() const { return m_printerName; }
+    // Empty means the default printer, looked up at beginDoc.
+    QString printerName() const { return m_printerName; }
     void setPrinterName(const QString &name) { m_printerName = name; }
     // The job name on the queue.
-    QString DocumentTitle() const { return m_documentTitle; }
+    QString documentTitle() const { return m_documentTitle; }
     void setDocumentTitle(const QString &title) { m_documentTitle = title; }
 
     int state() const { return m_state; }
     QString lastError() const { return m_lastError; }
 
-    bool UseDefaultPrinter();
+    bool useDefaultPrinter();
     // Runs from the current state up to 3; true when it got there.
-    bool BeginDoc();
+    bool beginDoc();
     // Runs from the current state down to 0; true when it got there. The job
     // is delivered once its page has ended.
-    bool EndDoc();
+    bool endDoc();
     // Cancels a started job and closes, from any state.
-    bool AbortDoc();
+    bool abortDoc();
     // Bytes written; 0 outside state 3 or on failure.
-    qint64 WriteBuffer(const QByteArray &bytes);
-    bool WriteText(const QString &text);
+    qint64 writeBuffer(const QByteArray &bytes);
+    bool writeText(const QString &text);
     // The text, then LF CR.
-    bool WriteLine(const QString &text);
+    bool writeLine(const QString &text);
 
 private:
     bool fail();
@@ -64,7 +64,7 @@ private:
 };
 
 // One text receipt as one raw job on the default printer: the text with
-// WriteLine. Empty when the job was delivered, otherwise the reason.
+// writeLine. Empty when the job was delivered, otherwise the reason.
 QString printRawText(const QString &text, const QString &title);
 
 } // namespace kalawa

@@ -194,7 +194,7 @@ QString layoutNotaDeposit(const HtmlDepositReceipt &r)
     return out;
 }
 
-QString getheadhtml()
+QString receiptHead()
 {
     return QStringLiteral("<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">"
                           "<title></title>"

@@ -84,6 +84,6 @@ struct HtmlDepositReceipt
 QString layoutNotaDeposit(const HtmlDepositReceipt &receipt);
 
 // The head block that precedes the HTML deposit receipt.
-QString getheadhtml();
+QString receiptHead();
 
 } // namespace kalawa

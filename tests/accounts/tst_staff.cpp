@@ -226,8 +226,8 @@ private slots:
         QCOMPARE(checkPassword(c, user, password + "x"), std::nullopt);
         QCOMPARE(checkPassword(c, password, user), std::nullopt);
         QCOMPARE(checksums(c), before);
-        QVERIFY(hakok(c, user, "produk"));
-        QVERIFY(!hakok(c, user, "operator"));
+        QVERIFY(hasRight(c, user, "produk"));
+        QVERIFY(!hasRight(c, user, "operator"));
     }
 
     void accessFollowsEachRight()

@@ -28,21 +28,21 @@ namespace {
 
 // Stand-ins for the buttons of tabs that come later, so that every right of
 // the table has its button.
-void addMissingButtons(Tfrutama &main)
+void addMissingButtons(MainWindow &main)
 {
     for (const ControlRight &right : controlRights()) {
         if (!main.findChild<QWidget *>(right.control))
-            (new QPushButton(right.control, main.page(Tfrutama::Page(right.page))))->setObjectName(right.control);
+            (new QPushButton(right.control, main.page(MainWindow::Page(right.page))))->setObjectName(right.control);
     }
 }
 
-QStringList visibleTabs(Tfrutama &main)
+QStringList visibleTabs(MainWindow &main)
 {
     static const QStringList captions{"Database", "Penjualan", "Deposit MKIOS", "Deposit Agen", "RS MKIOS",
         "Canvas.MKIOS", "Produk MKIOS", "Agen Pulsa", "Staff", "Setting", "SMS Masuk", "Laporan Harian"};
     QStringList visible;
-    for (int page = 0; page < Tfrutama::PageCount; ++page) {
-        if (main.isPageVisible(Tfrutama::Page(page)))
+    for (int page = 0; page < MainWindow::PageCount; ++page) {
+        if (main.isPageVisible(MainWindow::Page(page)))
             visible << captions.at(page);
     }
     return visible;
@@ -71,14 +71,14 @@ struct Program
             file.password.clear();
         }
         writeConnectionFile(folder.filePath("init.ini"), file);
-        main = std::make_unique<Tfrutama>(folder.path());
+        main = std::make_unique<MainWindow>(folder.path());
         addMissingButtons(*main);
         main->start();
     }
 
     void logIn(const QString &user, const QString &password)
     {
-        TFRLogin *login = main->loginWindow();
+        LoginWindow *login = main->loginWindow();
         login->findChild<QLineEdit *>("ename")->setText(user);
         login->findChild<QLineEdit *>("epass")->setText(password);
         QTest::mouseClick(login->findChild<QPushButton *>("JvXPButton1"), Qt::LeftButton);
@@ -94,7 +94,7 @@ struct Program
 
     TestDatabase db;
     QTemporaryDir folder;
-    std::unique_ptr<Tfrutama> main;
+    std::unique_ptr<MainWindow> main;
 };
 
 } // namespace
@@ -304,7 +304,7 @@ private slots:
     void eachButtonFollowsItsOwnRight()
     {
         QTemporaryDir folder;
-        Tfrutama main(folder.path());
+        MainWindow main(folder.path());
         addMissingButtons(main);
         for (const ControlRight &held : controlRights()) {
             Access access{QList<bool>(pageRights().size(), false), {}, false};

@@ -37,7 +37,7 @@ private slots:
     void shellHasItsPagesAndPanels()
     {
         QTemporaryDir folder;
-        Tfrutama main(folder.path());
+        MainWindow main(folder.path());
         QCOMPARE(main.windowTitle(), QString("Kalawa 2.1a"));
         auto *pages = main.findChild<QTabWidget *>("PageControl1");
         QVERIFY(pages);
@@ -47,25 +47,25 @@ private slots:
         QCOMPARE(captions,
             (QStringList{"Database", "Penjualan", "Deposit MKIOS", "Deposit Agen", "RS MKIOS", "Canvas.MKIOS",
                 "Produk MKIOS", "Agen Pulsa", "Staff", "Setting", "SMS Masuk", "Laporan Harian"}));
-        QCOMPARE(pages->widget(Tfrutama::PageLaporanHarian)->objectName(), QString("LaporanHarian"));
+        QCOMPARE(pages->widget(MainWindow::PageLaporanHarian)->objectName(), QString("LaporanHarian"));
         QList<int> widths;
-        for (int i = 0; i < Tfrutama::PanelCount; ++i)
+        for (int i = 0; i < MainWindow::PanelCount; ++i)
             widths << main.findChild<QWidget *>(QString("StatusPanel%1").arg(i))->minimumWidth();
         // The clock panel is as wide as its text needs, so "Jam : hh:mm:ss" shows whole.
         auto *clock = main.findChild<QLabel *>("StatusPanel1");
         QVERIFY(clock->minimumWidth() > clock->fontMetrics().horizontalAdvance(clock->text()));
-        widths.removeAt(Tfrutama::PanelClock);
+        widths.removeAt(MainWindow::PanelClock);
         QCOMPARE(widths, (QList<int>{100, 250, 250, 400, 100, 250}));
-        QVERIFY(main.statusText(Tfrutama::PanelClock)
+        QVERIFY(main.statusText(MainWindow::PanelClock)
                     .startsWith("Tgl : " + QDate::currentDate().toString("dd/MM/yyyy") + ", Jam : "));
         main.setCurrentUser("kasir1");
-        QTRY_COMPARE_WITH_TIMEOUT(main.statusText(Tfrutama::PanelLogin), QString("Login : kasir1"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(main.statusText(MainWindow::PanelLogin), QString("Login : kasir1"), 10000);
 
         // Whatever a panel is given, the status bar stays one line high.
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         const int height = main.statusBar()->height();
-        main.setStatusText(Tfrutama::PanelCommand, "baris satu\nbaris dua\nbaris tiga");
+        main.setStatusText(MainWindow::PanelCommand, "baris satu\nbaris dua\nbaris tiga");
         // The new text asks the layouts for room: once they have answered, the height is settled.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCOMPARE(main.statusBar()->height(), height);
@@ -76,9 +76,9 @@ private slots:
     void everyRightsButtonExistsOnItsPage()
     {
         QTemporaryDir folder;
-        Tfrutama main(folder.path());
+        MainWindow main(folder.path());
         for (const ControlRight &right : controlRights()) {
-            QWidget *page = main.page(Tfrutama::Page(right.page));
+            QWidget *page = main.page(MainWindow::Page(right.page));
             QVERIFY2(page->findChildren<QWidget *>(right.control).size() == 1, qPrintable(right.control));
         }
     }
@@ -87,7 +87,7 @@ private slots:
     {
         // No login: only the "Database" page is offered, the login window waits behind.
         QTemporaryDir folder;
-        Tfrutama main(folder.path());
+        MainWindow main(folder.path());
         main.start();
         main.showDatabaseSetup();
         QVERIFY(main.loginWindow()->isVisible());
@@ -102,9 +102,9 @@ private slots:
         TestDatabase db;
         QTemporaryDir folder;
         QVERIFY(writeConnectionFile(folder.filePath("init.ini"), db.settings()));
-        Tfrutama main(folder.path());
+        MainWindow main(folder.path());
         main.start();
-        TFRLogin *login = main.loginWindow();
+        LoginWindow *login = main.loginWindow();
         QVERIFY(login->isVisible());
         QCOMPARE(login->windowTitle(), QString("Login First"));
         QVERIFY(!login->findChild<QPushButton *>("JvXPButton1")->isHidden());
@@ -131,12 +131,12 @@ private slots:
         QTemporaryDir folder;
         if (!fileText.isEmpty())
             QVERIFY(writeTextFile(folder.filePath("init.ini"), fileText));
-        Tfrutama main(folder.path());
+        MainWindow main(folder.path());
         QElapsedTimer timer;
         timer.start();
         main.start();
         QVERIFY(timer.elapsed() >= minimumMs);
-        TFRLogin *login = main.loginWindow();
+        LoginWindow *login = main.loginWindow();
         QVERIFY(login->findChild<QPushButton *>("JvXPButton1")->isHidden());
         QVERIFY(!login->findChild<QPushButton *>("JvXPButton3")->isHidden());
         QVERIFY(!main.connection().isOpen());
@@ -147,10 +147,10 @@ private slots:
         QVERIFY(main.loginDone());
         QVERIFY(login->isVisible());
         auto *pages = main.findChild<QTabWidget *>("PageControl1");
-        QCOMPARE(pages->currentIndex(), int(Tfrutama::PageDatabase));
-        QVERIFY(main.isPageVisible(Tfrutama::PageDatabase));
-        for (int page = Tfrutama::PagePenjualan; page < Tfrutama::PageCount; ++page)
-            QVERIFY2(!main.isPageVisible(Tfrutama::Page(page)), qPrintable(QString::number(page)));
+        QCOMPARE(pages->currentIndex(), int(MainWindow::PageDatabase));
+        QVERIFY(main.isPageVisible(MainWindow::PageDatabase));
+        for (int page = MainWindow::PagePenjualan; page < MainWindow::PageCount; ++page)
+            QVERIFY2(!main.isPageVisible(MainWindow::Page(page)), qPrintable(QString::number(page)));
     }
 
     void saveAndTest()
@@ -158,7 +158,7 @@ private slots:
         TestDatabase db;
         QTemporaryDir folder;
         const QString ini = folder.filePath("init.ini");
-        Tfrutama main(folder.path());
+        MainWindow main(folder.path());
         main.start();
         auto *button = main.findChild<QPushButton *>("bconect");
 
@@ -203,15 +203,15 @@ private slots:
         TestDatabase db;
         QTemporaryDir folder;
         QVERIFY(writeConnectionFile(folder.filePath("init.ini"), db.settings()));
-        Tfrutama main(folder.path());
+        MainWindow main(folder.path());
         main.start();
-        QSignalSpy refilled(&main, &Tfrutama::activatedWithConnection);
+        QSignalSpy refilled(&main, &MainWindow::activatedWithConnection);
         main.showWorking();
         main.activateWindow();
         QTRY_VERIFY(main.isActiveWindow());
         QTRY_COMPARE(refilled.count(), 1);
-        QVERIFY(!main.isPageVisible(Tfrutama::PageDatabase));
-        QCOMPARE(main.statusText(Tfrutama::PanelModem), main.statusText(Tfrutama::PanelVendor));
+        QVERIFY(!main.isPageVisible(MainWindow::PageDatabase));
+        QCOMPARE(main.statusText(MainWindow::PanelModem), main.statusText(MainWindow::PanelVendor));
 
         // Activated again after the connection was lost: the set-up page comes back.
         QWidget other;
@@ -221,7 +221,7 @@ private slots:
         main.connection().close();
         main.activateWindow();
         QTRY_VERIFY(main.isActiveWindow());
-        QVERIFY(main.isPageVisible(Tfrutama::PageDatabase));
+        QVERIFY(main.isPageVisible(MainWindow::PageDatabase));
         QCOMPARE(refilled.count(), 1);
     }
 
@@ -231,34 +231,34 @@ private slots:
         TestDatabase db(true, true);
         QTemporaryDir folder;
         QVERIFY(writeConnectionFile(folder.filePath("init.ini"), db.settings()));
-        Tfrutama main(folder.path());
+        MainWindow main(folder.path());
         main.start();
         QVERIFY(main.connection().isOpen());
         auto *pages = main.findChild<QTabWidget *>("PageControl1");
-        for (auto page : {Tfrutama::PagePenjualan, Tfrutama::PageDepositMkios, Tfrutama::PageRsMkios})
+        for (auto page : {MainWindow::PagePenjualan, MainWindow::PageDepositMkios, MainWindow::PageRsMkios})
             main.setPageVisible(page, true);
-        auto *sales = qobject_cast<ListTab *>(main.page(Tfrutama::PagePenjualan));
-        auto *deposits = qobject_cast<ListTab *>(main.page(Tfrutama::PageDepositMkios));
+        auto *sales = qobject_cast<ListTab *>(main.page(MainWindow::PagePenjualan));
+        auto *deposits = qobject_cast<ListTab *>(main.page(MainWindow::PageDepositMkios));
         pages->setCurrentWidget(sales);
         sales->search();
         QVERIFY(searched(*sales));
-        const QString salesTotals = main.statusText(Tfrutama::PanelTotals);
+        const QString salesTotals = main.statusText(MainWindow::PanelTotals);
         QVERIFY2(salesTotals.startsWith(" Qty = "), qPrintable(salesTotals));
         // A search on a tab not shown leaves the panel alone.
         deposits->search();
         QVERIFY(searched(*deposits));
         QVERIFY2(deposits->totals().startsWith(" Total = "), qPrintable(deposits->totals()));
-        QCOMPARE(main.statusText(Tfrutama::PanelTotals), salesTotals);
+        QCOMPARE(main.statusText(MainWindow::PanelTotals), salesTotals);
         pages->setCurrentWidget(deposits);
-        QCOMPARE(main.statusText(Tfrutama::PanelTotals), deposits->totals());
-        pages->setCurrentWidget(main.page(Tfrutama::PageRsMkios));
-        QCOMPARE(main.statusText(Tfrutama::PanelTotals), QString());
+        QCOMPARE(main.statusText(MainWindow::PanelTotals), deposits->totals());
+        pages->setCurrentWidget(main.page(MainWindow::PageRsMkios));
+        QCOMPARE(main.statusText(MainWindow::PanelTotals), QString());
         pages->setCurrentWidget(sales);
-        QCOMPARE(main.statusText(Tfrutama::PanelTotals), salesTotals);
+        QCOMPARE(main.statusText(MainWindow::PanelTotals), salesTotals);
         // The modem's command has a place of its own: the totals stay.
         emit main.findChild<ModemController *>()->commandText("ORDER.081234500001.2.S5.****");
-        QCOMPARE(main.statusText(Tfrutama::PanelCommand), QString("ORDER.081234500001.2.S5.****"));
-        QCOMPARE(main.statusText(Tfrutama::PanelTotals), salesTotals);
+        QCOMPARE(main.statusText(MainWindow::PanelCommand), QString("ORDER.081234500001.2.S5.****"));
+        QCOMPARE(main.statusText(MainWindow::PanelTotals), salesTotals);
     }
 
     // However many of its tabs search, a main window holds two connections to

@@ -48,8 +48,8 @@ private slots:
         TestDatabase db(true, true);
         Connection &c = db.connection();
         QWidget owner;
-        auto *window = new Tfrcarabayar(c, &owner);
-        QSignalSpy edited(window, &Tfrcarabayar::paymentMethodsEdited);
+        auto *window = new PaymentMethodsWindow(c, &owner);
+        QSignalSpy edited(window, &PaymentMethodsWindow::paymentMethodsEdited);
         window->show();
         QCOMPARE(window->windowTitle(), QString("Cara Pembayaran"));
         auto *grid = window->findChild<ListGrid *>("DBGrid2");
@@ -108,7 +108,7 @@ private slots:
         // The table as an older database may hold it: latin1.
         c.exec("ALTER TABLE carabayar CONVERT TO CHARACTER SET latin1");
         QWidget owner;
-        auto *window = new Tfrcarabayar(c, &owner);
+        auto *window = new PaymentMethodsWindow(c, &owner);
         window->show();
         auto *name = window->findChild<QLineEdit *>("eid");
         QCOMPARE(name->maxLength(), 20);
@@ -135,9 +135,9 @@ private slots:
         TestDatabase db(true, true);
         QTemporaryDir folder;
         QVERIFY(writeConnectionFile(folder.filePath("init.ini"), db.settings()));
-        Tfrutama main(folder.path());
-        QSignalSpy methods(&main, &Tfrutama::paymentMethodFilterLoaded);
-        QSignalSpy canvasers(&main, &Tfrutama::canvaserFilterLoaded);
+        MainWindow main(folder.path());
+        QSignalSpy methods(&main, &MainWindow::paymentMethodFilterLoaded);
+        QSignalSpy canvasers(&main, &MainWindow::canvaserFilterLoaded);
         main.start();
         main.showWorking();
         main.activateWindow();
@@ -149,7 +149,7 @@ private slots:
         // A payment methods window from the Setting tab: closing it loads the methods anew.
         db.connection().exec("INSERT INTO carabayar (carabayar,perlupelunasan) VALUES (\"QRIS\",\"TIDAK\")");
         QTest::mouseClick(main.findChild<QPushButton *>("bcarabayar"), Qt::LeftButton);
-        auto *window = main.findChild<Tfrcarabayar *>("Tfrcarabayar");
+        auto *window = main.findChild<PaymentMethodsWindow *>("Tfrcarabayar");
         QVERIFY(window);
         window->close();
         QTRY_VERIFY(methods.count() >= 2);

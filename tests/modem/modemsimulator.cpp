@@ -100,7 +100,7 @@ bool runDispatchCycle(
     control.setFields({QStringLiteral("WAVECOM"), QStringLiteral("3"), QString()});
     sim.control(
         QStringLiteral("autoreply {\"sender\": \"+6281100000\", \"text\": \"%1\", \"delay\": 0.3}").arg(replyText));
-    TMyThread worker(modem, control, database, workstation);
+    DispatchWorker worker(modem, control, database, workstation);
     worker.setSingleCycle(true);
     control.clearStop();
     worker.start();

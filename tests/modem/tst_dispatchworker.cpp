@@ -27,9 +27,9 @@ namespace {
 
 const QString kHere = QStringLiteral("0A1B2C3D");
 
-TMyThread::Timing quickTiming()
+DispatchWorker::Timing quickTiming()
 {
-    TMyThread::Timing timing;
+    DispatchWorker::Timing timing;
     timing.replyWait = std::chrono::milliseconds(2500);
     timing.idlePause = std::chrono::milliseconds(100);
     timing.listingPause = std::chrono::milliseconds(50);
@@ -103,9 +103,9 @@ struct Rig
         open = modem.open({sim.device(), "115200", "2"});
         control.setFields({"WAVECOM", "3", ""});
     }
-    bool runCycle(const std::function<void(TMyThread &)> &watch = {})
+    bool runCycle(const std::function<void(DispatchWorker &)> &watch = {})
     {
-        TMyThread worker(modem, control, database, kHere);
+        DispatchWorker worker(modem, control, database, kHere);
         worker.setTiming(quickTiming());
         worker.setSingleCycle(true);
         if (watch)
@@ -324,7 +324,7 @@ private slots:
         QVERIFY(rig.open);
         // N1's reply comes after its wait of 2.5 s, during N2's.
         rig.sim.control(reply("+6281100000", "Trx 10 S10 ke 081234500002 berhasil", 3.5));
-        TMyThread worker(rig.modem, rig.control, db.settings(), kHere);
+        DispatchWorker worker(rig.modem, rig.control, db.settings(), kHere);
         worker.setTiming(quickTiming());
         worker.setSingleCycle(true);
         worker.start();
@@ -361,12 +361,12 @@ private slots:
         }
         Rig rig(server.settings());
         QVERIFY(rig.open);
-        TMyThread worker(rig.modem, rig.control, server.settings(), kHere);
-        TMyThread::Timing timing = quickTiming();
+        DispatchWorker worker(rig.modem, rig.control, server.settings(), kHere);
+        DispatchWorker::Timing timing = quickTiming();
         timing.replyWait = std::chrono::seconds(60); // the server stops and the reply comes within it
         worker.setTiming(timing);
-        QSignalSpy unreachable(&worker, &TMyThread::databaseUnreachable);
-        QSignalSpy reachable(&worker, &TMyThread::databaseReachable);
+        QSignalSpy unreachable(&worker, &DispatchWorker::databaseUnreachable);
+        QSignalSpy reachable(&worker, &DispatchWorker::databaseReachable);
         worker.start();
 
         // The server goes away while the first order waits; then its reply arrives.
@@ -479,13 +479,13 @@ private slots:
         Rig first(db.settings());
         Rig second(db.settings());
         QVERIFY(first.open && second.open);
-        TMyThread::Timing timing = quickTiming();
+        DispatchWorker::Timing timing = quickTiming();
         // A pause between batches would outlast every wait of this test.
         timing.idlePause = std::chrono::hours(1);
-        std::vector<std::unique_ptr<TMyThread>> workers;
+        std::vector<std::unique_ptr<DispatchWorker>> workers;
         for (Rig *rig : {&first, &second}) {
             rig->sim.control("autoreply {\"sender\": \"+6281100000\", \"text\": \"ok\", \"delay\": 0.2}");
-            workers.push_back(std::make_unique<TMyThread>(rig->modem, rig->control, db.settings(), kHere));
+            workers.push_back(std::make_unique<DispatchWorker>(rig->modem, rig->control, db.settings(), kHere));
             workers.back()->setTiming(timing);
             workers.back()->start();
         }
@@ -547,8 +547,8 @@ private slots:
         rig.sim.control("ussd " + answer);
         rig.sim.control(reply("+6281100000", answer));
         QList<QVariantList> notes;
-        QVERIFY(rig.runCycle([&](TMyThread &worker) {
-            QObject::connect(&worker, &TMyThread::chipBalanceRead, [&](const QString &text, bool warn) {
+        QVERIFY(rig.runCycle([&](DispatchWorker &worker) {
+            QObject::connect(&worker, &DispatchWorker::chipBalanceRead, [&](const QString &text, bool warn) {
                 notes << QVariantList{text, warn};
             });
         }));
@@ -576,7 +576,7 @@ private slots:
         Rig rig(db.settings());
         QVERIFY(rig.open);
         rig.sim.control("autoreply {\"sender\": \"+6281100000\", \"text\": \"ok\", \"delay\": 0}");
-        TMyThread worker(rig.modem, rig.control, db.settings(), kHere);
+        DispatchWorker worker(rig.modem, rig.control, db.settings(), kHere);
         worker.setTiming(quickTiming());
         worker.start();
         QTRY_COMPARE_WITH_TIMEOUT(

@@ -20,9 +20,9 @@ using namespace kalawa::test;
 
 namespace {
 
-TMyThread::Timing quickTiming()
+DispatchWorker::Timing quickTiming()
 {
-    TMyThread::Timing timing;
+    DispatchWorker::Timing timing;
     timing.replyWait = std::chrono::milliseconds(3000);
     timing.idlePause = std::chrono::milliseconds(100);
     return timing;
@@ -36,9 +36,9 @@ void queueOrder(Connection &c)
 }
 
 // "RUN MODEM" on the simulator; true once the order has gone out.
-bool runUntilSent(Tfrutama &main, const ModemSimulator &sim, std::chrono::milliseconds replyWait)
+bool runUntilSent(MainWindow &main, const ModemSimulator &sim, std::chrono::milliseconds replyWait)
 {
-    TMyThread::Timing timing = quickTiming();
+    DispatchWorker::Timing timing = quickTiming();
     timing.replyWait = replyWait;
     main.modemController()->setWorkerTiming(timing);
     main.findChild<QComboBox *>("cport2")->setEditText(sim.device());
@@ -97,7 +97,7 @@ struct Desk
     TestDatabase db{true, true};
     ModemSimulator sim; // accepts the orders; replies only when the test says so
     QTemporaryDir folder;
-    Tfrutama main{folder.path()};
+    MainWindow main{folder.path()};
     bool opened = false;
 };
 
@@ -120,7 +120,7 @@ private slots:
     {
         Desk desk(true);
         QVERIFY(desk.opened);
-        Tfrutama &main = desk.main;
+        MainWindow &main = desk.main;
         ModemSimulator &sim = desk.sim;
         auto *run = main.findChild<QPushButton *>("JvXPButton6");
         auto *disable = main.findChild<QPushButton *>("JvXPButton9");
@@ -151,21 +151,21 @@ private slots:
     {
         Desk desk(true);
         QVERIFY(desk.opened);
-        Tfrutama &main = desk.main;
+        MainWindow &main = desk.main;
         ModemSimulator &sim = desk.sim;
         QVERIFY(runUntilSent(main, sim, std::chrono::seconds(20)));
         QVERIFY(waitForReplyWait(sim));
 
         main.findChild<QPushButton *>("JvXPButton9")->click();
         const QRegularExpression note("^Modem berhenti setelah balasan \\(sisa (\\d+) detik\\)$");
-        const auto secondsLeft = [&] { return note.match(main.statusText(Tfrutama::PanelModem)).captured(1); };
-        QVERIFY2(!secondsLeft().isEmpty(), qPrintable(main.statusText(Tfrutama::PanelModem)));
+        const auto secondsLeft = [&] { return note.match(main.statusText(MainWindow::PanelModem)).captured(1); };
+        QVERIFY2(!secondsLeft().isEmpty(), qPrintable(main.statusText(MainWindow::PanelModem)));
         const int first = secondsLeft().toInt();
         QVERIFY(first > 0 && first <= 20);
         // The listing of the wait goes on underneath; the note keeps its place and counts down.
         QTRY_VERIFY_WITH_TIMEOUT(!secondsLeft().isEmpty() && secondsLeft().toInt() < first, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(main.findChild<QPushButton *>("JvXPButton6")->isEnabled(), 60000);
-        QCOMPARE(main.statusText(Tfrutama::PanelModem), QString("Modem berhenti"));
+        QCOMPARE(main.statusText(MainWindow::PanelModem), QString("Modem berhenti"));
     }
 
     void theStatusBarShowsTheWorkersDatabaseFailure()
@@ -173,7 +173,7 @@ private slots:
         PrivateServer server;
         QVERIFY(server.isValid());
         QTemporaryDir folder;
-        Tfrutama main(folder.path());
+        MainWindow main(folder.path());
         main.connection().setSettings(server.settings());
         QVERIFY(main.connection().open());
         queueOrder(main.connection());
@@ -182,15 +182,17 @@ private slots:
 
         QVERIFY(server.stop());
         sim.control("store {\"sender\": \"+6281100000\", \"text\": \"Trx sukses\"}");
-        QTRY_VERIFY_WITH_TIMEOUT(main.statusText(Tfrutama::PanelModem).startsWith("Database tidak terhubung: "), 20000);
-        QVERIFY(!main.statusText(Tfrutama::PanelModem).contains('\n'));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            main.statusText(MainWindow::PanelModem).startsWith("Database tidak terhubung: "), 20000);
+        QVERIFY(!main.statusText(MainWindow::PanelModem).contains('\n'));
         QVERIFY(server.start());
         Connection check("check-orders");
         check.setSettings(server.settings());
         QVERIFY(check.open());
         QTRY_COMPARE_WITH_TIMEOUT(check.select("SELECT flag, respond FROM penjualan").rows().value(0),
             (QVariantList{1, "Trx sukses"}), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!main.statusText(Tfrutama::PanelModem).startsWith("Database tidak terhubung"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !main.statusText(MainWindow::PanelModem).startsWith("Database tidak terhubung"), 10000);
         main.findChild<QPushButton *>("JvXPButton9")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!main.modemController()->workerRunning(), 30000);
     }
@@ -203,7 +205,7 @@ private slots:
         ModemSimulator sim({"--number", "+6281200000001"});
         sim.control("ussd Sisa pulsa Rp 5.000");
         QTemporaryDir folder;
-        Tfrutama main(folder.path());
+        MainWindow main(folder.path());
         main.connection().setSettings(db.settings());
         QVERIFY(main.connection().open());
         main.modemController()->setWorkerTiming(quickTiming());
@@ -222,7 +224,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             db.connection().select("SELECT pengirim FROM logtrxsms").firstText(), QString("*123#"), 10000);
         const QString warning = "Saldo chip 081200000001 tinggal Rp 5.000";
-        QTRY_COMPARE_WITH_TIMEOUT(main.statusText(Tfrutama::PanelBalance), warning, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(main.statusText(MainWindow::PanelBalance), warning, 10000);
         // The Setting tab shows it among every modem's latest.
         QCOMPARE(main.findChild<ListGrid *>("gridsaldochip")->result().value(0, "Keterangan"), QVariant(warning));
         main.findChild<QPushButton *>("JvXPButton9")->click();
@@ -233,7 +235,7 @@ private slots:
     {
         Desk desk(true);
         QVERIFY(desk.opened);
-        Tfrutama &main = desk.main;
+        MainWindow &main = desk.main;
         ModemSimulator &sim = desk.sim;
         main.show();
         QVERIFY(runUntilSent(main, sim, std::chrono::minutes(1)));
@@ -275,17 +277,17 @@ private slots:
         queueOrder(db.connection());
         ModemSimulator sim; // accepts the order, never replies
         QTemporaryDir folder;
-        auto main = std::make_unique<Tfrutama>(folder.path());
+        auto main = std::make_unique<MainWindow>(folder.path());
         main->connection().setSettings(db.settings());
         QVERIFY(main->connection().open());
         QVERIFY(runUntilSent(*main, sim, std::chrono::minutes(1)));
         QVERIFY(waitForReplyWait(sim));
 
         // Read once the worker has ended with the window: no other thread touches it then.
-        QSignalSpy waitEnds(main->modemController()->worker(), &TMyThread::replyWaitOver);
+        QSignalSpy waitEnds(main->modemController()->worker(), &DispatchWorker::replyWaitOver);
         main.reset();
         QCOMPARE(waitEnds.size(), 1);
-        QVERIFY2(waitEnds.first().first().value<TMyThread::ReplyWaitEnd>() == TMyThread::ReplyWaitEnd::Abort,
+        QVERIFY2(waitEnds.first().first().value<DispatchWorker::ReplyWaitEnd>() == DispatchWorker::ReplyWaitEnd::Abort,
             "the program does not wait out a reply at its end");
         QCOMPARE(db.connection().select("SELECT flag, respond FROM penjualan").rows().value(0), (QVariantList{1, ""}));
     }
@@ -296,7 +298,7 @@ private slots:
     {
         Desk desk(true);
         QVERIFY(desk.opened);
-        Tfrutama &main = desk.main;
+        MainWindow &main = desk.main;
         ModemSimulator &sim = desk.sim;
         main.show();
         QVERIFY(runUntilSent(main, sim, std::chrono::minutes(1)));
@@ -320,7 +322,7 @@ private slots:
     {
         Desk desk(false);
         QVERIFY(desk.opened);
-        Tfrutama &main = desk.main;
+        MainWindow &main = desk.main;
         ModemSimulator &sim = desk.sim;
         main.modemController()->setWorkerTiming(quickTiming());
         main.findChild<QComboBox *>("cport2")->setEditText(sim.device());

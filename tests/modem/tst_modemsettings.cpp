@@ -78,16 +78,16 @@ private slots:
     {
         TestDatabase db;
         db.connection().exec("UPDATE setting SET dial=\"*123#\"");
-        QCOMPARE(getdial(db.connection()), QString("*123#"));
+        QCOMPARE(loadDialCode(db.connection()), QString("*123#"));
 
         const ModemConfig typed{" 3 ", "115200 ", "2", "SIEMENS \"X\""};
         saveModemConfig(db.connection(), typed, "0A1B2C3D");
-        QCOMPARE(getportcom(db.connection()), typed);
+        QCOMPARE(loadModemConfig(db.connection()), typed);
         QCOMPARE(db.connection().select("SELECT pcmodem FROM setting").firstText(), QString("0A1B2C3D"));
 
         db.connection().exec("DELETE FROM setting");
-        QCOMPARE(getportcom(db.connection()), ModemConfig{});
-        QCOMPARE(getdial(db.connection()), QString());
+        QCOMPARE(loadModemConfig(db.connection()), ModemConfig{});
+        QCOMPARE(loadDialCode(db.connection()), QString());
     }
 
     void failingSaveThrows()

@@ -2,7 +2,7 @@
 #include "base/connectionfile.h"
 #include "db/sql.h"
 #include "modem/smslog.h"
-#include "output/webonly.h"
+#include "output/webpreviewwindow.h"
 #include "support/listsearch.h"
 #include "support/previews.h"
 #include "support/testdatabase.h"
@@ -78,8 +78,8 @@ private slots:
         QVERIFY(writeConnectionFile(folder.filePath("init.ini"), db.settings()));
         const QString today = QDate::currentDate().toString("yyyy-MM-dd");
         logSms(db.connection(), today, "09:00:00", "62811", "TRX <b>SUKSES</b>");
-        Tfrutama main(folder.path());
-        QWidget *tab = main.page(Tfrutama::PageSmsMasuk);
+        MainWindow main(folder.path());
+        QWidget *tab = main.page(MainWindow::PageSmsMasuk);
         auto *key = tab->findChild<QLineEdit *>("ekeylapstok");
         auto *exportButton = tab->findChild<QPushButton *>("JvXPButton10");
         QCOMPARE(exportButton->text(), QString("Excel / Print"));
@@ -111,7 +111,7 @@ private slots:
         Messages::clearShown();
         QTest::mouseClick(exportButton, Qt::LeftButton);
         QTRY_COMPARE(previews().size(), 1);
-        TFRwebonly *preview = previews().at(0);
+        WebPreviewWindow *preview = previews().at(0);
         const QString title = preview->findChild<QLabel *>("pageTitle")->text();
         QVERIFY2(title.startsWith("SMS Masuk Kalawa 2.1a") && title.contains("Periode 02/01/2026"), qPrintable(title));
         QCOMPARE(preview->findChild<QLabel *>("pageSubtitle")->text(), QString("Jumlah Data = 1 "));

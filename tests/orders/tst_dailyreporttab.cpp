@@ -104,7 +104,7 @@ private slots:
         Messages::clearShown();
         click(tab, "blapexport");
         QTRY_COMPARE(previews().size(), 1);
-        TFRwebonly *preview = previews().at(0);
+        WebPreviewWindow *preview = previews().at(0);
         QCOMPARE(preview->findChild<QLabel *>("pageTitle")->text(),
             "Laporan Harian Toko Pulsa Demo\nPeriode " + today.addDays(-6).toString("dd/MM/yyyy") + " s/d "
                 + today.toString("dd/MM/yyyy"));

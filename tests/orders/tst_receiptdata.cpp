@@ -50,7 +50,7 @@ private slots:
         TestDatabase db;
         Connection &c = db.connection();
         storeSalesOrder(c);
-        const QString text = getnotajuallx(c, loadShopSettings(c), "kasir1", "0007", 30, 29);
+        const QString text = salesReceiptText(c, loadShopSettings(c), "kasir1", "0007", 30, 29);
         const QStringList body{
             "TOKO PULSA",
             "Jl. Merdeka 1",
@@ -97,7 +97,7 @@ private slots:
             "",
         };
         // Page length 0: no fill, the two final line ends stay.
-        QCOMPARE(getnotadepositlx(c, loadShopSettings(c), agents, "op", "0003", 0, 29),
+        QCOMPARE(depositReceiptText(c, loadShopSettings(c), agents, "op", "0003", 0, 29),
             body.join(crlf) + crlf + crlf + crlf);
     }
 
@@ -108,19 +108,19 @@ private slots:
         c.exec("DELETE FROM setting");
         const QString today = QDate::currentDate().toString("dd/MM/yyyy");
         const ShopSettings shop = loadShopSettings(c);
-        const QString sales = getnotajuallx(c, shop, "op", "404", shop.pageLines(), 29);
+        const QString sales = salesReceiptText(c, shop, "op", "404", shop.pageLines(), 29);
         QVERIFY(sales.startsWith(
             crlf + "Tanggal   : " + today + crlf + "ID        : " + blanks(20) + crlf + "Nama      : " + crlf));
         QVERIFY(sales.contains("TOTAL        =" + blanks(14) + "0" + crlf));
         // No setting row: page length 0, so nothing is filled.
         QVERIFY(sales.endsWith("0" + crlf + crlf + crlf + crlf));
 
-        QVERIFY(getnotadepositlx(c, shop, canvasers, "op", "404", 0, 29).contains("Tanggal   : " + today));
-        const QString html = getnotadeposit(c, shop, canvasers, "op", "404");
+        QVERIFY(depositReceiptText(c, shop, canvasers, "op", "404", 0, 29).contains("Tanggal   : " + today));
+        const QString html = depositReceiptHtml(c, shop, canvasers, "op", "404");
         QVERIFY(html.contains("<td width=\"42%\">&nbsp;30/12/1899  </td>"));
         QVERIFY(html.contains("<td align=right>0 &nbsp;</td>"));
 
-        const QString notajual = getnotajual(c, shop, "op", "404");
+        const QString notajual = salesReceiptHtml(c, shop, "op", "404");
         QVERIFY(notajual.startsWith("<font face=\"Lucida Console\" size=0>No.Nota" + nbsp(3) + ": <br>"));
     }
 
@@ -129,7 +129,7 @@ private slots:
         TestDatabase db;
         Connection &c = db.connection();
         storeSalesOrder(c);
-        const QStringList lines = getnotajual(c, loadShopSettings(c), "kasir1", "0007").split("<br>");
+        const QStringList lines = salesReceiptHtml(c, loadShopSettings(c), "kasir1", "0007").split("<br>");
         const QStringList expected{
             "<font face=\"Lucida Console\" size=3>TOKO PULSA" + nbsp(20),
             "Jl. Merdeka 1" + nbsp(17),
@@ -162,12 +162,12 @@ private slots:
         c.exec("INSERT INTO penjualan (tanggal,waktu,nota,msisdnrs,kodeproduk,qty,harga,totalharga,grandtotal) VALUES "
                "(\"2024-03-05\",\"10:15:00\",\"0008\",\"081234567890\",\"S10\",3,700,2100,2100)");
         const ShopSettings shop = loadShopSettings(c);
-        const QString first = getnotajual(c, shop, "kasir1", "0007");
+        const QString first = salesReceiptHtml(c, shop, "kasir1", "0007");
         QVERIFY(first.contains("No.Nota" + nbsp(3) + ": 0007<br>"));
         QVERIFY(first.contains("Simpati 5 Ribu<br>"));
         QCOMPARE(first.count("S10rb<br>"), 1);
         QVERIFY(first.contains("Grand Total" + nbsp(7) + ": " + nbsp(2) + "56.234,5<br>"));
-        const QString second = getnotajual(c, shop, "kasir1", "0008");
+        const QString second = salesReceiptHtml(c, shop, "kasir1", "0008");
         QVERIFY(second.contains("No.Nota" + nbsp(3) + ": 0008<br>"));
         QVERIFY(second.contains("Tanggal" + nbsp(3) + ": 2024-03-05&nbsp;10:15:00<br>"));
         QVERIFY(!second.contains("Simpati 5 Ribu"));
@@ -197,7 +197,7 @@ private slots:
         c.exec("INSERT INTO depositagen (nota,tanggal,idagen,nominal) VALUES (\"0001\",\"2024-02-01\",\"X1\",250000)");
         c.exec("INSERT INTO transferdeposit (nota,tanggal,idcanvaser,nominal) "
                "VALUES (\"0001\",\"2024-02-01\",\"X1\",250000)");
-        const QString html = getnotadeposit(c, loadShopSettings(c), depositFlow(kind), "op", "0001");
+        const QString html = depositReceiptHtml(c, loadShopSettings(c), depositFlow(kind), "op", "0001");
         QVERIFY(html.contains(label + "    <td>:</td>    <td>&nbsp;X1 </td>"));
         QVERIFY(html.contains("<td>&nbsp; " + name + " </td>"));
         QVERIFY(html.contains("<td width=\"42%\">&nbsp;01/02/2024  </td>"));

@@ -4,7 +4,7 @@
 #include "output/listexport.h"
 #include "output/rawprinter.h"
 #include "output/receipts.h"
-#include "output/webonly.h"
+#include "output/webpreviewwindow.h"
 #include "shop/shopsettings.h"
 #include "support/previews.h"
 #include "support/testdatabase.h"
@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(jobs.size(), 1);
         QCOMPARE(jobs.at(0).title, QString("Nota Vurori Devodu"));
         QCOMPARE(printer.output(jobs.at(0).id),
-            getnotajuallx(c, loadShopSettings(c), "kasir1", "0007", 0, 29).toLatin1() + "\n\r");
+            salesReceiptText(c, loadShopSettings(c), "kasir1", "0007", 0, 29).toLatin1() + "\n\r");
     }
 
     void lxDepositReceiptTitles_data()
@@ -105,7 +105,7 @@ private slots:
         QCOMPARE(jobs.size(), 1);
         QCOMPARE(jobs.at(0).title, title);
         QCOMPARE(printer.output(jobs.at(0).id),
-            getnotadepositlx(c, loadShopSettings(c), flow, "op", "0001", 10, 29).toLatin1() + "\n\r");
+            depositReceiptText(c, loadShopSettings(c), flow, "op", "0001", 10, 29).toLatin1() + "\n\r");
     }
 
     void nothingPrintedIsToldWithTheReason()
@@ -185,7 +185,7 @@ private slots:
         QCOMPARE(previews().size(), 1);
         QCOMPARE(previews().at(0)->path(), reportPath());
         const QString html = QString::fromUtf8(readFile(reportPath()));
-        QVERIFY(html.startsWith(getheadhtml() + "<table width=\"80%\""));
+        QVERIFY(html.startsWith(receiptHead() + "<table width=\"80%\""));
         QVERIFY(html.contains("    <td style=\"white-space:nowrap\">IDAgen</td>    <td>:</td>    <td>&nbsp;A1 </td>"));
         QVERIFY(html.contains("75.000"));
         previews().at(0)->close();

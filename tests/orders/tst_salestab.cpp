@@ -306,7 +306,7 @@ private slots:
             saveStaff(c, {"kios", "kios", rightsWith({"cselfcus", "penjualan"})}, StaffMode::Add), StaffSave::Saved);
         Session session{"kios", "0A0B0C0D"};
         QWidget main;
-        auto *order = new Tfrtambahjual(c, session, &main);
+        auto *order = new SalesOrderWindow(c, session, &main);
         order->show();
         QVERIFY(order->isSelfService());
         auto *outlet = child<QComboBox>(order, "crs");

@@ -246,8 +246,8 @@ private slots:
             const qsizetype from = page.indexOf(">", page.indexOf("<td align=", page.indexOf("<tr>"))) + 1;
             return QString::fromUtf8(page.mid(from, page.indexOf("</td>", from) - from));
         };
-        QCOMPARE(cellOf(gettabelhtml("t", "s", rows)), grouped.toHtmlEscaped());
-        QCOMPARE(cellOf(gettabelhtml("t", "s", rows, PageStyle::Spreadsheet)), plain.toHtmlEscaped());
+        QCOMPARE(cellOf(tablePage("t", "s", rows)), grouped.toHtmlEscaped());
+        QCOMPARE(cellOf(tablePage("t", "s", rows, PageStyle::Spreadsheet)), plain.toHtmlEscaped());
     }
 
     void xlsKeepsTextAndPlainNumbers()

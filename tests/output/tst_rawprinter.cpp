@@ -21,8 +21,8 @@ class TestRawPrinter : public QObject
 {
     Q_OBJECT
 private slots:
-    // ops: B BeginDoc, E EndDoc, A AbortDoc, W WriteLine("x"), T WriteText("é"),
-    // b WriteBuffer("y"), D the writer destroyed. results and states: after each op.
+    // ops: B beginDoc, E endDoc, A abortDoc, W writeLine("x"), T writeText("é"),
+    // b writeBuffer("y"), D the writer destroyed. results and states: after each op.
     void states_data()
     {
         QTest::addColumn<Queue>("queue");
@@ -77,7 +77,7 @@ private slots:
 
         TestPrinter queuePrinter(QStringLiteral("tst_rawprinter"));
         queuePrinter.makeDefault();
-        auto writer = std::make_unique<TRAWPrinter>();
+        auto writer = std::make_unique<RawPrinter>();
         writer->setDocumentTitle(QStringLiteral("Urutan"));
         if (queue == Queue::Refusing)
             queuePrinter.refuseJobs();
@@ -89,12 +89,12 @@ private slots:
         for (int i = 0; i < ops.size(); ++i) {
             bool result = true;
             switch (ops.at(i).toLatin1()) {
-            case 'B': result = writer->BeginDoc(); break;
-            case 'E': result = writer->EndDoc(); break;
-            case 'A': result = writer->AbortDoc(); break;
-            case 'W': result = writer->WriteLine(QStringLiteral("x")); break;
-            case 'T': result = writer->WriteText(QString::fromUtf8("\u00e9")); break;
-            case 'b': result = writer->WriteBuffer("y") == 1; break;
+            case 'B': result = writer->beginDoc(); break;
+            case 'E': result = writer->endDoc(); break;
+            case 'A': result = writer->abortDoc(); break;
+            case 'W': result = writer->writeLine(QStringLiteral("x")); break;
+            case 'T': result = writer->writeText(QString::fromUtf8("\u00e9")); break;
+            case 'b': result = writer->writeBuffer("y") == 1; break;
             case 'D': writer.reset(); break;
             }
             const int state = writer ? writer->state() : 0;

@@ -1,6 +1,6 @@
 #include "base/workstation.h"
 #include "output/receipts.h"
-#include "output/webonly.h"
+#include "output/webpreviewwindow.h"
 #include "support/previews.h"
 #include "support/testprinter.h"
 #include "widgets/messages.h"
@@ -100,7 +100,7 @@ private slots:
     }
     void cleanup()
     {
-        for (TFRwebonly *preview : previews())
+        for (WebPreviewWindow *preview : previews())
             preview->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -108,7 +108,7 @@ private slots:
     void emptyListShowsNoDataAndOpensNoWindow()
     {
         QWidget main;
-        exportcetak(&main, ResultSet({"idx"}, {}), "Data RS ", QDate(2026, 3, 1), QDate(2026, 3, 2), ", x");
+        exportAndPreview(&main, ResultSet({"idx"}, {}), "Data RS ", QDate(2026, 3, 1), QDate(2026, 3, 2), ", x");
         QCOMPARE(Messages::shown(), QStringList{"Tidak ada data"});
         // A preview comes only from a page being built, which its progress dialog marks from the start.
         QVERIFY(main.findChildren<QProgressDialog *>().isEmpty());
@@ -119,9 +119,9 @@ private slots:
     {
         QWidget main;
         main.setWindowTitle("Kalawa 2.1a Toko <Uji>");
-        exportcetak(&main, listOf(3), "Data Penjualan ", QDate(2026, 3, 1), QDate(2026, 3, 31), ", Total");
+        exportAndPreview(&main, listOf(3), "Data Penjualan ", QDate(2026, 3, 1), QDate(2026, 3, 31), ", Total");
         QTRY_COMPARE(previews().size(), 1);
-        TFRwebonly *preview = previews().at(0);
+        WebPreviewWindow *preview = previews().at(0);
         QCOMPARE(preview->windowTitle(), QString("Web Preview"));
         QVERIFY(preview->testAttribute(Qt::WA_DeleteOnClose));
         QCOMPARE(preview->path(), QDir(dataFolder()).filePath("rpt.html"));
@@ -147,14 +147,14 @@ private slots:
         QVERIFY(labels.contains("Lakukan setting Page di jendela Cetak"));
 
         // Every export opens a window of its own; "Tutup" destroys it.
-        exportcetak(&main, listOf(1), "Data RS ", QDate(2026, 3, 1), QDate(2026, 3, 31), "");
+        exportAndPreview(&main, listOf(1), "Data RS ", QDate(2026, 3, 1), QDate(2026, 3, 31), "");
         QTRY_COMPARE(previews().size(), 2);
-        QPointer<TFRwebonly> first(preview);
+        QPointer<WebPreviewWindow> first(preview);
         QTest::mouseClick(preview->findChild<QPushButton *>("JvXPButton3"), Qt::LeftButton);
         QTRY_VERIFY(first.isNull());
         QCOMPARE(previews().size(), 1);
         // Esc closes it too.
-        QPointer<TFRwebonly> second(previews().at(0));
+        QPointer<WebPreviewWindow> second(previews().at(0));
         QTest::keyClick(second, Qt::Key_Escape);
         QTRY_VERIFY(second.isNull());
     }
@@ -163,9 +163,9 @@ private slots:
     void saveDialogOffersTheFormatsAndRemembersItsFolder()
     {
         QWidget main;
-        exportcetak(&main, listOf(2), "Data Penjualan ", QDate(2026, 3, 1), QDate(2026, 3, 31), "");
+        exportAndPreview(&main, listOf(2), "Data Penjualan ", QDate(2026, 3, 1), QDate(2026, 3, 31), "");
         QTRY_COMPARE(previews().size(), 1);
-        TFRwebonly *preview = previews().at(0);
+        WebPreviewWindow *preview = previews().at(0);
         QTemporaryDir folder;
         QStringList offered;
         QString openedIn;
@@ -196,7 +196,7 @@ private slots:
         const QString path = QDir(dataFolder()).filePath("rpt.html");
         QFile::remove(path);
         QVERIFY(QDir().mkpath(path));
-        exportcetak(nullptr, listOf(2), "Data RS ", QDate(2026, 3, 1), QDate(2026, 3, 2), "");
+        exportAndPreview(nullptr, listOf(2), "Data RS ", QDate(2026, 3, 1), QDate(2026, 3, 2), "");
         // The message takes the place of the preview, at the same moment.
         QTRY_COMPARE(Messages::shown(), QStringList{"Gagal menulis file " + path});
         QVERIFY(previews().isEmpty());
@@ -208,7 +208,7 @@ private slots:
         const QString path = QDir(dataFolder()).filePath("rpt.html");
         QVERIFY(savePage(path, "old"));
         QWidget main;
-        exportcetak(&main, listOf(300000), "Data RS ", QDate(2026, 3, 1), QDate(2026, 3, 2), "");
+        exportAndPreview(&main, listOf(300000), "Data RS ", QDate(2026, 3, 1), QDate(2026, 3, 2), "");
         auto *progress = main.findChild<QProgressDialog *>("exportProgress");
         QVERIFY(progress);
         // "Batal", pressed while the rows are still being written.
@@ -228,7 +228,7 @@ private slots:
     void longListShowsWholeWithThePageLook()
     {
         ListExport list{"Data Penjualan ", QDate(2026, 3, 1), QDate(2026, 3, 31), "", listOf(10000), {}};
-        auto *preview = new TFRwebonly(list, "rpt.html");
+        auto *preview = new WebPreviewWindow(list, "rpt.html");
         preview->show();
         auto *view = preview->findChild<QTableView *>("WebBrowser2");
         const QAbstractItemModel *model = view->model();
@@ -254,7 +254,7 @@ private slots:
         printer.makeDefault();
         QWidget main;
         main.setWindowTitle("Kalawa 2.1a Toko Uji");
-        exportcetak(&main, salesList(), "Data Penjualan ", QDate(2026, 1, 1), QDate(2026, 1, 31), ", Total");
+        exportAndPreview(&main, salesList(), "Data Penjualan ", QDate(2026, 1, 1), QDate(2026, 1, 31), ", Total");
         QTRY_COMPARE(previews().size(), 1);
         pressPrintInDialogs();
         QTest::mouseClick(previews().at(0)->findChild<QPushButton *>("JvXPButton2"), Qt::LeftButton);
@@ -285,7 +285,7 @@ private slots:
         r.cashier = "kasir1";
         r.time = "10:11:12";
         r.nominal = 1500000;
-        auto *preview = new TFRwebonly((getheadhtml() + layoutNotaDeposit(r)).toUtf8(), "rpt.html");
+        auto *preview = new WebPreviewWindow((receiptHead() + layoutNotaDeposit(r)).toUtf8(), "rpt.html");
         preview->show();
         QVERIFY(QTest::qWaitForWindowExposed(preview));
         const QTextDocument *shown = preview->findChild<QTextBrowser *>("WebBrowser2")->document();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/webonly.h"
+#include "output/webpreviewwindow.h"
 
 #include <QApplication>
 #include <QList>
@@ -8,11 +8,11 @@
 namespace kalawa::test {
 
 // The Web Preview windows open at the moment (GUI tests only).
-inline QList<TFRwebonly *> previews()
+inline QList<WebPreviewWindow *> previews()
 {
-    QList<TFRwebonly *> found;
+    QList<WebPreviewWindow *> found;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *preview = qobject_cast<TFRwebonly *>(widget); preview && preview->isVisible())
+        if (auto *preview = qobject_cast<WebPreviewWindow *>(widget); preview && preview->isVisible())
             found << preview;
     }
     return found;

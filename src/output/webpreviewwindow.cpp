@@ -1,4 +1,4 @@
-#include "webonly.h"
+#include "webpreviewwindow.h"
 
 #include "output/listprint.h"
 #include "widgets/messages.h"
@@ -142,7 +142,7 @@ QTableView *pageTable(const ResultSet &rows)
 
 } // namespace
 
-TFRwebonly::TFRwebonly(const ListExport &list, const QString &path, QWidget *parent)
+WebPreviewWindow::WebPreviewWindow(const ListExport &list, const QString &path, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_list(list)
     , m_path(path)
@@ -169,7 +169,7 @@ TFRwebonly::TFRwebonly(const ListExport &list, const QString &path, QWidget *par
     build(page);
 }
 
-TFRwebonly::TFRwebonly(const QByteArray &page, const QString &path, QWidget *parent)
+WebPreviewWindow::WebPreviewWindow(const QByteArray &page, const QString &path, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_page(page)
     , m_path(path)
@@ -183,7 +183,7 @@ TFRwebonly::TFRwebonly(const QByteArray &page, const QString &path, QWidget *par
     m_browser = browser;
 }
 
-void TFRwebonly::build(QWidget *view)
+void WebPreviewWindow::build(QWidget *view)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Web Preview"));
@@ -210,12 +210,12 @@ void TFRwebonly::build(QWidget *view)
     layout->addWidget(view, 1);
     layout->addLayout(bottom);
 
-    connect(save, &QPushButton::clicked, this, &TFRwebonly::JvXPButton1Click);
-    connect(print, &QPushButton::clicked, this, &TFRwebonly::JvXPButton2Click);
+    connect(save, &QPushButton::clicked, this, &WebPreviewWindow::saveAs);
+    connect(print, &QPushButton::clicked, this, &WebPreviewWindow::printPage);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void TFRwebonly::keyPressEvent(QKeyEvent *event)
+void WebPreviewWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
         close();
@@ -224,7 +224,7 @@ void TFRwebonly::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-void TFRwebonly::JvXPButton1Click()
+void WebPreviewWindow::saveAs()
 {
     QFileDialog dialog(this);
     dialog.setObjectName(QStringLiteral("JvSaveDialog1"));
@@ -247,7 +247,7 @@ void TFRwebonly::JvXPButton1Click()
         [window = QPointer<QWidget>(this)](WriteEnd end) { showSaved(window, end); });
 }
 
-void TFRwebonly::JvXPButton2Click()
+void WebPreviewWindow::printPage()
 {
     // The preview's print button prints on the default printer.
     QPrinter printer(QPrinter::HighResolution);
@@ -278,18 +278,18 @@ void useLastSaveFolder(QFileDialog &dialog)
     });
 }
 
-void exportcetak(QWidget *parent, const ResultSet &rows, const QString &titlePrefix, const QDate &from, const QDate &to,
-    const QString &summary)
+void exportAndPreview(QWidget *parent, const ResultSet &rows, const QString &titlePrefix, const QDate &from,
+    const QDate &to, const QString &summary)
 {
     if (rows.isEmpty()) {
         Messages::information(parent, QStringLiteral("Tidak ada data"));
         return;
     }
     const QString caption = parent ? parent->window()->windowTitle() : QString();
-    exportcetak(parent, ListExport{titlePrefix + caption, from, to, summary, rows, {}, 0, titlePrefix.trimmed()});
+    exportAndPreview(parent, ListExport{titlePrefix + caption, from, to, summary, rows, {}, 0, titlePrefix.trimmed()});
 }
 
-void exportcetak(QWidget *parent, const ListExport &list)
+void exportAndPreview(QWidget *parent, const ListExport &list)
 {
     const QString path = reportPath();
     QPointer<QWidget> owner(parent);
@@ -298,7 +298,7 @@ void exportcetak(QWidget *parent, const ListExport &list)
         [list, path](WriteProgress *progress) { return saveReport(path, list, progress); },
         [owner, list, path](WriteEnd end) {
             if (end == WriteEnd::Written)
-                (new TFRwebonly(list, path, owner))->show();
+                (new WebPreviewWindow(list, path, owner))->show();
             else if (end == WriteEnd::Failed)
                 Messages::error(owner, QStringLiteral("Gagal menulis file ") + path);
             else

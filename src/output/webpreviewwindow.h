@@ -13,15 +13,15 @@ namespace kalawa {
 
 // "Web Preview": one exported list or HTML receipt, shown, printed and saved.
 // Modeless; every export opens a new one, which frees itself when closed.
-class TFRwebonly : public QWidget
+class WebPreviewWindow : public QWidget
 {
     Q_OBJECT
 public:
     // A list, shown as a table with the page's look, whole at once however
     // long, and its further tables below it; "Cetak" prints it, "Simpan" writes it as .xls, .xlsx or .csv.
-    TFRwebonly(const ListExport &list, const QString &path, QWidget *parent = nullptr);
+    WebPreviewWindow(const ListExport &list, const QString &path, QWidget *parent = nullptr);
     // A ready page (the HTML receipts), shown as HTML; "Simpan" writes it as it is.
-    TFRwebonly(const QByteArray &page, const QString &path, QWidget *parent = nullptr);
+    WebPreviewWindow(const QByteArray &page, const QString &path, QWidget *parent = nullptr);
 
     QString path() const { return m_path; }
 
@@ -31,8 +31,8 @@ protected:
 
 private:
     void build(QWidget *view);
-    void JvXPButton1Click();
-    void JvXPButton2Click();
+    void saveAs();
+    void printPage();
 
     std::optional<ListExport> m_list;
     QByteArray m_page;
@@ -48,9 +48,9 @@ void useLastSaveFolder(QFileDialog &dialog);
 // list; otherwise the page is built and written to rpt.html away from the
 // window's thread, then a new preview opens. The main window's caption goes
 // into the title after the prefix; the summary follows the row count.
-void exportcetak(QWidget *parent, const ResultSet &rows, const QString &titlePrefix, const QDate &from, const QDate &to,
-    const QString &summary);
+void exportAndPreview(QWidget *parent, const ResultSet &rows, const QString &titlePrefix, const QDate &from,
+    const QDate &to, const QString &summary);
 // The same for a list whose title is complete, and which may carry more tables.
-void exportcetak(QWidget *parent, const ListExport &list);
+void exportAndPreview(QWidget *parent, const ListExport &list);
 
 } // namespace kalawa

@@ -270,7 +270,7 @@ private slots:
         QVERIFY(writeConnectionFile(folder.filePath("init.ini"), db.settings()));
         const int before = BackgroundConnection::openConnections();
         {
-            Tfrutama main(folder.path());
+            MainWindow main(folder.path());
             main.start();
             QVERIFY(main.connection().isOpen());
             const QList<ListTab *> tabs = main.findChildren<ListTab *>();

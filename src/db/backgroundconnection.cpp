@@ -100,8 +100,9 @@ BackgroundConnection::BackgroundConnection(Connection &control, QObject *parent)
 
 BackgroundConnection::~BackgroundConnection()
 {
-    cancel();
-    // Whatever of this object's is still queued neither runs nor delivers.
+    // Whatever of this object's is still queued neither runs nor delivers; a
+    // statement running goes on to its end (the window connection may be
+    // gone already, so no KILL is sent through it).
     ++*m_latest;
 }
 

@@ -23,7 +23,8 @@ class BackgroundConnection : public QObject
 {
     Q_OBJECT
 public:
-    // control: the owning thread's connection; it must outlive this object.
+    // control: the owning thread's connection; it must outlive this object's
+    // calls (its destructor no longer needs it).
     explicit BackgroundConnection(Connection &control, QObject *parent = nullptr);
     ~BackgroundConnection() override;
 

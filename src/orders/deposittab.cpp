@@ -136,37 +136,31 @@ bool DepositTab::reprintCurrentTransfer()
 
 bool DepositTab::deleteCurrentTransfer()
 {
-    const QString approved = QStringLiteral("Tidak dapat dihapus, sudah diapproval !");
-    const QString nota = currentText("nota");
-    if (!currentText("approval").isEmpty()) {
-        Messages::information(this, approved);
-        return false;
-    }
-    if (!Messages::question(this, "Yakin Menghapus nota " + nota + " ?"))
-        return false;
-    // Approved meanwhile on another workstation: the stored state decides.
-    if (!deleteDeposit(connection(), m_flow, nota)) {
-        Messages::information(this, approved);
-        return true;
-    }
-    Messages::information(this, QStringLiteral("Data Terhapus"));
-    return true;
+    deleteCurrentNota(this, currentText("nota"), !currentText("approval").isEmpty(),
+        QStringLiteral("Tidak dapat dihapus, sudah diapproval !"),
+        [nota = currentText("nota"), &flow = m_flow](
+            Connection &connection) { return deleteDeposit(connection, flow, nota); });
+    return false;
 }
 
 bool DepositTab::settleCurrentTransfer()
 {
     const QString nota = currentText("nota");
-    return settleCurrentNota(this, nota, currentText("statusbayar"), "Yakin Melunaskan Nota " + nota + aboutCurrent(),
-        [&] { return settleDeposit(connection(), m_flow, nota, m_session.user); });
+    settleCurrentNota(this, nota, currentText("statusbayar"), "Yakin Melunaskan Nota " + nota + aboutCurrent(),
+        [nota, user = m_session.user, &flow = m_flow](
+            Connection &connection) { return settleDeposit(connection, flow, nota, user); });
+    return false;
 }
 
 bool DepositTab::approveCurrentTransfer()
 {
     const QString nota = currentText("nota");
-    return approveCurrentNota(
+    approveCurrentNota(
         this, nota, !currentText("approval").isEmpty(), aboutCurrent(),
-        [&] { return depositApprovalRefusal(connection(), m_flow, nota); },
-        [&] { return approveDeposit(connection(), m_flow, nota, m_session); });
+        [nota, &flow = m_flow](Connection &connection) { return depositApprovalRefusal(connection, flow, nota); },
+        [nota, session = m_session, &flow = m_flow](
+            Connection &connection) { return approveDeposit(connection, flow, nota, session); });
+    return false;
 }
 
 } // namespace kalawa

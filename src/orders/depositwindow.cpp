@@ -235,7 +235,15 @@ void DepositWindow::saveTransfer()
     m_id->setEditText(m_id->currentText().trimmed());
     const DepositTransfer transfer{m_date->date(), m_time->text(), m_nota->text(), m_id->currentText(),
         m_amount->text(), m_note->text(), m_paymentMethod->currentText()};
-    const DepositSave saved = saveDeposit(m_connection, m_flow, transfer, m_printOnly, m_session.user);
+    runInBackground<DepositSave>(
+        m_connection,
+        [transfer, &flow = m_flow, printOnly = m_printOnly, user = m_session.user](
+            Connection &connection) { return saveDeposit(connection, flow, transfer, printOnly, user); },
+        [this](const DepositSave &saved) { showSaved(saved); });
+}
+
+void DepositWindow::showSaved(const DepositSave &saved)
+{
     if (saved.result != DepositSave::Saved) {
         Messages::information(this, saved.message);
         return;

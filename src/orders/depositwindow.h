@@ -1,6 +1,7 @@
 #pragma once
 
 #include "master/partners.h"
+#include "orders/deposits.h"
 #include "widgets/entrywindow.h"
 
 #include <functional>
@@ -43,6 +44,8 @@ private:
     void showAmountInWords();
     void loadTransferOfNota();
     void saveTransfer();
+    // What follows a save: the message, the receipt, the form ready for the next transfer.
+    void showSaved(const DepositSave &saved);
 
     const DepositFlow &m_flow;
     Connection &m_connection;

@@ -114,39 +114,30 @@ bool SalesTab::reprintCurrentOrder()
 
 bool SalesTab::deleteCurrentOrder()
 {
-    const QString nota = currentText("nota");
-    if (!currentText("approval").isEmpty()) {
-        Messages::information(this, kAlreadyApproved);
-        return false;
-    }
-    if (!Messages::question(this, QStringLiteral("Yakin Menghapus nota ") + nota + QStringLiteral(" ?")))
-        return false;
-    // Approved meanwhile on another workstation: the stored state decides.
-    if (!deleteSalesOrder(connection(), nota)) {
-        Messages::information(this, kAlreadyApproved);
-        return true;
-    }
-    Messages::information(this, QStringLiteral("Data Terhapus"));
-    return true;
+    deleteCurrentNota(this, currentText("nota"), !currentText("approval").isEmpty(), kAlreadyApproved,
+        [nota = currentText("nota")](Connection &connection) { return deleteSalesOrder(connection, nota); });
+    return false;
 }
 
 bool SalesTab::settleCurrentOrder()
 {
     const QString nota = currentText("nota");
-    return settleCurrentNota(this, nota, currentText("statusbayar"),
+    settleCurrentNota(this, nota, currentText("statusbayar"),
         QStringLiteral("Yakin set LUNAS Nota ") + nota + QStringLiteral(", RS = ") + currentText("msisdnrs")
             + QStringLiteral(" ?"),
-        [&] { return settleSalesOrder(connection(), nota, m_session.user); });
+        [nota, user = m_session.user](Connection &connection) { return settleSalesOrder(connection, nota, user); });
+    return false;
 }
 
 bool SalesTab::approveCurrentOrder()
 {
     const QString nota = currentText("nota");
-    return approveCurrentNota(
+    approveCurrentNota(
         this, nota, !currentText("approval").isEmpty(),
         QStringLiteral(", RS = ") + currentText("msisdnrs") + QStringLiteral(" ?"),
-        [&] { return salesApprovalRefusal(connection(), nota); },
-        [&] { return approveSalesOrder(connection(), nota, m_session); });
+        [nota](Connection &connection) { return salesApprovalRefusal(connection, nota); },
+        [nota, session = m_session](Connection &connection) { return approveSalesOrder(connection, nota, session); });
+    return false;
 }
 
 } // namespace kalawa

@@ -275,6 +275,8 @@ void SalesOrderWindow::changeEvent(QEvent *event)
 void SalesOrderWindow::closeEvent(QCloseEvent *event)
 {
     EntryWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
     bool selfService = m_selfService;
     run([&] { selfService = hasRight(m_connection, m_session.user, kSelfServiceRight); });
     // A customer's terminal has nothing behind this window.
@@ -517,7 +519,17 @@ void SalesOrderWindow::saveOrder()
 {
     const SalesOrder order = collect();
     const SalesMode mode = m_printOnly ? SalesMode::PrintOnly : m_changeMode ? SalesMode::Change : SalesMode::New;
-    const SalesSave saved = saveSalesOrder(m_connection, order, mode, m_session.user);
+    // The save may wait for the server (another save of the day, a reconnect):
+    // the window keeps answering meanwhile.
+    runInBackground<SalesSave>(
+        m_connection,
+        [order, mode, user = m_session.user](
+            Connection &connection) { return saveSalesOrder(connection, order, mode, user); },
+        [this, mode](const SalesSave &saved) { showSaved(mode, saved); });
+}
+
+void SalesOrderWindow::showSaved(SalesMode mode, const SalesSave &saved)
+{
     if (saved.result == SalesSave::NoLines)
         return;
     if (saved.result != SalesSave::Saved) {

@@ -61,6 +61,8 @@ private:
     void recalculateLine(int row, int column);
     void removeCurrentLine();
     void saveOrder();
+    // What follows a save: the message, the receipt, the form ready for the next order.
+    void showSaved(SalesMode mode, const SalesSave &saved);
     void addRow(const SalesLine &line);
     void updateTotals();
     void fitColumns();

@@ -1,10 +1,12 @@
 #include "entrywindow.h"
 
+#include "db/backgroundconnection.h"
 #include "db/connection.h"
 #include "db/dberror.h"
 #include "widgets/messages.h"
 
 #include <QAbstractItemView>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -62,6 +64,41 @@ void EntryWindow::showServerTime(Connection &connection, QDateEdit *date, QLineE
     const QDateTime now = serverDateTime(connection);
     date->setDate(now.date());
     time->setText(now.time().toString(QStringLiteral("hh:mm:ss")));
+}
+
+EntryWindow::~EntryWindow() = default;
+
+bool EntryWindow::isWorking() const
+{
+    return m_background && m_background->isBusy();
+}
+
+void EntryWindow::startInBackground(Connection &control, std::function<std::function<void()>(Connection &)> work)
+{
+    if (isWorking())
+        return;
+    if (!m_background)
+        m_background = std::make_unique<BackgroundConnection>(control);
+    m_background->run<std::function<void()>>(
+        std::move(work), [](const std::function<void()> &done) { done(); },
+        [this](const std::exception_ptr &error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const DbError &failure) {
+                Messages::databaseError(this, failure);
+            }
+        });
+}
+
+void EntryWindow::closeEvent(QCloseEvent *event)
+{
+    // A save in hand is answered first: closed now, the user would not learn
+    // whether it was stored.
+    if (isWorking()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void EntryWindow::run(const std::function<void()> &action)

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QDateEdit;
 class QLayout;
@@ -11,6 +12,7 @@ class QPushButton;
 
 namespace kalawa {
 
+class BackgroundConnection;
 class Connection;
 
 // A window of its own opened from the main window (entry windows) or at the
@@ -23,6 +25,11 @@ class EntryWindow : public QWidget
     Q_OBJECT
 public:
     explicit EntryWindow(QWidget *parent = nullptr);
+    ~EntryWindow() override;
+
+    // Work of the window's on the server is in hand (a save): the window
+    // answers, but its actions and its closing wait for the answer.
+    bool isWorking() const;
 
 protected:
     // The window's content: the form, then its buttons in a row on the right.
@@ -37,6 +44,18 @@ protected:
     // Runs an event's work; a failed statement is shown with the server's
     // text and ends the work.
     void run(const std::function<void()> &action);
+    // Runs an action's database work on the background connection of the
+    // window's connection (control), so that the window keeps painting and
+    // answering however long the server takes (a lock, a reconnect, a
+    // failover); done then gets the result on this thread. A failed statement
+    // is shown with the server's text. Nothing else starts meanwhile.
+    template <typename T>
+    void runInBackground(Connection &control, std::function<T(Connection &)> work, std::function<void(const T &)> done)
+    {
+        startInBackground(control, [work = std::move(work), done = std::move(done)](Connection &connection) {
+            return std::function<void()>([result = work(connection), done] { done(result); });
+        });
+    }
     // Runs a lookup made while a field is typed into: like run(), but while no
     // server answers it stays quiet after the one message saying so.
     void lookup(const std::function<void()> &action);
@@ -47,14 +66,17 @@ protected:
     void markSaved() { m_typed = false; }
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    void startInBackground(Connection &control, std::function<std::function<void()>(Connection &)> work);
     // Notes typing into any field of the form: text, a grid cell, a choice made.
     void watchTyping();
 
     QPushButton *m_cancel = nullptr;
     bool m_placed = false;
     bool m_typed = false;
+    std::unique_ptr<BackgroundConnection> m_background;
 };
 
 } // namespace kalawa

@@ -35,6 +35,7 @@ ListTab::ListTab(Connection &connection, const ListTabDescription &description, 
     , m_buttons(new QHBoxLayout)
     , m_filters(new QHBoxLayout)
     , m_background(std::make_unique<BackgroundConnection>(connection))
+    , m_rowWork(std::make_unique<BackgroundConnection>(connection))
 {
     auto *top = new QHBoxLayout;
     if (!description.fromDate.isEmpty()) {
@@ -183,7 +184,11 @@ QPushButton *ListTab::addAction(const QString &name, const QString &caption, std
     button->setObjectName(name);
     // The tab's own actions come first, the export button stays last.
     m_buttons->insertWidget(m_buttons->count() - (m_description.exportButton.isEmpty() ? 1 : 2), button);
-    connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] { run(action); });
+    connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] {
+        // One change at a time: a second click waits for the first to be answered.
+        if (!m_rowWork->isBusy())
+            run(action);
+    });
     return button;
 }
 
@@ -202,6 +207,28 @@ QPushButton *ListTab::addRowAction(const QString &name, const QString &caption, 
         if (action())
             search();
     });
+}
+
+void ListTab::startRowWork(std::function<std::function<bool()>(Connection &)> work)
+{
+    m_rowWork->run<std::function<bool()>>(
+        std::move(work),
+        [this](const std::function<bool()> &done) {
+            if (done())
+                search();
+        },
+        [this](const std::exception_ptr &error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const DbError &failure) {
+                Messages::databaseError(this, failure);
+            }
+        });
+}
+
+bool ListTab::isRowWorkRunning() const
+{
+    return m_rowWork->isBusy();
 }
 
 void ListTab::keyPressEvent(QKeyEvent *event)

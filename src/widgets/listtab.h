@@ -96,6 +96,19 @@ public:
     // without totals, and after a failed search.
     QString totals() const { return m_totals; }
 
+    // Runs a row action's database work on the window's background
+    // connection, so the window keeps answering however long the server takes;
+    // done then gets its result on this thread and returns true when the list
+    // is to be searched again. The tab's actions ignore clicks meanwhile; a
+    // failure is shown with the server's text.
+    template <typename T> void runRowWork(std::function<T(Connection &)> work, std::function<bool(const T &)> done)
+    {
+        startRowWork([work = std::move(work), done = std::move(done)](Connection &connection) {
+            return std::function<bool()>([result = work(connection), done] { return done(result); });
+        });
+    }
+    bool isRowWorkRunning() const;
+
 signals:
     // The export button with rows in the list, with the description's title
     // prefix; the dates are the pickers' at this moment, even when they
@@ -116,6 +129,7 @@ protected:
 
 private:
     void run(const std::function<void()> &action);
+    void startRowWork(std::function<std::function<bool()>(Connection &)> work);
     void searchOrCancel();
     void showFound(const ListFound &found);
     void showFailure(const std::exception_ptr &error);
@@ -138,6 +152,7 @@ private:
     QString m_totals;
     // Goes first, while the controls its signals reach are still there.
     std::unique_ptr<BackgroundConnection> m_background;
+    std::unique_ptr<BackgroundConnection> m_rowWork;
 };
 
 } // namespace kalawa

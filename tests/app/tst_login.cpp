@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 #include "base/connectionfile.h"
 #include "orders/settingtab.h"
+#include "support/controls.h"
 #include "support/listsearch.h"
 #include "support/testdatabase.h"
 #include "widgets/listgrid.h"
@@ -213,7 +214,7 @@ private slots:
         QVERIFY(order->findChild<QLineEdit *>("e4digitrs")->isHidden());
         outlet->setEditText("081234500001");
         order->findChild<QComboBox *>("ccanvas")->setEditText("CV01");
-        QTest::mouseClick(order->findChild<QPushButton *>("JvXPButton4"), Qt::LeftButton);
+        click(order, "JvXPButton4");
         QCOMPARE(Messages::shown().value(0),
             QString("Order Tersimpan dengan Nota 0001, Silahkan menuju Kasir untuk melakukan Pembayaran. Terimakasih"));
         QCOMPARE(p.db.connection().select("SELECT msisdnrs,qty,userid FROM penjualan").rows(),

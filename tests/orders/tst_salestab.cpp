@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
 using namespace kalawa;
@@ -39,6 +41,25 @@ QList<QVariantList> stored(Connection &c)
     return c.select("SELECT * FROM penjualan ORDER BY idx").rows();
 }
 
+// The longest time the event loop went without running a 20 ms timer, from
+// its start to its end: what a user sees as a frozen window.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        m_since.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_since.restart()); });
+        m_timer.start(20);
+    }
+    qint64 longest() const { return std::max(m_longest, m_since.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+};
+
 } // namespace
 
 class TestSalesTab : public QObject
@@ -49,6 +70,61 @@ private slots:
     {
         Messages::setRecording(true);
         Messages::clearShown();
+    }
+
+    // A save and an approval that the server makes wait (another
+    // workstation's transaction holds what they need): the window goes on
+    // painting and answering, and each is answered when the server is free.
+    void theWindowAnswersWhileTheServerMakesItWait()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        c.exec("INSERT INTO penjualan (tanggal,waktu,nota,msisdnrs,kodeproduk,qty,harga,totalharga,grandtotal,"
+               "idcanvaser,carabayar,userid) VALUES (CURDATE(),'10:00:00','0001','081234500002','S10',1,10500,10500,"
+               "10500,'CV01','TUNAI','kasir1')");
+        Session session{"kasir1", "0A0B0C0D"};
+        QWidget main;
+        auto *tab = new SalesTab(c, session, &main);
+        tab->search();
+        QVERIFY(searched(*tab));
+        Connection other("other-workstation");
+        other.setSettings(db.settings());
+        QVERIFY(other.open());
+
+        // The approval waits for the order's rows.
+        other.exec("START TRANSACTION");
+        other.select("SELECT * FROM penjualan WHERE nota='0001' FOR UPDATE");
+        Messages::setNextAnswer(true);
+        StallMeter approving;
+        QTest::mouseClick(child<QPushButton>(tab, "bapprov"), Qt::LeftButton);
+        QTest::qWait(1000);
+        other.exec("COMMIT");
+        QVERIFY(searched(*tab));
+        QVERIFY2(approving.longest() < 200, qPrintable(QString::number(approving.longest())));
+        QCOMPARE(Messages::shown().last(), QString("Approval Nota 0001 BERHASIL"));
+
+        // The save waits for the numbering of sales.
+        click(tab, "BitBtn10");
+        QWidget *order = visibleWindow(main, "Tfrtambahjual");
+        QVERIFY(order);
+        child<QTableWidget>(order, "NextGrid1")->item(0, 3)->setText("2");
+        child<QLineEdit>(order, "e4digitrs")->setText("0002");
+        child<QComboBox>(order, "ccanvas")->setEditText("CV01");
+        child<QComboBox>(order, "ccarabayar")->setEditText("TUNAI");
+        other.exec("START TRANSACTION");
+        other.exec("INSERT INTO notaguard (tabel) VALUES ('penjualan') ON DUPLICATE KEY UPDATE dipakai=dipakai+1");
+        Messages::setNextAnswer(false); // no receipt
+        StallMeter saving;
+        QTest::mouseClick(child<QPushButton>(order, "JvXPButton4"), Qt::LeftButton);
+        QTest::qWait(1000);
+        QVERIFY(qobject_cast<EntryWindow *>(order)->isWorking());
+        order->close(); // waits for the answer
+        QVERIFY(order->isVisible());
+        other.exec("COMMIT");
+        QVERIFY(QTest::qWaitFor([&] { return !working(order); }, 30000));
+        QVERIFY2(saving.longest() < 200, qPrintable(QString::number(saving.longest())));
+        QCOMPARE(Messages::shown().last(), QString("Data Nota 0002 telah tersimpan, Cetak Nota ?"));
+        QCOMPARE(c.select("SELECT COUNT(*) FROM penjualan WHERE nota='0002'").firstText(), QString("1"));
     }
 
     void enterSettleApprove()
@@ -355,6 +431,8 @@ private slots:
         outlet->setEditText("081234500002");
         child<QTableWidget>(order, "NextGrid1")->item(0, 3)->setText("1");
         QCOMPARE(text(order, "lnama"), QString("Pulsa Murah"));
+        // The window's activation reads the lists while the server is there.
+        QTest::qWait(100);
 
         ConnectionSettings gone = db.settings();
         gone.port = "1"; // nothing listens there

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "widgets/entrywindow.h"
+#include "widgets/listtab.h"
+
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -16,9 +20,26 @@ template <typename T> T *child(QWidget *in, const QString &name)
     return found;
 }
 
+// The work in the background that an entry window or a list tab is doing.
+inline bool working(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *entry = qobject_cast<EntryWindow *>(w); entry && entry->isWorking())
+            return true;
+        if (auto *tab = qobject_cast<ListTab *>(w); tab && tab->isRowWorkRunning())
+            return true;
+    }
+    return false;
+}
+
+// Presses the button and waits for the work it started on the server (a
+// save, a list tab's row action) to be answered, as a user waits for the message.
 inline void click(QWidget *in, const QString &button)
 {
-    QTest::mouseClick(child<QPushButton>(in, button), Qt::LeftButton);
+    QPointer<QPushButton> pressed = child<QPushButton>(in, button);
+    QTest::mouseClick(pressed, Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return !pressed || !working(pressed); }, 30000))
+        qWarning("%s: no answer from the server within 30 s", qPrintable(button));
 }
 
 // The last visible window of that name among the owner's children.

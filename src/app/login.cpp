@@ -205,11 +205,7 @@ void LoginWindow::convertOldTables()
         loop.exec();
         if (failure) {
             progress.hide();
-            try {
-                std::rethrow_exception(failure);
-            } catch (const DbError &error) {
-                Messages::databaseError(this, error);
-            }
+            Messages::databaseError(this, failure);
             return;
         }
         if (!result.notice.isEmpty())

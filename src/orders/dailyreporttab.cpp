@@ -129,11 +129,7 @@ void DailyReportTab::showOrCancelReport()
         [this](const Read &read) { showReport(read.first, read.second); },
         [this](const std::exception_ptr &error) {
             showReport({}, {});
-            try {
-                std::rethrow_exception(error);
-            } catch (const DbError &failure) {
-                Messages::databaseError(this, failure);
-            }
+            Messages::databaseError(this, error);
         });
 }
 

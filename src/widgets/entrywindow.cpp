@@ -81,13 +81,7 @@ void EntryWindow::startInBackground(Connection &control, std::function<std::func
         m_background = std::make_unique<BackgroundConnection>(control);
     m_background->run<std::function<void()>>(
         std::move(work), [](const std::function<void()> &done) { done(); },
-        [this](const std::exception_ptr &error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const DbError &failure) {
-                Messages::databaseError(this, failure);
-            }
-        });
+        [this](const std::exception_ptr &error) { Messages::databaseError(this, error); });
 }
 
 void EntryWindow::closeEvent(QCloseEvent *event)

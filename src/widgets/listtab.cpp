@@ -138,11 +138,7 @@ void ListTab::showFailure(const std::exception_ptr &error)
 {
     showResult({});
     setTotals(QString());
-    try {
-        std::rethrow_exception(error);
-    } catch (const DbError &failure) {
-        Messages::databaseError(this, failure);
-    }
+    Messages::databaseError(this, error);
     emit searchFinished();
 }
 
@@ -217,13 +213,7 @@ void ListTab::startRowWork(std::function<std::function<bool()>(Connection &)> wo
             if (done())
                 search();
         },
-        [this](const std::exception_ptr &error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const DbError &failure) {
-                Messages::databaseError(this, failure);
-            }
-        });
+        [this](const std::exception_ptr &error) { Messages::databaseError(this, error); });
 }
 
 bool ListTab::isRowWorkRunning() const

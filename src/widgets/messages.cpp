@@ -65,6 +65,15 @@ void Messages::databaseError(QWidget *parent, const DbError &error, Source sourc
     Messages::error(parent, error.message());
 }
 
+void Messages::databaseError(QWidget *parent, const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const DbError &failure) {
+        databaseError(parent, failure);
+    }
+}
+
 void Messages::serverAnswered()
 {
     recorder().serverLostTold = false;

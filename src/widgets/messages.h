@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+
 class QWidget;
 
 namespace kalawa {
@@ -22,6 +24,8 @@ public:
     // then stays quiet until serverAnswered(); an action always reports.
     enum class Source { Action, Lookup };
     static void databaseError(QWidget *parent, const DbError &error, Source source = Source::Action);
+    // The same for what work in the background failed with (a DbError; anything else goes on up).
+    static void databaseError(QWidget *parent, const std::exception_ptr &error);
     // A lookup ran through: the next lost server is told again.
     static void serverAnswered();
     static bool question(QWidget *parent, const QString &text);

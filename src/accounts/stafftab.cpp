@@ -53,9 +53,12 @@ bool StaffTab::editCurrentStaff()
 bool StaffTab::deleteCurrentStaff()
 {
     const QString userId = currentValue(QStringLiteral("userid")).toString();
-    deleteStaff(connection(), userId);
-    Messages::information(this, QStringLiteral("Data Operator ") + userId + QStringLiteral(" Terhapus"));
-    return true;
+    runRowWork([userId](Connection &connection) { deleteStaff(connection, userId); },
+        [this, userId] {
+            Messages::information(this, QStringLiteral("Data Operator ") + userId + QStringLiteral(" Terhapus"));
+            return true;
+        });
+    return false;
 }
 
 } // namespace kalawa

@@ -77,9 +77,12 @@ bool OutletTab::deleteCurrentOutlet()
     const QString msisdn = currentMsisdn(*this);
     if (!Messages::question(this, QStringLiteral("Yakin Menghapus RS") + msisdn + QStringLiteral(" ?")))
         return false;
-    deleteOutlet(connection(), msisdn);
-    Messages::information(this, QStringLiteral("Data Terhapus"));
-    return true;
+    runRowWork([msisdn](Connection &connection) { deleteOutlet(connection, msisdn); },
+        [this] {
+            Messages::information(this, QStringLiteral("Data Terhapus"));
+            return true;
+        });
+    return false;
 }
 
 bool OutletTab::resendCreateCommand()
@@ -87,8 +90,8 @@ bool OutletTab::resendCreateCommand()
     const QString msisdn = currentMsisdn(*this);
     if (!Messages::question(this, QStringLiteral("Ulang SMS Create RS ") + msisdn + QStringLiteral(" ?")))
         return false;
-    requeueOutlet(connection(), msisdn);
-    return true;
+    runRowWork([msisdn](Connection &connection) { requeueOutlet(connection, msisdn); }, [] { return true; });
+    return false;
 }
 
 } // namespace kalawa

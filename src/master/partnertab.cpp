@@ -43,9 +43,12 @@ bool PartnerTab::deleteCurrentPartner()
     const QString id = currentValue(screen.idColumn).toString();
     if (!Messages::question(this, screen.deleteQuestion + id + QStringLiteral(" ?")))
         return false;
-    deletePartner(connection(), m_kind, id);
-    Messages::information(this, QStringLiteral("Data Terhapus"));
-    return true;
+    runRowWork([kind = m_kind, id](Connection &connection) { deletePartner(connection, kind, id); },
+        [this] {
+            Messages::information(this, QStringLiteral("Data Terhapus"));
+            return true;
+        });
+    return false;
 }
 
 } // namespace kalawa

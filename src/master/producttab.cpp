@@ -50,9 +50,12 @@ bool ProductTab::editCurrentProduct()
 bool ProductTab::deleteCurrentProduct()
 {
     const QString code = currentValue(QStringLiteral("kodeproduk")).toString();
-    deleteProduct(connection(), code);
-    Messages::information(this, QStringLiteral("Data Produk ") + code + QStringLiteral(" Terhapus"));
-    return true;
+    runRowWork([code](Connection &connection) { deleteProduct(connection, code); },
+        [this, code] {
+            Messages::information(this, QStringLiteral("Data Produk ") + code + QStringLiteral(" Terhapus"));
+            return true;
+        });
+    return false;
 }
 
 } // namespace kalawa

@@ -107,6 +107,14 @@ public:
             return std::function<bool()>([result = work(connection), done] { return done(result); });
         });
     }
+    // The same for work that returns nothing.
+    void runRowWork(std::function<void(Connection &)> work, std::function<bool()> done)
+    {
+        startRowWork([work = std::move(work), done = std::move(done)](Connection &connection) {
+            work(connection);
+            return done;
+        });
+    }
     bool isRowWorkRunning() const;
 
 signals:

@@ -31,6 +31,7 @@ struct BackgroundConnection::Shared
     const BackgroundConnection *runningFor = nullptr;
     quint64 runningNumber = 0;
     bool counted = false; // in openedConnections
+    std::atomic_bool controlGone{false}; // the window connection no longer exists
 
     Shared()
     {
@@ -74,11 +75,12 @@ struct BackgroundConnection::Shared
         return *connection;
     }
 
+    static QMutex registryMutex;
+    static QHash<const Connection *, std::weak_ptr<Shared>> registry;
+
     // The one background of the window connection, made for its first user.
     static std::shared_ptr<Shared> of(const Connection &control)
     {
-        static QMutex registryMutex;
-        static QHash<const Connection *, std::weak_ptr<Shared>> registry;
         const QMutexLocker locker(&registryMutex);
         std::shared_ptr<Shared> shared = registry.value(&control).lock();
         if (!shared) {
@@ -90,6 +92,16 @@ struct BackgroundConnection::Shared
     }
 };
 
+QMutex BackgroundConnection::Shared::registryMutex;
+QHash<const Connection *, std::weak_ptr<BackgroundConnection::Shared>> BackgroundConnection::Shared::registry;
+
+void BackgroundConnection::forget(const Connection &control)
+{
+    const QMutexLocker locker(&Shared::registryMutex);
+    if (const std::shared_ptr<Shared> shared = Shared::registry.take(&control).lock())
+        shared->controlGone = true;
+}
+
 BackgroundConnection::BackgroundConnection(Connection &control, QObject *parent)
     : QObject(parent)
     , m_control(control)
@@ -100,9 +112,10 @@ BackgroundConnection::BackgroundConnection(Connection &control, QObject *parent)
 
 BackgroundConnection::~BackgroundConnection()
 {
-    // Whatever of this object's is still queued neither runs nor delivers; a
-    // statement running goes on to its end (the window connection may be
-    // gone already, so no KILL is sent through it).
+    // Its statement running is killed, so that the last object of a window
+    // does not wait for it to end; whatever is still queued neither runs nor delivers.
+    if (!m_shared->controlGone)
+        cancel();
     ++*m_latest;
 }
 
@@ -159,6 +172,8 @@ void BackgroundConnection::cancel()
         return;
     const quint64 number = (*m_latest)++;
     setBusy(false);
+    if (m_shared->controlGone)
+        return;
     qint64 id = 0;
     {
         const QMutexLocker locker(&m_shared->mutex);

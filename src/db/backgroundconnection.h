@@ -24,7 +24,8 @@ class BackgroundConnection : public QObject
     Q_OBJECT
 public:
     // control: the owning thread's connection; it must outlive this object's
-    // calls (its destructor no longer needs it).
+    // calls. Gone before this object (a window that outlives it), its work is
+    // dropped without a KILL.
     explicit BackgroundConnection(Connection &control, QObject *parent = nullptr);
     ~BackgroundConnection() override;
 
@@ -53,6 +54,8 @@ public:
     // How many background connections are open now, over every window: the
     // program's connections to the server are the windows' own plus these.
     static int openConnections();
+    // The window connection is going: what is made for it sends nothing through it any more.
+    static void forget(const Connection &control);
 
 signals:
     void busyChanged(bool busy);

@@ -1,5 +1,7 @@
 #include "connection.h"
 
+#include "backgroundconnection.h"
+
 #include "dberror.h"
 #include "sql.h"
 
@@ -54,6 +56,8 @@ Connection::Connection(const QString &name)
 
 Connection::~Connection()
 {
+    // Work in the background that outlives this connection sends no KILL through it.
+    BackgroundConnection::forget(*this);
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         db.close();

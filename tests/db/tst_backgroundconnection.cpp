@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <memory>
 #include <optional>
 
 using namespace kalawa;
@@ -90,6 +91,35 @@ private slots:
         QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(*behind.value, QString("behind"));
         QVERIFY(!killed.value && !killed.failed);
+    }
+
+    // The window's last part going while its statement runs: the statement is
+    // killed, so the window closes at once instead of after it; a part that
+    // outlives its window connection goes without touching it.
+    void goingEndsTheRunningStatement()
+    {
+        TestDatabase db;
+        QElapsedTimer timer;
+        {
+            BackgroundConnection part(db.connection());
+            Outcome never;
+            runText(part, "SELECT SLEEP(30)", never);
+            QTest::qWait(300); // the sleep is running
+            timer.start();
+        }
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+
+        auto window = std::make_unique<Connection>("short-lived-window");
+        window->setSettings(db.settings());
+        QVERIFY(window->open());
+        auto outlives = std::make_unique<BackgroundConnection>(*window);
+        Outcome dropped;
+        runText(*outlives, "SELECT SLEEP(0.5)", dropped);
+        QTest::qWait(100);
+        window.reset();
+        outlives->cancel();
+        outlives.reset();
+        QVERIFY(!dropped.value && !dropped.failed);
     }
 
     // A part of the window that goes while its work waits gets nothing delivered.

@@ -78,10 +78,15 @@ CREATE TABLE `penjualan` (
   `respond` char(200) NOT NULL DEFAULT '',
   `hasil` varchar(20) NOT NULL DEFAULT '',
   `notalen` tinyint unsigned AS (length(`nota`)) VIRTUAL INVISIBLE,
+  -- What the list's totals count a line as: 1 Sukses, 2 Gagal, 0 neither
+  -- (the outcome the list shows, see ledger/replyoutcome.h). With the date,
+  -- nota and sums beside it in one index, a year's totals read no rows.
+  `kelashasil` tinyint AS (case when `approval` = '' or `flag` in (0,2) then 0 when `flag` <> 1 then 2 when `hasil` = 'SUKSES' then 1 when `hasil` in ('GAGAL','GAGAL KIRIM') then 2 else 0 end) VIRTUAL INVISIBLE,
   PRIMARY KEY (`idx`),
   KEY `nota` (`nota`),
   KEY `tanggal` (`tanggal`),
-  KEY `notalen` (`notalen`,`nota`)
+  KEY `notalen` (`notalen`,`nota`),
+  KEY `tanggalhasil` (`tanggal`,`kelashasil`,`nota`,`qty`,`totalharga`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 CREATE TABLE `rs` (

@@ -156,6 +156,10 @@ constexpr qint64 kRowsPerSecond = 40000; // penjualan on one server
 constexpr qint64 kQuietRows = 10000; // rewritten in a moment, without a question
 const QStringList kSearchedByDay{"penjualan", "transferdeposit", "depositagen", "rs", "canvaser", "agenpulsa"};
 const QStringList kNumbered{"penjualan", "transferdeposit", "depositagen"};
+// As in schema.sql: what the sales totals count a line as (1 Sukses, 2 Gagal, 0 neither).
+const QString kOutcomeClassColumn = QStringLiteral(
+    "ADD `kelashasil` TINYINT AS (CASE WHEN approval=\"\" OR flag IN (0,2) THEN 0 WHEN flag<>1 THEN 2 WHEN "
+    "hasil=\"SUKSES\" THEN 1 WHEN hasil IN (\"GAGAL\",\"GAGAL KIRIM\") THEN 2 ELSE 0 END) VIRTUAL INVISIBLE");
 
 QString quoted(const QString &name)
 {
@@ -235,7 +239,7 @@ QList<Rewrite> rewrites(Connection &connection, const QString &only = {})
         + onlyThat + " ORDER BY TABLE_NAME");
     const ResultSet found = connection.select(
         "SELECT DISTINCT TABLE_NAME,INDEX_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA=DATABASE() AND "
-        "INDEX_NAME IN (\"PRIMARY\",\"tanggal\",\"notalen\")"
+        "INDEX_NAME IN (\"PRIMARY\",\"tanggal\",\"notalen\",\"tanggalhasil\")"
         + onlyThat);
     QSet<QString> indexes;
     for (const QVariantList &row : found.rows())
@@ -274,6 +278,12 @@ QList<Rewrite> rewrites(Connection &connection, const QString &only = {})
         if (!hasIndex("notalen") && kNumbered.contains(table)) {
             rewrite.changes << QStringLiteral("ADD `notalen` TINYINT UNSIGNED AS (LENGTH(nota)) VIRTUAL INVISIBLE")
                             << QStringLiteral("ADD INDEX `notalen` (`notalen`,`nota`)");
+        }
+        // The sales list's totals of a month or a year are read from this index alone.
+        if (!hasIndex("tanggalhasil") && table == QLatin1String("penjualan")) {
+            rewrite.changes << kOutcomeClassColumn
+                            << QStringLiteral(
+                                   "ADD INDEX `tanggalhasil` (`tanggal`,`kelashasil`,`nota`,`qty`,`totalharga`)");
         }
         if (rewrite.engine || !rewrite.changes.isEmpty())
             result << rewrite;

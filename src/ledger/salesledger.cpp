@@ -2,6 +2,7 @@
 
 #include "base/helpers.h"
 #include "db/connection.h"
+#include "db/dberror.h"
 #include "db/sql.h"
 #include "ledger/daysummary.h"
 #include "ledger/notaguard.h"
@@ -17,14 +18,41 @@ namespace {
 
 const QString kTable = QStringLiteral("penjualan");
 
+constexpr int kUnknownColumn = 1054; // ER_BAD_FIELD_ERROR
+
+// Only the dates choose the lines: the date indexes answer alone.
+bool datesOnly(const OrderFilter &filter)
+{
+    return filter.query.key.isEmpty() && filter.paymentMethod.isEmpty() && filter.canvaser.isEmpty();
+}
+
+// An empty key or canvaser matches every line (the columns are NOT NULL) and
+// is left out, so that the date indexes can answer without reading the rows.
 QString where(const OrderFilter &filter)
 {
-    const QString key = sql::contains(filter.query.key);
-    QString text = "(kodeproduk like " + key + " or nota like " + key + " or catatan like " + key + " or msisdnrs like "
-        + key + ") and tanggal between " + sql::date(filter.query.from) + " AND " + sql::date(filter.query.to);
+    QString text = "tanggal between " + sql::date(filter.query.from) + " AND " + sql::date(filter.query.to);
+    if (!filter.query.key.isEmpty()) {
+        const QString key = sql::contains(filter.query.key);
+        text += " and (kodeproduk like " + key + " or nota like " + key + " or catatan like " + key
+            + " or msisdnrs like " + key + ")";
+    }
     if (!filter.paymentMethod.isEmpty())
         text += " AND carabayar=" + sql::text(filter.paymentMethod);
-    return text + " AND idcanvaser LIKE " + sql::contains(filter.canvaser);
+    if (!filter.canvaser.isEmpty())
+        text += " AND idcanvaser LIKE " + sql::contains(filter.canvaser);
+    return text;
+}
+
+// The lines listed: the newest `limit` of those matching. Over dates alone
+// they are picked from the date index before any row is read; walking the
+// table back from its newest line, as the server would, reads every line
+// after the range first.
+QString newestLines(const OrderFilter &filter, const QString &limit)
+{
+    if (!datesOnly(filter))
+        return where(filter);
+    return "idx IN (SELECT idx FROM (SELECT idx FROM penjualan IGNORE INDEX FOR ORDER BY (PRIMARY) WHERE "
+        + where(filter) + " ORDER BY idx DESC LIMIT " + limit + ") AS newest)";
 }
 
 QString insertStatement(const SalesEntry &entry, const QString &nota)
@@ -93,21 +121,34 @@ LedgerSave saveSalesEntry(Connection &connection, const SalesEntry &entry, bool 
 
 ResultSet searchSalesLines(Connection &connection, const OrderFilter &filter)
 {
+    const QString limit = sql::limit(filter.query.limit);
     const ResultSet rows = connection.select(
         "select idx,tanggal,waktu,nota,msisdnrs,kodeproduk,qty,harga,totalharga,idcanvaser,catatan,grandtotal,"
         "carabayar,statusbayar,approval,IF(flag=0,\"BELUM SMS\",IF(flag=1,\"TERKIRIM\",\"GAGAL KIRIM\")) as flag,"
         "formatsms,respond,userid,"
-            + orderOutcome() + " AS hasil from penjualan WHERE " + where(filter) + " ORDER BY idx desc limit "
-            + sql::limit(filter.query.limit),
+            + orderOutcome() + " AS hasil from penjualan WHERE " + newestLines(filter, limit)
+            + " ORDER BY idx desc limit " + limit,
         Retry::Yes);
     return withMaskedCommands(rows, QStringLiteral("formatsms"), loadShopSettings(connection).pin);
 }
 
 QString salesLineTotals(Connection &connection, const OrderFilter &filter)
 {
-    const ResultSet sums = connection.select("select sum(qty),sum(totalharga),"
-            + outcomeCountColumns(orderOutcome(), QStringLiteral("nota")) + " FROM penjualan WHERE " + where(filter),
-        Retry::Yes);
+    // kelashasil (see schema.sql) lets the index tanggalhasil answer alone; a
+    // table not yet converted counts the outcome from the rows.
+    const auto sum = [&](const QString &outcomes) {
+        return connection.select(
+            "select sum(qty),sum(totalharga)," + outcomes + " FROM penjualan WHERE " + where(filter), Retry::Yes);
+    };
+    ResultSet sums;
+    try {
+        sums = sum(QStringLiteral("COUNT(DISTINCT IF(kelashasil=1,nota,NULL)) AS sukses,COUNT(DISTINCT "
+                                  "IF(kelashasil=2,nota,NULL)) AS gagal"));
+    } catch (const DbError &error) {
+        if (error.code() != kUnknownColumn)
+            throw;
+        sums = sum(outcomeCountColumns(orderOutcome(), QStringLiteral("nota")));
+    }
     QString quantity = QStringLiteral("0");
     QString total = QStringLiteral("0");
     if (!sums.isEmpty() && !sums.value(0, 0).isNull()) {

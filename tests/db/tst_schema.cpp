@@ -318,7 +318,8 @@ private slots:
         QCOMPARE(engineOf(c, "penjualan"), QString("MyISAM"));
         // The other one finished it meanwhile: after its row is gone nothing is left to do.
         other.exec("ALTER TABLE penjualan ENGINE=InnoDB, ADD INDEX `tanggal` (`tanggal`,`waktu`), ADD `notalen` "
-                   "TINYINT UNSIGNED AS (LENGTH(nota)) VIRTUAL INVISIBLE, ADD INDEX `notalen` (`notalen`,`nota`)");
+                   "TINYINT UNSIGNED AS (LENGTH(nota)) VIRTUAL INVISIBLE, ADD INDEX `notalen` (`notalen`,`nota`), ADD "
+                   "`kelashasil` TINYINT AS (0) VIRTUAL INVISIBLE, ADD INDEX `tanggalhasil` (`tanggal`,`kelashasil`)");
         other.exec("DELETE FROM kalawa_konversi");
         QVERIFY(!pendingTables(c).contains("penjualan"));
         const TableConversion again = convertTable(c, "penjualan");

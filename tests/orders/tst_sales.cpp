@@ -1,5 +1,6 @@
 #include "base/session.h"
 #include "db/dberror.h"
+#include "ledger/replyoutcome.h"
 #include "orders/sales.h"
 #include "support/testdatabase.h"
 
@@ -474,6 +475,62 @@ private slots:
         QCOMPARE(salesTotals(c, filter), QString(" Qty = 0, SubTotal = 0, Sukses 0, Gagal 0"));
         filter.query.limit = "5 OR 1";
         QVERIFY_THROWS_EXCEPTION(InputError, searchSales(c, filter));
+    }
+
+    // The totals count an order by the outcome the list shows it with, from
+    // the indexed class of a converted table and from the rows of an old one.
+    void totalsCountOrdersByTheirOutcome()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        const struct
+        {
+            const char *approval;
+            int flag;
+            const char *hasil;
+        } states[] = {{"", 1, "SUKSES"}, {"spv", 0, "SUKSES"}, {"spv", 2, ""}, {"spv", 3, ""}, {"spv", -1, "SUKSES"},
+            {"spv", 1, ""}, {"spv", 1, "SUKSES"}, {"spv", 1, "sukses"}, {"spv", 1, "GAGAL"}, {"spv", 1, "GAGAL KIRIM"},
+            {"spv", 1, "TIDAK DIKENAL"}};
+        int nota = 0;
+        for (const auto &state : states) {
+            ++nota;
+            for (const char *product : {"S5", "S10"}) {
+                c.exec(QString("INSERT INTO penjualan (tanggal,nota,kodeproduk,qty,totalharga,approval,flag,hasil) "
+                               "VALUES (\"2026-03-14\",\"%1\",\"%2\",1,5500,\"%3\",%4,\"%5\")")
+                           .arg(nota)
+                           .arg(product, state.approval)
+                           .arg(state.flag)
+                           .arg(state.hasil));
+            }
+        }
+        QCOMPARE(c.select("SELECT COUNT(*) FROM penjualan WHERE kelashasil<>CASE " + orderOutcome()
+                      + " WHEN \"SUKSES\" THEN 1 WHEN \"GAGAL\" THEN 2 WHEN \"GAGAL KIRIM\" THEN 2 ELSE 0 END")
+                     .value(0, 0),
+            QVariant(0));
+        const SalesFilter filter{{"", "500", QDate(2026, 3, 14), QDate(2026, 3, 14)}, "SEMUA", ""};
+        const QString expected(" Qty = 22, SubTotal = 121.000, Sukses 2, Gagal 4");
+        QCOMPARE(salesTotals(c, filter), expected);
+        c.exec("ALTER TABLE penjualan DROP INDEX tanggalhasil, DROP COLUMN kelashasil");
+        QCOMPARE(salesTotals(c, filter), expected);
+    }
+
+    // Newest first means entered last, whatever the date: a line back-dated
+    // today comes before yesterday's, however the lines are chosen.
+    void newestLinesComeFirst()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        for (const char *day : {"2026-03-13", "2026-03-14", "2026-03-13"})
+            c.exec(
+                QString("INSERT INTO penjualan (tanggal,nota,kodeproduk,qty) VALUES (\"%1\",\"1\",\"S5\",1)").arg(day));
+        SalesFilter filter{{"", "2", QDate(2026, 3, 13), QDate(2026, 3, 14)}, "SEMUA", ""};
+        for (const char *key : {"", "S5"}) {
+            filter.query.key = key;
+            const ResultSet rows = searchSales(c, filter);
+            QCOMPARE(rows.rowCount(), 2);
+            QCOMPARE(rows.value(0, "idx"), QVariant(3));
+            QCOMPARE(rows.value(1, "idx"), QVariant(2));
+        }
     }
 };
 

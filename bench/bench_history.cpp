@@ -1,28 +1,37 @@
 // Five years of sales on a MariaDB server of its own, as a distributor's
 // database grows, and what the user then waits for.
 //
-// bench_history [lines]
+// bench_history [lines]        (run with QT_QPA_PLATFORM=offscreen)
 //   Generates `lines` sales lines (default 10,000,000) over the last five
 //   years: days in order as real orders arrive, 20 products, 5,000 outlets,
 //   1 to 5 lines per nota; writes them to a file and loads it with LOAD DATA
 //   LOCAL INFILE (the table's secondary indexes are built after the load).
-//   Then, through the program's own functions: the "Penjualan" tab's search
-//   (totals and list, as the tab runs them) of one day on days not searched
-//   before, of 31 and of 365 days; the export of a month (the whole month
-//   listed, then result -> rpt.html in a thread as the program writes it);
-//   the save of a three-line order; the worker's queue query of today.
+//   Then: the "Penjualan" tab's search of one day on days not searched
+//   before, of 31 and of 365 days, from the click on "Cari" to the list and
+//   its totals on screen, beside the statements the tab ran before on other
+//   ranges; 100,000 lines from "Cari" to "Export / Cetak"'s rpt.html on disk,
+//   beside `mariadb --html` of the list's statement; the save of a
+//   three-line order; the worker's queue query of today.
 
+#include "base/session.h"
 #include "benchorders.h"
 #include "db/sql.h"
 #include "ledger/replyoutcome.h"
 #include "modem/dispatchstore.h"
+#include "orders/salestab.h"
 #include "output/listexport.h"
 #include "support/privateserver.h"
+#include "widgets/listgrid.h"
+#include "widgets/messages.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDateEdit>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <cstdio>
@@ -119,46 +128,111 @@ double seconds(const QElapsedTimer &timer)
     return timer.nsecsElapsed() / 1e9;
 }
 
-SalesFilter salesFilter(const QDate &from, const QDate &to, const QString &limit)
+// The search as the tab ran it before: one list statement with every LIKE,
+// walked back from the newest line, and the totals worked out from every
+// row's columns. The baseline beside the tab.
+double formerSearch(Connection &c, const QDate &from, const QDate &to, const QString &limit)
 {
-    return SalesFilter{{QString(), limit, from, to}, QStringLiteral("SEMUA"), QString()};
-}
-
-// The tab's search as "Cari" runs it: the totals, then the list. Milliseconds.
-double search(Connection &c, const SalesFilter &filter, int *rows = nullptr)
-{
+    const QString where = "(kodeproduk like \"%%\" or nota like \"%%\" or catatan like \"%%\" or msisdnrs like "
+                          "\"%%\") and tanggal between "
+        + sql::date(from) + " AND " + sql::date(to) + " AND idcanvaser LIKE \"%%\"";
     QElapsedTimer timer;
     timer.start();
-    salesTotals(c, filter);
-    const int listed = searchSales(c, filter).rowCount();
-    if (rows)
-        *rows = listed;
+    c.select("select sum(qty),sum(totalharga)," + outcomeCountColumns(orderOutcome(), QStringLiteral("nota"))
+        + " FROM penjualan WHERE " + where);
+    c.select("select idx,tanggal,waktu,nota,msisdnrs,kodeproduk,qty,harga,totalharga,idcanvaser,catatan,grandtotal,"
+             "carabayar,statusbayar,approval,IF(flag=0,\"BELUM SMS\",IF(flag=1,\"TERKIRIM\",\"GAGAL KIRIM\")) as "
+             "flag,formatsms,respond,userid,"
+        + orderOutcome() + " AS hasil from penjualan WHERE " + where + " ORDER BY idx desc limit " + limit);
     return seconds(timer) * 1000;
 }
 
-// Searches of `days` days ending on days spread over the five years, each
-// range searched once: the median and the slowest, milliseconds.
-void coldSearches(Connection &c, int days, int count, int *firstDay)
+// What the tab said (recorded, not shown): a benchmark that failed is no figure.
+void reportMessages()
 {
-    QList<double> times;
+    for (const QString &text : Messages::shown())
+        std::fprintf(stderr, "the program said: %s\n", qPrintable(text));
+    Messages::clearShown();
+}
+
+// "Penjualan" as the user has it: from the click on "Cari" until the list
+// and its totals are on screen. Milliseconds; rows gets the lines listed.
+double shownSearch(SalesTab &tab, const QDate &from, const QDate &to, const QString &limit, int *rows = nullptr)
+{
+    tab.findChild<QDateEdit *>(QStringLiteral("dtpickjual1"))->setDate(from);
+    tab.findChild<QDateEdit *>(QStringLiteral("dtpickjual2"))->setDate(to);
+    tab.findChild<QLineEdit *>(QStringLiteral("elimitj"))->setText(limit);
+    QElapsedTimer timer;
+    timer.start();
+    QTest::mouseClick(tab.findChild<QPushButton *>(QStringLiteral("BitBtn9")), Qt::LeftButton);
+    // The search runs in the background; its result comes back as an event.
+    while (tab.isSearching())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    tab.repaint();
+    QCoreApplication::processEvents();
+    const double ms = seconds(timer) * 1000;
+    if (rows)
+        *rows = tab.findChild<ListGrid *>(QStringLiteral("DBGrid2"))->result().rowCount();
+    reportMessages();
+    return ms;
+}
+
+// Searches of `days` days ending on days spread over the five years, each
+// range searched once, through the tab and (on other ranges, as cold) the
+// former statements: the median and the slowest of each, milliseconds.
+void coldSearches(Connection &c, SalesTab &tab, int days, int count, int *firstDay)
+{
+    QList<double> shown, former;
     int rows = 0;
-    for (int i = 0; i < count; ++i) {
-        // Ranges that do not overlap any searched before.
+    const auto nextRange = [&] {
         const QDate to = QDate::currentDate().addDays(-1 - *firstDay);
         *firstDay += days + 7;
-        times << search(c, salesFilter(to.addDays(1 - days), to, QStringLiteral("500")), &rows);
+        return std::pair{to.addDays(1 - days), to};
+    };
+    for (int i = 0; i < count; ++i) {
+        const auto [from, to] = nextRange();
+        shown << shownSearch(tab, from, to, QStringLiteral("500"), &rows);
     }
-    const double slowest = *std::max_element(times.cbegin(), times.cend());
-    std::printf("  %3d-day search, totals and list (Limit View 500, %d rows listed), %d ranges not searched "
-                "before: median %.0f ms, slowest %.0f ms\n",
-        days, rows, count, median(times), slowest);
+    for (int i = 0; i < count; ++i) {
+        const auto [from, to] = nextRange();
+        former << formerSearch(c, from, to, QStringLiteral("500"));
+    }
+    std::printf("  %3d-day search, \"Cari\" to the list on screen (Limit View 500, %d rows listed), %d ranges not "
+                "searched before: median %.0f ms, slowest %.0f ms; the former statements: median %.0f ms, slowest "
+                "%.0f ms\n",
+        days, rows, count, median(shown), *std::max_element(shown.cbegin(), shown.cend()), median(former),
+        *std::max_element(former.cbegin(), former.cend()));
+}
+
+// mariadb --html of the list's statement into a file, as a user of the
+// client would export it, the password in its environment. Milliseconds.
+double clientExport(const ConnectionSettings &s, const QDate &from, const QDate &to, const QString &file)
+{
+    QProcess client;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MYSQL_PWD"), s.password);
+    client.setProcessEnvironment(env);
+    client.setStandardOutputFile(file);
+    QElapsedTimer timer;
+    timer.start();
+    client.start(QStringLiteral("mariadb"),
+        {QStringLiteral("--no-defaults"), QStringLiteral("--html"), QStringLiteral("-h"), s.host, QStringLiteral("-P"),
+            s.port, QStringLiteral("-u"), s.user, s.database, QStringLiteral("-e"),
+            "select idx,tanggal,waktu,nota,msisdnrs,kodeproduk,qty,harga,totalharga,idcanvaser,catatan,grandtotal,"
+            "carabayar,statusbayar,approval,IF(flag=0,\"BELUM SMS\",IF(flag=1,\"TERKIRIM\",\"GAGAL KIRIM\")) as "
+            "flag,formatsms,respond,userid,"
+                + orderOutcome() + " AS hasil from penjualan WHERE tanggal between " + sql::date(from) + " AND "
+                + sql::date(to) + " ORDER BY idx desc limit 100000"});
+    client.waitForFinished(-1);
+    return seconds(timer) * 1000;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
+    Messages::setRecording(true);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const qint64 lines = std::max<qint64>(1000, app.arguments().value(1, QStringLiteral("10000000")).toLongLong());
     PrivateServer server;
@@ -194,28 +268,54 @@ int main(int argc, char *argv[])
         static_cast<long long>(lines), kDays, generated, loaded, indexed, classified);
 
     std::printf("at %lld lines:\n", static_cast<long long>(lines));
+    QWidget window;
+    auto *tab = new SalesTab(c, Session{QStringLiteral("kasir1"), kWorkstation}, &window);
+    window.resize(1200, 800);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        std::fprintf(stderr, "the tab was not shown\n");
     int firstDay = 0;
-    coldSearches(c, 1, 9, &firstDay);
-    coldSearches(c, 31, 5, &firstDay);
-    coldSearches(c, 365, 3, &firstDay);
+    // Twice 5 + 3 + 2 ranges: 1,796 of the 1,826 days.
+    coldSearches(c, *tab, 1, 5, &firstDay);
+    coldSearches(c, *tab, 31, 3, &firstDay);
+    coldSearches(c, *tab, 365, 2, &firstDay);
 
-    // A month listed whole ("Limit View" raised), then exported.
-    const QDate monthEnd = QDate::currentDate().addDays(-1 - firstDay);
-    timer.restart();
-    const SalesFilter month = salesFilter(monthEnd.addDays(-30), monthEnd, QStringLiteral("100000000"));
-    const ListExport list{QStringLiteral("Data Penjualan Kalawa"), month.query.from, month.query.to,
-        ", " + salesTotals(c, month), searchSales(c, month), {}};
-    const double listed = seconds(timer);
+    // 100,000 lines listed ("Limit View" raised) and exported as "Export /
+    // Cetak" writes them, from the click on "Cari" to rpt.html on disk,
+    // beside the client's --html of the same lines read right after (so the
+    // client finds them in memory).
     QTemporaryDir exportDir;
-    bool written = false;
-    timer.restart();
-    QThread *worker
-        = QThread::create([&] { written = saveReport(exportDir.filePath(QStringLiteral("rpt.html")), list); });
-    worker->start();
-    worker->wait();
-    delete worker;
-    std::printf("  a month listed whole (%d rows): %.2f s; its export, result -> rpt.html: %.2f s%s\n",
-        list.rows.rowCount(), listed, seconds(timer), written ? "" : " (NOT WRITTEN)");
+    const QString limit = QStringLiteral("100000");
+    QList<double> exported, client;
+    int listedRows = 0;
+    for (int i = 0; i < 3; ++i) {
+        const QDate to = QDate::currentDate().addDays(-1 - 38 * i);
+        QElapsedTimer timer;
+        timer.start();
+        shownSearch(*tab, to.addDays(-30), to, limit, &listedRows);
+        bool written = false;
+        QMetaObject::Connection once = QObject::connect(tab, &ListTab::exportRequested, tab,
+            [&](const ResultSet &rows, const QString &title, const QDate &from, const QDate &until,
+                const QString &summary) {
+                const ListExport list{title, from, until, summary, rows, {}};
+                QThread *writer = QThread::create(
+                    [&] { written = saveReport(exportDir.filePath(QStringLiteral("rpt.html")), list); });
+                writer->start();
+                writer->wait();
+                delete writer;
+            });
+        QTest::mouseClick(tab->findChild<QPushButton *>(QStringLiteral("JvXPButton2")), Qt::LeftButton);
+        QObject::disconnect(once);
+        reportMessages();
+        exported << seconds(timer) * 1000;
+        if (!written)
+            std::fprintf(stderr, "rpt.html was not written\n");
+        client << clientExport(
+            server.settings(), to.addDays(-30), to, exportDir.filePath(QStringLiteral("client.html")));
+    }
+    std::printf("  \"Cari\" on %d lines to rpt.html on disk: median %.0f ms; mariadb --html of the list's statement: "
+                "median %.0f ms; ratio %.2f\n",
+        listedRows, median(exported), median(client), median(exported) / median(client));
 
     std::printf("  save of a three-line order with numbering: median %.1f ms\n", medianSave(c, 21));
 

@@ -46,13 +46,18 @@ QString where(const OrderFilter &filter)
 // The lines listed: the newest `limit` of those matching. Over dates alone
 // they are picked from the date index before any row is read; walking the
 // table back from its newest line, as the server would, reads every line
-// after the range first.
+// after the range first. The newest lines all have an idx at least the
+// least idx of any `limit` lines of the range, such as its latest by date,
+// which the index gives at once: only those lines are sorted.
 QString newestLines(const OrderFilter &filter, const QString &limit)
 {
     if (!datesOnly(filter))
         return where(filter);
-    return "idx IN (SELECT idx FROM (SELECT idx FROM penjualan IGNORE INDEX FOR ORDER BY (PRIMARY) WHERE "
-        + where(filter) + " ORDER BY idx DESC LIMIT " + limit + ") AS newest)";
+    const QString range = where(filter);
+    return "idx IN (SELECT idx FROM (SELECT idx FROM penjualan IGNORE INDEX FOR ORDER BY (PRIMARY) WHERE " + range
+        + " AND idx>=(SELECT MIN(idx) FROM (SELECT idx FROM penjualan WHERE " + range
+        + " ORDER BY tanggal DESC,idx DESC LIMIT " + limit + ") AS latest) ORDER BY idx DESC LIMIT " + limit
+        + ") AS newest)";
 }
 
 QString insertStatement(const SalesEntry &entry, const QString &nota)

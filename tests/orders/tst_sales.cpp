@@ -515,12 +515,12 @@ private slots:
     }
 
     // Newest first means entered last, whatever the date: a line back-dated
-    // today comes before yesterday's, however the lines are chosen.
+    // after two of the later day comes first, however the lines are chosen.
     void newestLinesComeFirst()
     {
         TestDatabase db(true, true);
         Connection &c = db.connection();
-        for (const char *day : {"2026-03-13", "2026-03-14", "2026-03-13"})
+        for (const char *day : {"2026-03-14", "2026-03-14", "2026-03-13"})
             c.exec(
                 QString("INSERT INTO penjualan (tanggal,nota,kodeproduk,qty) VALUES (\"%1\",\"1\",\"S5\",1)").arg(day));
         SalesFilter filter{{"", "2", QDate(2026, 3, 13), QDate(2026, 3, 14)}, "SEMUA", ""};

@@ -161,20 +161,25 @@ void DepositWindow::changeEvent(QEvent *event)
 {
     EntryWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        run([this] { refreshOnActivation(); });
+        refreshOnActivation();
 }
 
 void DepositWindow::refreshOnActivation()
 {
-    // A reprint shows the stored date and time, not the server's.
-    if (!m_printOnly)
-        showServerTime(m_connection, m_date, m_time);
-    if (hasRight(m_connection, m_session.user, kSelfServiceRight)) {
-        m_date->setEnabled(false);
-        m_time->setEnabled(false);
-        m_nota->setEnabled(false);
-        raise();
-    }
+    // Read in the background: switching windows while the server is away must not freeze this one.
+    lookup<TerminalState>(
+        this, m_connection,
+        [user = m_session.user](Connection &connection) { return readTerminalState(connection, user); },
+        [this](const TerminalState &state) {
+            if (state.selfService) {
+                for (QWidget *w : std::initializer_list<QWidget *>{m_date, m_time, m_nota})
+                    w->setEnabled(false);
+                raise();
+            }
+            // A reprint shows the stored date and time, not the server's.
+            if (!m_printOnly)
+                showTime(state.serverTime, m_date, m_time);
+        });
 }
 
 void DepositWindow::reset()

@@ -269,7 +269,7 @@ void SalesOrderWindow::changeEvent(QEvent *event)
 {
     EntryWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        run([this] { refreshOnActivation(); });
+        refreshOnActivation();
 }
 
 void SalesOrderWindow::closeEvent(QCloseEvent *event)
@@ -308,30 +308,36 @@ void SalesOrderWindow::prepareForm()
     m_printOnly = false;
     // Activation sets them again; a window never activated still saves a valid time.
     showServerTime(m_connection, m_date, m_time);
-    readSelfService();
+    showSelfService(hasRight(m_connection, m_session.user, kSelfServiceRight));
     loadLists();
 }
 
-void SalesOrderWindow::readSelfService()
+void SalesOrderWindow::showSelfService(bool selfService)
 {
-    m_selfService = hasRight(m_connection, m_session.user, kSelfServiceRight);
+    m_selfService = selfService;
     // A customer finds no outlet by a few digits: that would show another shop's number and name.
     m_lastDigitsLabel->setHidden(m_selfService);
     m_lastDigits->setHidden(m_selfService);
+    if (!m_selfService)
+        return;
+    // Nor sets the date, the nota or a price.
+    for (QWidget *w : std::initializer_list<QWidget *>{m_date, m_time, m_nota})
+        w->setEnabled(false);
+    lockPrices();
 }
 
 void SalesOrderWindow::refreshOnActivation()
 {
-    // A loaded order keeps its own date and time; only the user changes them.
-    if (!m_changeMode)
-        showServerTime(m_connection, m_date, m_time);
-    readSelfService();
-    if (m_selfService) {
-        m_date->setEnabled(false);
-        m_time->setEnabled(false);
-        m_nota->setEnabled(false);
-        lockPrices();
-    }
+    // Read in the background: switching windows while the server is away must not freeze this one.
+    lookup<TerminalState>(
+        this, m_connection,
+        [user = m_session.user](Connection &connection) { return readTerminalState(connection, user); },
+        [this](const TerminalState &state) {
+            // A loaded order keeps its own date and time; only the user changes them.
+            if (!m_changeMode)
+                showTime(state.serverTime, m_date, m_time);
+            showSelfService(state.selfService);
+        });
 }
 
 void SalesOrderWindow::loadLists()

@@ -50,8 +50,8 @@ protected:
 private:
     void prepareForm();
     void refreshOnActivation();
-    // The self-service right, afresh, and the fields a customer does not get.
-    void readSelfService();
+    // The self-service right as read, and the fields a customer does not get or change.
+    void showSelfService(bool selfService);
     void loadLists();
     void loadOrderOfNota();
     void showOutletName();

@@ -6,6 +6,7 @@
 #include "orders/saleswindow.h"
 #include "support/controls.h"
 #include "support/listsearch.h"
+#include "support/privateserver.h"
 #include "support/testdatabase.h"
 #include "widgets/listgrid.h"
 #include "widgets/messages.h"
@@ -39,6 +40,14 @@ QString text(QWidget *in, const char *label)
 QList<QVariantList> stored(Connection &c)
 {
     return c.select("SELECT * FROM penjualan ORDER BY idx").rows();
+}
+
+// Today's order 0001 of kasir1, not approved: one line of S10.
+void storeNota0001(Connection &c)
+{
+    c.exec("INSERT INTO penjualan (tanggal,waktu,nota,msisdnrs,kodeproduk,qty,harga,totalharga,grandtotal,"
+           "idcanvaser,carabayar,userid) VALUES (CURDATE(),'10:00:00','0001','081234500002','S10',1,10500,10500,"
+           "10500,'CV01','TUNAI','kasir1')");
 }
 
 // The longest time the event loop went without running a 20 ms timer, from
@@ -79,9 +88,7 @@ private slots:
     {
         TestDatabase db(true, true);
         Connection &c = db.connection();
-        c.exec("INSERT INTO penjualan (tanggal,waktu,nota,msisdnrs,kodeproduk,qty,harga,totalharga,grandtotal,"
-               "idcanvaser,carabayar,userid) VALUES (CURDATE(),'10:00:00','0001','081234500002','S10',1,10500,10500,"
-               "10500,'CV01','TUNAI','kasir1')");
+        storeNota0001(c);
         Session session{"kasir1", "0A0B0C0D"};
         QWidget main;
         auto *tab = new SalesTab(c, session, &main);
@@ -125,6 +132,82 @@ private slots:
         QVERIFY2(saving.longest() < 200, qPrintable(QString::number(saving.longest())));
         QCOMPARE(Messages::shown().last(), QString("Data Nota 0002 telah tersimpan, Cetak Nota ?"));
         QCOMPARE(c.select("SELECT COUNT(*) FROM penjualan WHERE nota='0002'").firstText(), QString("1"));
+    }
+
+    // The server goes away (a failover, a restart) under an open order window
+    // and list: a save and an approval keep the window answering while they
+    // try to reconnect, say that no server answers, and once it is back each
+    // is stored once.
+    void aSaveAndAnApprovalWhileTheServerIsGone()
+    {
+        PrivateServer server;
+        Connection c("window");
+        QVERIFY(server.open(c));
+        Session session{"kasir1", "0A0B0C0D"};
+        QWidget main;
+        auto *tab = new SalesTab(c, session, &main);
+        storeNota0001(c);
+        tab->search();
+        QVERIFY(searched(*tab));
+        click(tab, "BitBtn10");
+        QPointer<QWidget> order = visibleWindow(main, "Tfrtambahjual");
+        QVERIFY(order);
+        child<QTableWidget>(order, "NextGrid1")->item(0, 3)->setText("2");
+        child<QLineEdit>(order, "e4digitrs")->setText("0002");
+        child<QComboBox>(order, "ccanvas")->setEditText("CV01");
+        child<QComboBox>(order, "ccarabayar")->setEditText("TUNAI");
+        QCOMPARE(text(order, "lnama"), QString("Pulsa Murah"));
+        QVERIFY(QTest::qWaitForWindowActive(order));
+        QVERIFY(lookedUp(order));
+        // The longest stall of the window while the step runs.
+        const auto stallOf = [](const std::function<void()> &step) {
+            StallMeter meter;
+            step();
+            return meter.longest();
+        };
+        const auto pressed = [&](QWidget *in, const char *button) { return stallOf([=] { click(in, button); }); };
+
+        // Gone: the user comes back to the order window (it reads the clock
+        // again), saves, approves; each says that no server answers.
+        QVERIFY(server.stop());
+        QWidget elsewhere;
+        elsewhere.show();
+        const QList<std::pair<const char *, std::function<void()>>> steps{
+            {"activation",
+                [&] {
+                    elsewhere.activateWindow();
+                    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+                    order->activateWindow();
+                    QVERIFY(QTest::qWaitForWindowActive(order));
+                    QVERIFY(lookedUp(order));
+                }},
+            {"save", [&] { click(order, "JvXPButton4"); }},
+            {"approval", [&] { click(tab, "bapprov"); }},
+        };
+        for (const auto &[name, step] : steps) {
+            Messages::clearShown();
+            const qint64 longest = stallOf(step);
+            QVERIFY2(longest < 200, qPrintable(name + QString(": ") + QString::number(longest)));
+            QCOMPARE(Messages::shown().size(), 1);
+            QVERIFY2(Messages::shown().at(0).contains("Tidak ada server database yang menjawab"),
+                qPrintable(Messages::shown().at(0)));
+        }
+
+        QVERIFY(server.start());
+        Messages::clearShown();
+        Messages::setNextAnswer(true);
+        qint64 longest = pressed(tab, "bapprov");
+        QVERIFY2(longest < 200, qPrintable(QString::number(longest)));
+        QCOMPARE(Messages::shown().last(), QString("Approval Nota 0001 BERHASIL"));
+        Messages::setNextAnswer(false); // no receipt
+        longest = pressed(order, "JvXPButton4");
+        QVERIFY2(longest < 200, qPrintable(QString::number(longest)));
+        QCOMPARE(Messages::shown().last(), QString("Data Nota 0002 telah tersimpan, Cetak Nota ?"));
+        QCOMPARE(c.select("SELECT nota,qty FROM penjualan ORDER BY idx").rows(),
+            (QList<QVariantList>{{"0001", 1.0}, {"0002", 2.0}}));
+        QCOMPARE(
+            c.select("SELECT COUNT(*) FROM penjualan WHERE nota='0001' AND approval<>''").firstText(), QString("1"));
+        order->close();
     }
 
     void enterSettleApprove()

@@ -115,23 +115,25 @@ void OutletWindow::fillFromMsisdn()
 
 void OutletWindow::save()
 {
-    OutletInput outlet{m_msisdn->text(), m_name->text(), m_sdName->text(), m_remark->text(), m_address->toPlainText(),
-        m_district->text(), m_regency->text(), m_phone->text()};
-    MasterSave result;
-    bool failed = false;
-    try {
-        result = saveOutlet(m_connection, outlet, m_editMode, m_session.user, QDateTime::currentDateTime());
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error);
-        failed = true;
-    }
+    const OutletInput outlet{m_msisdn->text(), m_name->text(), m_sdName->text(), m_remark->text(),
+        m_address->toPlainText(), m_district->text(), m_regency->text(), m_phone->text()};
+    runInBackground<std::pair<MasterSave, OutletInput>>(
+        m_connection,
+        [outlet, edit = m_editMode, user = m_session.user](Connection &connection) {
+            OutletInput stored = outlet; // trimmed by the save
+            const MasterSave result = saveOutlet(connection, stored, edit, user, QDateTime::currentDateTime());
+            return std::pair{result, stored};
+        },
+        [this](const std::pair<MasterSave, OutletInput> &saved) { showSaved(saved.first, saved.second); });
+}
+
+void OutletWindow::showSaved(const MasterSave &result, const OutletInput &outlet)
+{
     // The trimmed texts, as they were (or would have been) stored.
     m_address->setPlainText(outlet.address);
     m_district->setText(outlet.district);
     m_regency->setText(outlet.regency);
     m_phone->setText(outlet.phone);
-    if (failed)
-        return;
     switch (result.status) {
     case MasterSave::MissingId: Messages::information(this, QStringLiteral("MSISDNRS belum diisi ")); return;
     case MasterSave::MissingName: Messages::information(this, QStringLiteral("NAMA SD belum diisi ")); return;

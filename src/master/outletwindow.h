@@ -1,5 +1,6 @@
 #pragma once
 
+#include "master/outlets.h"
 #include "widgets/entrywindow.h"
 
 class QLineEdit;
@@ -35,6 +36,7 @@ private:
     void resetForm();
     void fillFromMsisdn();
     void save();
+    void showSaved(const MasterSave &result, const OutletInput &outlet);
 
     Connection &m_connection;
     const Session &m_session;

@@ -104,23 +104,22 @@ void ProductWindow::save()
 {
     const ProductInput product{
         m_code->text(), m_name->text(), m_category->currentText(), m_price->text(), m_order->text()};
-    try {
-        switch (saveProduct(m_connection, product, m_editMode)) {
-        case ProductSave::InvalidPrice:
-            Messages::information(this, QStringLiteral("Harga Jual wajib diisi angka"));
-            return;
-        case ProductSave::Duplicate:
-            Messages::information(this, QStringLiteral("Produk sudah ada sebelumnya !"));
-            return;
-        case ProductSave::NotFound:
-            Messages::information(this,
-                QStringLiteral("Produk ") + product.code + QStringLiteral(" tidak ditemukan, tidak ada yang diubah"));
-            return;
-        case ProductSave::Saved: break;
-        }
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error);
+    runInBackground<ProductSave>(
+        m_connection,
+        [product, edit = m_editMode](Connection &connection) { return saveProduct(connection, product, edit); },
+        [this, code = product.code](const ProductSave &saved) { showSaved(code, saved); });
+}
+
+void ProductWindow::showSaved(const QString &code, ProductSave saved)
+{
+    switch (saved) {
+    case ProductSave::InvalidPrice: Messages::information(this, QStringLiteral("Harga Jual wajib diisi angka")); return;
+    case ProductSave::Duplicate: Messages::information(this, QStringLiteral("Produk sudah ada sebelumnya !")); return;
+    case ProductSave::NotFound:
+        Messages::information(
+            this, QStringLiteral("Produk ") + code + QStringLiteral(" tidak ditemukan, tidak ada yang diubah"));
         return;
+    case ProductSave::Saved: break;
     }
     Messages::information(this, QStringLiteral("Data Tersimpan"));
     if (m_editMode) {

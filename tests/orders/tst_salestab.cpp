@@ -7,6 +7,7 @@
 #include "support/controls.h"
 #include "support/listsearch.h"
 #include "support/privateserver.h"
+#include "support/stallmeter.h"
 #include "support/testdatabase.h"
 #include "widgets/listgrid.h"
 #include "widgets/messages.h"
@@ -16,7 +17,6 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
-#include <QTimer>
 #include <QtTest>
 
 using namespace kalawa;
@@ -49,25 +48,6 @@ void storeNota0001(Connection &c)
            "idcanvaser,carabayar,userid) VALUES (CURDATE(),'10:00:00','0001','081234500002','S10',1,10500,10500,"
            "10500,'CV01','TUNAI','kasir1')");
 }
-
-// The longest time the event loop went without running a 20 ms timer, from
-// its start to its end: what a user sees as a frozen window.
-class StallMeter
-{
-public:
-    StallMeter()
-    {
-        m_since.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_since.restart()); });
-        m_timer.start(20);
-    }
-    qint64 longest() const { return std::max(m_longest, m_since.elapsed()); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_since;
-    qint64 m_longest = 0;
-};
 
 } // namespace
 

@@ -61,7 +61,7 @@ OutletWindow::OutletWindow(Connection &connection, const Session &session, QWidg
     setMinimumWidth(420);
 
     connect(m_msisdn, &QLineEdit::textChanged, this, &OutletWindow::fillFromMsisdn);
-    connect(save, &QPushButton::clicked, this, &OutletWindow::save);
+    connect(save, &QPushButton::clicked, this, [this] { runAfterLookups([this] { this->save(); }); });
     connect(done, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -83,34 +83,45 @@ void OutletWindow::showEvent(QShowEvent *event)
 
 void OutletWindow::resetForm()
 {
-    for (QLineEdit *edit : {m_name, m_remark, m_district, m_regency, m_phone})
-        edit->clear();
-    m_address->clear();
+    clearForm();
     try {
         m_sdName->setText(loadShopSettings(m_connection).namasd);
     } catch (const DbError &error) {
-        m_sdName->clear();
         Messages::databaseError(this, error);
     }
+}
+
+void OutletWindow::clearForm()
+{
+    for (QLineEdit *edit : {m_name, m_sdName, m_remark, m_district, m_regency, m_phone})
+        edit->clear();
+    m_address->clear();
 }
 
 void OutletWindow::fillFromMsisdn()
 {
     if (!m_editMode)
         return;
-    resetForm();
-    lookup([&] {
-        const std::optional<OutletInput> outlet = findOutlet(m_connection, m_msisdn->text());
-        if (!outlet)
-            return;
-        m_name->setText(outlet->name);
-        m_sdName->setText(outlet->sdName);
-        m_remark->setText(outlet->remark);
-        m_address->setPlainText(outlet->address);
-        m_district->setText(outlet->district);
-        m_regency->setText(outlet->regency);
-        m_phone->setText(outlet->phone);
-    });
+    clearForm();
+    lookup<OutletInput>(
+        m_msisdn, m_connection,
+        [msisdn = m_msisdn->text()](Connection &connection) {
+            // A number not stored leaves the form empty, with the shop's SD name.
+            if (std::optional<OutletInput> outlet = findOutlet(connection, msisdn))
+                return *outlet;
+            OutletInput none;
+            none.sdName = loadShopSettings(connection).namasd;
+            return none;
+        },
+        [this](const OutletInput &outlet) {
+            m_name->setText(outlet.name);
+            m_sdName->setText(outlet.sdName);
+            m_remark->setText(outlet.remark);
+            m_address->setPlainText(outlet.address);
+            m_district->setText(outlet.district);
+            m_regency->setText(outlet.regency);
+            m_phone->setText(outlet.phone);
+        });
 }
 
 void OutletWindow::save()

@@ -34,6 +34,7 @@ protected:
 private:
     // Empties every field but the MSISDN; the SD name gets its default.
     void resetForm();
+    void clearForm();
     void fillFromMsisdn();
     void save();
     void showSaved(const MasterSave &result, const OutletInput &outlet);

@@ -117,7 +117,7 @@ PartnerWindow::PartnerWindow(PartnerKind kind, Connection &connection, const Ses
     setMinimumWidth(360);
 
     connect(m_id, &QLineEdit::textChanged, this, &PartnerWindow::fillFromId);
-    connect(save, &QPushButton::clicked, this, &PartnerWindow::save);
+    connect(save, &QPushButton::clicked, this, [this] { runAfterLookups([this] { this->save(); }); });
     connect(done, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -143,12 +143,15 @@ void PartnerWindow::fillFromId()
         return;
     m_name->clear();
     m_phone->clear();
-    lookup([&] {
-        if (const std::optional<PartnerInput> partner = findPartner(m_connection, m_kind, m_id->text())) {
+    lookup<std::optional<PartnerInput>>(
+        m_id, m_connection,
+        [kind = m_kind, id = m_id->text()](Connection &connection) { return findPartner(connection, kind, id); },
+        [this](const std::optional<PartnerInput> &partner) {
+            if (!partner)
+                return;
             m_name->setText(partner->name);
             m_phone->setText(partner->phone);
-        }
-    });
+        });
 }
 
 void PartnerWindow::save()

@@ -52,7 +52,7 @@ ProductWindow::ProductWindow(Connection &connection, QWidget *parent)
     setForm(form, {save, done});
 
     connect(m_code, &QLineEdit::textChanged, this, &ProductWindow::fillFromCode);
-    connect(save, &QPushButton::clicked, this, &ProductWindow::save);
+    connect(save, &QPushButton::clicked, this, [this] { runAfterLookups([this] { this->save(); }); });
     connect(done, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -89,15 +89,16 @@ void ProductWindow::fillFromCode()
 {
     if (!m_editMode)
         return;
-    lookup([&] {
-        const std::optional<ProductInput> product = findProduct(m_connection, m_code->text());
-        if (!product)
-            return;
-        m_name->setText(product->name);
-        m_category->setEditText(product->category);
-        m_price->setText(product->price);
-        m_order->setText(product->order);
-    });
+    lookup<std::optional<ProductInput>>(
+        m_code, m_connection, [code = m_code->text()](Connection &connection) { return findProduct(connection, code); },
+        [this](const std::optional<ProductInput> &product) {
+            if (!product)
+                return;
+            m_name->setText(product->name);
+            m_category->setEditText(product->category);
+            m_price->setText(product->price);
+            m_order->setText(product->order);
+        });
 }
 
 void ProductWindow::save()

@@ -135,10 +135,11 @@ DepositWindow::DepositWindow(PartnerKind kind, Connection &connection, const Ses
     setForm(form, {m_save, m_close});
     resize(560, 300);
 
-    connect(m_id, &QComboBox::editTextChanged, this, [this] { lookup([this] { showPartnerName(); }); });
+    connect(m_id, &QComboBox::editTextChanged, this, &DepositWindow::showPartnerName);
     new FocusOut(m_amount, [this] { showAmountInWords(); });
-    connect(m_nota, &QLineEdit::textChanged, this, [this] { lookup([this] { loadTransferOfNota(); }); });
-    connect(m_save, &QPushButton::clicked, this, [this] { run([this] { saveTransfer(); }); });
+    connect(m_nota, &QLineEdit::textChanged, this, &DepositWindow::loadTransferOfNota);
+    connect(
+        m_save, &QPushButton::clicked, this, [this] { runAfterLookups([this] { run([this] { saveTransfer(); }); }); });
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -199,9 +200,14 @@ void DepositWindow::reset()
 void DepositWindow::showPartnerName()
 {
     m_name->clear();
-    if (const std::optional<PartnerInput> partner
-        = findPartner(m_connection, m_flow.partner, m_id->currentText().trimmed()))
-        m_name->setText(partner->name + " (" + partner->phone + " )");
+    lookup<std::optional<PartnerInput>>(
+        m_name, m_connection,
+        [kind = m_flow.partner, id = m_id->currentText().trimmed()](
+            Connection &connection) { return findPartner(connection, kind, id); },
+        [this](const std::optional<PartnerInput> &partner) {
+            if (partner)
+                m_name->setText(partner->name + " (" + partner->phone + " )");
+        });
 }
 
 void DepositWindow::showAmountInWords()
@@ -219,15 +225,23 @@ void DepositWindow::loadTransferOfNota()
 {
     if (!m_printOnly)
         return;
-    const std::optional<DepositTransfer> transfer = loadDeposit(m_connection, m_flow, m_nota->text());
-    if (!transfer)
-        return;
-    m_date->setDate(transfer->date);
-    m_time->setText(transfer->time);
-    m_note->setText(transfer->note);
-    m_amount->setText(transfer->amount);
-    m_paymentMethod->setEditText(transfer->paymentMethod);
-    m_id->setEditText(transfer->id);
+    lookup<std::optional<DepositTransfer>>(
+        m_nota, m_connection,
+        [&flow = m_flow, nota = m_nota->text()](Connection &connection) { return loadDeposit(connection, flow, nota); },
+        [this](const std::optional<DepositTransfer> &transfer) {
+            if (transfer)
+                showTransfer(*transfer);
+        });
+}
+
+void DepositWindow::showTransfer(const DepositTransfer &transfer)
+{
+    m_date->setDate(transfer.date);
+    m_time->setText(transfer.time);
+    m_note->setText(transfer.note);
+    m_amount->setText(transfer.amount);
+    m_paymentMethod->setEditText(transfer.paymentMethod);
+    m_id->setEditText(transfer.id);
     for (QWidget *w : std::initializer_list<QWidget *>{m_id, m_amount, m_note, m_date, m_time, m_paymentMethod})
         w->setEnabled(false);
     showAmountInWords();

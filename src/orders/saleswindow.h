@@ -54,8 +54,10 @@ private:
     void showSelfService(bool selfService);
     void loadLists();
     void loadOrderOfNota();
+    void showOrder(const std::optional<SalesOrder> &order);
     void showOutletName();
     void offerOutlets(const QString &typed);
+    void showOutletMatches(const QStringList &matches);
     void findOutletByLastDigits();
     void showCanvaserName();
     void recalculateLine(int row, int column);

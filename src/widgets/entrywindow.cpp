@@ -149,16 +149,6 @@ void EntryWindow::run(const std::function<void()> &action)
     }
 }
 
-void EntryWindow::lookup(const std::function<void()> &action)
-{
-    try {
-        action();
-        Messages::serverAnswered();
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error, Messages::Source::Lookup);
-    }
-}
-
 void EntryWindow::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {

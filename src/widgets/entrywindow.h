@@ -61,9 +61,6 @@ protected:
             return std::function<void()>([result = work(connection), done] { done(result); });
         });
     }
-    // Runs a lookup made while a field is typed into: like run(), but while no
-    // server answers it stays quiet after the one message saying so.
-    void lookup(const std::function<void()> &action);
     // Runs a read the window shows (a name to a typed id, the clock at
     // activation) on the background connection of the window's connection
     // (control), so that typing never waits for the server; show then gets

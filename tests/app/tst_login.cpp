@@ -205,6 +205,7 @@ private slots:
         auto *outlet = p.find<QComboBox>("crs");
         QCOMPARE(outlet->count(), 0);
         outlet->setEditText("081234500002");
+        QVERIFY(lookedUp(p.find<QLabel>("lnama")->window()));
         QCOMPARE(p.find<QLabel>("lnama")->text(), QString("Pulsa Murah"));
         outlet->setEditText(QString());
 

@@ -26,7 +26,8 @@ QWidget *editOfS10(ProductTab *tab, QWidget &main)
     if (!searched(*tab))
         return nullptr;
     click(tab, "BitBtn21");
-    return visibleWindow(main, "Tfrtambahimei");
+    QWidget *edit = visibleWindow(main, "Tfrtambahimei");
+    return edit && lookedUp(edit) ? edit : nullptr;
 }
 
 } // namespace
@@ -104,6 +105,7 @@ private slots:
         click(tab, "BitBtn21");
         QPointer<QWidget> edit = visibleWindow(main, "Tfrtambahimei");
         QVERIFY(edit);
+        QVERIFY(lookedUp(edit));
         QCOMPARE(edit->windowTitle(), QString("Ubah Produk"));
         QCOMPARE(edit->findChild<QLineEdit *>("eid")->text(), QString("XL10"));
         QCOMPARE(edit->findChild<QLineEdit *>("eberatmin")->text(), QString("12,5"));

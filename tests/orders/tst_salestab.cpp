@@ -136,6 +136,7 @@ private slots:
         child<QLineEdit>(order, "e4digitrs")->setText("0002");
         child<QComboBox>(order, "ccanvas")->setEditText("CV01");
         child<QComboBox>(order, "ccarabayar")->setEditText("TUNAI");
+        QVERIFY(lookedUp(order));
         QCOMPARE(text(order, "lnama"), QString("Pulsa Murah"));
         QVERIFY(QTest::qWaitForWindowActive(order));
         QVERIFY(lookedUp(order));
@@ -187,6 +188,28 @@ private slots:
             (QList<QVariantList>{{"0001", 1.0}, {"0002", 2.0}}));
         QCOMPARE(
             c.select("SELECT COUNT(*) FROM penjualan WHERE nota='0001' AND approval<>''").firstText(), QString("1"));
+        order->close();
+    }
+
+    // A save pressed right after typing saves what the typing looks up: the
+    // outlet found by its last digits.
+    void aSaveRightAfterTypingWaitsForTheLookup()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        Session session{"kasir1", "0A0B0C0D"};
+        QWidget main;
+        auto *order = new SalesOrderWindow(c, session, &main);
+        order->show();
+        QVERIFY(lookedUp(order));
+        child<QTableWidget>(order, "NextGrid1")->item(0, 3)->setText("1");
+        child<QComboBox>(order, "ccanvas")->setEditText("CV01");
+        child<QComboBox>(order, "ccarabayar")->setEditText("TUNAI");
+        Messages::setNextAnswer(false); // no receipt
+        child<QLineEdit>(order, "e4digitrs")->setText("0002");
+        click(order, "JvXPButton4");
+        QCOMPARE(Messages::shown(), QStringList{"Data Nota 0001 telah tersimpan, Cetak Nota ?"});
+        QCOMPARE(c.select("SELECT msisdnrs FROM penjualan").rows(), (QList<QVariantList>{{"081234500002"}}));
         order->close();
     }
 
@@ -247,6 +270,7 @@ private slots:
         // The outlet box offers the numbers that start or end with what is typed.
         auto *outlet = child<QComboBox>(order, "crs");
         QTest::keyClicks(outlet->lineEdit(), "0003");
+        QVERIFY(lookedUp(order));
         const QAbstractItemModel *offered = outlet->completer()->completionModel();
         QCOMPARE(offered->rowCount(), 1);
         QCOMPARE(offered->index(0, 0).data().toString(), QString("081234500003"));
@@ -254,11 +278,13 @@ private slots:
         outlet->completer()->popup()->hide();
         QCOMPARE(outlet->count(), 0);
         child<QLineEdit>(order, "e4digitrs")->setText("0002");
+        QVERIFY(lookedUp(order));
         QCOMPARE(child<QComboBox>(order, "crs")->currentText(), QString("081234500002"));
         QCOMPARE(text(order, "lnama"), QString("Pulsa Murah"));
         click(order, "JvXPButton4");
         QVERIFY(searched(*tab));
         child<QComboBox>(order, "ccanvas")->setEditText("CV01");
+        QVERIFY(lookedUp(order));
         QCOMPARE(text(order, "lcanv"), QString("Asep Sunandar"));
         child<QComboBox>(order, "ccarabayar")->setEditText("KREDIT");
         grid->item(0, 4)->setText("lima");
@@ -327,6 +353,7 @@ private slots:
         QVERIFY(searched(*tab));
         QWidget *print = visibleWindow(main, "Tfrtambahjual");
         QVERIFY(print);
+        QVERIFY(lookedUp(print));
         QCOMPARE(child<QPushButton>(print, "JvXPButton4")->text(), QString("CETAK"));
         QVERIFY(!child<QWidget>(print, "crs")->isEnabled());
         QVERIFY(!child<QWidget>(print, "NextGrid1")->isEnabled());
@@ -358,6 +385,7 @@ private slots:
         QVERIFY(searched(*tab));
         QWidget *order = visibleWindow(main, "Tfrtambahjual");
         QVERIFY(order);
+        QVERIFY(lookedUp(order));
         auto *grid = child<QTableWidget>(order, "NextGrid1");
         QCOMPARE(grid->rowCount(), 2);
         QCOMPARE(text(order, "lnama"), QString("Cell Jaya"));
@@ -424,6 +452,7 @@ private slots:
             QApplication::setActiveWindow(order);
             QTRY_VERIFY(order->isActiveWindow());
             QCoreApplication::processEvents();
+            QVERIFY(lookedUp(order));
             QCOMPARE(child<QDateEdit>(order, "dtpickjual")->date(), day);
             QCOMPARE(child<QLineEdit>(order, "ewaktujual")->text(), QString("08:15:00"));
             QApplication::setActiveWindow(&main);
@@ -452,13 +481,16 @@ private slots:
         auto *digits = child<QLineEdit>(order, "e4digitrs");
         QVERIFY(digits->isHidden());
         digits->setText("0002");
+        QVERIFY(lookedUp(order));
         QCOMPARE(outlet->currentText(), QString());
         QVERIFY(text(order, "lnama") != "Pulsa Murah");
         for (const char *typed : {"0812345", "08123450000", "0812345000021"}) {
             outlet->setEditText(typed);
+            QVERIFY(lookedUp(order));
             QCOMPARE(text(order, "lnama"), QString());
         }
         outlet->setEditText("081234500002");
+        QVERIFY(lookedUp(order));
         QCOMPARE(text(order, "lnama"), QString("Pulsa Murah"));
 
         child<QTableWidget>(order, "NextGrid1")->item(0, 3)->setText("2");
@@ -493,9 +525,10 @@ private slots:
         auto *outlet = child<QComboBox>(order, "crs");
         outlet->setEditText("081234500002");
         child<QTableWidget>(order, "NextGrid1")->item(0, 3)->setText("1");
-        QCOMPARE(text(order, "lnama"), QString("Pulsa Murah"));
-        // The window's activation reads the lists while the server is there.
+        // The window's activation reads the clock while the server is there.
         QTest::qWait(100);
+        QVERIFY(lookedUp(order));
+        QCOMPARE(text(order, "lnama"), QString("Pulsa Murah"));
 
         ConnectionSettings gone = db.settings();
         gone.port = "1"; // nothing listens there
@@ -509,6 +542,7 @@ private slots:
             child<QLineEdit>(order, "e4digitrs")->setText(digits);
         for (const char *canvaser : {"C", "CV", "CV0"})
             child<QComboBox>(order, "ccanvas")->setEditText(canvaser);
+        QVERIFY(lookedUp(order));
         QCOMPARE(Messages::shown().size(), 1);
         QVERIFY2(
             Messages::shown().at(0).contains("Tidak ada server database yang menjawab (" + db.settings().host + ":1)"),
@@ -522,10 +556,12 @@ private slots:
         c.setSettings(db.settings());
         outlet->setEditText("0812345000");
         outlet->setEditText("081234500002");
+        QVERIFY(lookedUp(order));
         QCOMPARE(text(order, "lnama"), QString("Pulsa Murah"));
         serverGoes();
         outlet->setEditText("0812");
         outlet->setEditText("08123");
+        QVERIFY(lookedUp(order));
         QCOMPARE(Messages::shown().size(), 3);
         order->close();
     }

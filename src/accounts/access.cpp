@@ -18,6 +18,11 @@ bool hasRight(Connection &connection, const QString &user, const QString &key)
                 .isEmpty();
 }
 
+TerminalState readTerminalState(Connection &connection, const QString &user)
+{
+    return {serverDateTime(connection), hasRight(connection, user, kSelfServiceRight)};
+}
+
 QSet<QString> readRights(Connection &connection, const QString &user)
 {
     const ResultSet rows = connection.select("SELECT hak FROM hakuser WHERE userid=" + sql::text(user) + " AND stat=1");

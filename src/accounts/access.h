@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -13,6 +14,15 @@ class Connection;
 // The right that turns an account into a self-service terminal. The order
 // and deposit windows check it afresh each time (hasRight), not from the login.
 inline const QString kSelfServiceRight = QStringLiteral("cselfcus");
+
+// What an order or deposit window reads again at each activation: the
+// server's clock and whether the user is (now) a self-service terminal.
+struct TerminalState
+{
+    QDateTime serverTime;
+    bool selfService = false;
+};
+TerminalState readTerminalState(Connection &connection, const QString &user);
 
 // The right that shows the "Laporan Harian" tab.
 inline const QString kDailyReportRight = QStringLiteral("lapharian");

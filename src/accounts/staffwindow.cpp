@@ -87,13 +87,17 @@ void StaffWindow::save()
     StaffAccount account{m_name->text(), m_pass->text(), {}};
     for (const QCheckBox *box : std::as_const(m_rights))
         account.rights << box->isChecked();
-    try {
-        if (saveStaff(m_connection, account, m_editMode ? StaffMode::Edit : StaffMode::Add) == StaffSave::Duplicate) {
-            Messages::information(this, QStringLiteral("User sudah ada sebelumnya !"));
-            return;
-        }
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error);
+    runInBackground<StaffSave>(
+        m_connection,
+        [account, mode = m_editMode ? StaffMode::Edit : StaffMode::Add](
+            Connection &connection) { return saveStaff(connection, account, mode); },
+        [this](const StaffSave &saved) { showSaved(saved); });
+}
+
+void StaffWindow::showSaved(StaffSave saved)
+{
+    if (saved == StaffSave::Duplicate) {
+        Messages::information(this, QStringLiteral("User sudah ada sebelumnya !"));
         return;
     }
     Messages::information(this, QStringLiteral("Data Tersimpan"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/staff.h"
 #include "widgets/entrywindow.h"
 #include <QList>
 
@@ -26,6 +27,7 @@ public:
 private:
     void loadStoredRights();
     void save();
+    void showSaved(StaffSave saved);
 
     Connection &m_connection;
     bool m_editMode = false;

@@ -61,8 +61,9 @@ struct BackgroundConnection::Shared
             connection = std::make_unique<Connection>(QStringLiteral("background-") + QString::number(++made));
         if (connection->settings() != settings || !connection->isOpen()) {
             connection->setSettings(settings);
+            // No server answering is a lost server, as the window connection words it; a refused password is not.
             if (!connection->open())
-                throw DbError(connection->lastError());
+                throw DbError(connection->lastError(), connection->credentialsRefused() ? 0 : kErrorCannotConnect);
             if (!std::exchange(counted, true))
                 ++openedConnections;
         }

@@ -19,7 +19,7 @@ bool isServerLost(const DbError &error)
     switch (error.code()) {
     case 1047: // a Galera node outside the primary component
     case 2002: // cannot connect through the socket
-    case 2003: // cannot connect over TCP
+    case kErrorCannotConnect:
     case 2006: // gone away
     case 2013: // lost during a statement
         return true;

@@ -29,6 +29,9 @@ constexpr int kErrorTransactionRejected = 1213;
 // A column the account may not read or write (column privileges).
 constexpr int kErrorColumnDenied = 1143;
 
+// The client's own number for a server it cannot connect to over TCP.
+constexpr int kErrorCannotConnect = 2003;
+
 // The server went away, cannot be reached, or (a cluster node cut off from
 // the others) does not take statements: another server may.
 bool isServerLost(const DbError &error);

@@ -61,7 +61,7 @@ OutletWindow::OutletWindow(Connection &connection, const Session &session, QWidg
     setMinimumWidth(420);
 
     connect(m_msisdn, &QLineEdit::textChanged, this, &OutletWindow::fillFromMsisdn);
-    connect(save, &QPushButton::clicked, this, &OutletWindow::save);
+    connect(save, &QPushButton::clicked, this, [this] { runAfterLookups([this] { this->save(); }); });
     connect(done, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -83,55 +83,68 @@ void OutletWindow::showEvent(QShowEvent *event)
 
 void OutletWindow::resetForm()
 {
-    for (QLineEdit *edit : {m_name, m_remark, m_district, m_regency, m_phone})
-        edit->clear();
-    m_address->clear();
+    clearForm();
     try {
         m_sdName->setText(loadShopSettings(m_connection).namasd);
     } catch (const DbError &error) {
-        m_sdName->clear();
         Messages::databaseError(this, error);
     }
+}
+
+void OutletWindow::clearForm()
+{
+    for (QLineEdit *edit : {m_name, m_sdName, m_remark, m_district, m_regency, m_phone})
+        edit->clear();
+    m_address->clear();
 }
 
 void OutletWindow::fillFromMsisdn()
 {
     if (!m_editMode)
         return;
-    resetForm();
-    lookup([&] {
-        const std::optional<OutletInput> outlet = findOutlet(m_connection, m_msisdn->text());
-        if (!outlet)
-            return;
-        m_name->setText(outlet->name);
-        m_sdName->setText(outlet->sdName);
-        m_remark->setText(outlet->remark);
-        m_address->setPlainText(outlet->address);
-        m_district->setText(outlet->district);
-        m_regency->setText(outlet->regency);
-        m_phone->setText(outlet->phone);
-    });
+    clearForm();
+    lookup<OutletInput>(
+        m_msisdn, m_connection,
+        [msisdn = m_msisdn->text()](Connection &connection) {
+            // A number not stored leaves the form empty, with the shop's SD name.
+            if (std::optional<OutletInput> outlet = findOutlet(connection, msisdn))
+                return *outlet;
+            OutletInput none;
+            none.sdName = loadShopSettings(connection).namasd;
+            return none;
+        },
+        [this](const OutletInput &outlet) {
+            m_name->setText(outlet.name);
+            m_sdName->setText(outlet.sdName);
+            m_remark->setText(outlet.remark);
+            m_address->setPlainText(outlet.address);
+            m_district->setText(outlet.district);
+            m_regency->setText(outlet.regency);
+            m_phone->setText(outlet.phone);
+        });
 }
 
 void OutletWindow::save()
 {
-    OutletInput outlet{m_msisdn->text(), m_name->text(), m_sdName->text(), m_remark->text(), m_address->toPlainText(),
-        m_district->text(), m_regency->text(), m_phone->text()};
-    MasterSave result;
-    bool failed = false;
-    try {
-        result = saveOutlet(m_connection, outlet, m_editMode, m_session.user, QDateTime::currentDateTime());
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error);
-        failed = true;
-    }
+    const OutletInput outlet{m_msisdn->text(), m_name->text(), m_sdName->text(), m_remark->text(),
+        m_address->toPlainText(), m_district->text(), m_regency->text(), m_phone->text()};
+    runInBackground<std::pair<MasterSave, OutletInput>>(
+        m_connection,
+        [outlet, edit = m_editMode, user = m_session.user](Connection &connection) {
+            OutletInput stored = outlet; // trimmed by the save
+            const MasterSave result = saveOutlet(connection, stored, edit, user, QDateTime::currentDateTime());
+            return std::pair{result, stored};
+        },
+        [this](const std::pair<MasterSave, OutletInput> &saved) { showSaved(saved.first, saved.second); });
+}
+
+void OutletWindow::showSaved(const MasterSave &result, const OutletInput &outlet)
+{
     // The trimmed texts, as they were (or would have been) stored.
     m_address->setPlainText(outlet.address);
     m_district->setText(outlet.district);
     m_regency->setText(outlet.regency);
     m_phone->setText(outlet.phone);
-    if (failed)
-        return;
     switch (result.status) {
     case MasterSave::MissingId: Messages::information(this, QStringLiteral("MSISDNRS belum diisi ")); return;
     case MasterSave::MissingName: Messages::information(this, QStringLiteral("NAMA SD belum diisi ")); return;

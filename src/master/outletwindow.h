@@ -1,5 +1,6 @@
 #pragma once
 
+#include "master/outlets.h"
 #include "widgets/entrywindow.h"
 
 class QLineEdit;
@@ -33,8 +34,10 @@ protected:
 private:
     // Empties every field but the MSISDN; the SD name gets its default.
     void resetForm();
+    void clearForm();
     void fillFromMsisdn();
     void save();
+    void showSaved(const MasterSave &result, const OutletInput &outlet);
 
     Connection &m_connection;
     const Session &m_session;

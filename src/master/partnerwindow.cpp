@@ -117,7 +117,7 @@ PartnerWindow::PartnerWindow(PartnerKind kind, Connection &connection, const Ses
     setMinimumWidth(360);
 
     connect(m_id, &QLineEdit::textChanged, this, &PartnerWindow::fillFromId);
-    connect(save, &QPushButton::clicked, this, &PartnerWindow::save);
+    connect(save, &QPushButton::clicked, this, [this] { runAfterLookups([this] { this->save(); }); });
     connect(done, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -143,25 +143,33 @@ void PartnerWindow::fillFromId()
         return;
     m_name->clear();
     m_phone->clear();
-    lookup([&] {
-        if (const std::optional<PartnerInput> partner = findPartner(m_connection, m_kind, m_id->text())) {
+    lookup<std::optional<PartnerInput>>(
+        m_id, m_connection,
+        [kind = m_kind, id = m_id->text()](Connection &connection) { return findPartner(connection, kind, id); },
+        [this](const std::optional<PartnerInput> &partner) {
+            if (!partner)
+                return;
             m_name->setText(partner->name);
             m_phone->setText(partner->phone);
-        }
-    });
+        });
 }
 
 void PartnerWindow::save()
 {
+    const PartnerInput partner{m_id->text(), m_name->text(), m_phone->text()};
+    runInBackground<std::pair<MasterSave, PartnerInput>>(
+        m_connection,
+        [partner, kind = m_kind, edit = m_editMode, user = m_session.user](Connection &connection) {
+            PartnerInput stored = partner; // trimmed by the save
+            const MasterSave result = savePartner(connection, kind, stored, edit, user, QDateTime::currentDateTime());
+            return std::pair{result, stored};
+        },
+        [this](const std::pair<MasterSave, PartnerInput> &saved) { showSaved(saved.first, saved.second); });
+}
+
+void PartnerWindow::showSaved(const MasterSave &result, const PartnerInput &partner)
+{
     const PartnerScreens &screen = partnerScreens(m_kind);
-    PartnerInput partner{m_id->text(), m_name->text(), m_phone->text()};
-    MasterSave result;
-    try {
-        result = savePartner(m_connection, m_kind, partner, m_editMode, m_session.user, QDateTime::currentDateTime());
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error);
-        return;
-    }
     // Trimmed as stored; writing the id back in edit mode loads the row again.
     m_id->setText(partner.id);
     m_name->setText(partner.name);

@@ -56,6 +56,7 @@ protected:
 private:
     void fillFromId();
     void save();
+    void showSaved(const MasterSave &result, const PartnerInput &partner);
 
     PartnerKind m_kind;
     Connection &m_connection;

@@ -72,8 +72,9 @@ void PaymentMethodsWindow::showEvent(QShowEvent *event)
 
 void PaymentMethodsWindow::closeEvent(QCloseEvent *event)
 {
-    emit paymentMethodsEdited();
     EntryWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit paymentMethodsEdited();
 }
 
 void PaymentMethodsWindow::reload()
@@ -89,19 +90,21 @@ void PaymentMethodsWindow::addMethod()
 {
     const QString name = m_name->text().trimmed();
     m_name->setText(name);
-    try {
-        const PaymentMethodSave saved = addPaymentMethod(m_connection, name, m_needsSettlement->isChecked());
-        if (saved.result == PaymentMethodSave::Empty) {
-            Messages::information(this, QStringLiteral("Carabayar belum diisi "));
-            return;
-        }
-        if (saved.result == PaymentMethodSave::Duplicate) {
-            Messages::information(
-                this, QStringLiteral("Carabayar sudah ada sebelumnya dengan nama ") + saved.storedName);
-            return;
-        }
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error);
+    runInBackground<PaymentMethodSave>(
+        m_connection,
+        [name, needsSettlement = m_needsSettlement->isChecked()](
+            Connection &connection) { return addPaymentMethod(connection, name, needsSettlement); },
+        [this](const PaymentMethodSave &saved) { showAdded(saved); });
+}
+
+void PaymentMethodsWindow::showAdded(const PaymentMethodSave &saved)
+{
+    if (saved.result == PaymentMethodSave::Empty) {
+        Messages::information(this, QStringLiteral("Carabayar belum diisi "));
+        return;
+    }
+    if (saved.result == PaymentMethodSave::Duplicate) {
+        Messages::information(this, QStringLiteral("Carabayar sudah ada sebelumnya dengan nama ") + saved.storedName);
         return;
     }
     Messages::information(this, QStringLiteral("Data Tersimpan !"));
@@ -116,14 +119,16 @@ void PaymentMethodsWindow::deleteSelectedMethod()
     const QString name = m_grid->currentValue(QStringLiteral("carabayar")).toString();
     if (!Messages::question(this, QStringLiteral("Yakin Menghapus Carabayar ") + name + QStringLiteral(" ?")))
         return;
-    try {
-        deletePaymentMethod(m_connection, name);
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error);
-        return;
-    }
-    Messages::information(this, QStringLiteral("Data Terhapus"));
-    reload();
+    runInBackground<bool>(
+        m_connection,
+        [name](Connection &connection) {
+            deletePaymentMethod(connection, name);
+            return true;
+        },
+        [this](bool) {
+            Messages::information(this, QStringLiteral("Data Terhapus"));
+            reload();
+        });
 }
 
 } // namespace kalawa

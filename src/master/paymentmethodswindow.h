@@ -1,5 +1,6 @@
 #pragma once
 
+#include "master/paymentmethods.h"
 #include "widgets/entrywindow.h"
 
 class QCheckBox;
@@ -30,6 +31,7 @@ protected:
 private:
     void reload();
     void addMethod();
+    void showAdded(const PaymentMethodSave &saved);
     void deleteSelectedMethod();
 
     Connection &m_connection;

@@ -52,7 +52,7 @@ ProductWindow::ProductWindow(Connection &connection, QWidget *parent)
     setForm(form, {save, done});
 
     connect(m_code, &QLineEdit::textChanged, this, &ProductWindow::fillFromCode);
-    connect(save, &QPushButton::clicked, this, &ProductWindow::save);
+    connect(save, &QPushButton::clicked, this, [this] { runAfterLookups([this] { this->save(); }); });
     connect(done, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -89,38 +89,38 @@ void ProductWindow::fillFromCode()
 {
     if (!m_editMode)
         return;
-    lookup([&] {
-        const std::optional<ProductInput> product = findProduct(m_connection, m_code->text());
-        if (!product)
-            return;
-        m_name->setText(product->name);
-        m_category->setEditText(product->category);
-        m_price->setText(product->price);
-        m_order->setText(product->order);
-    });
+    lookup<std::optional<ProductInput>>(
+        m_code, m_connection, [code = m_code->text()](Connection &connection) { return findProduct(connection, code); },
+        [this](const std::optional<ProductInput> &product) {
+            if (!product)
+                return;
+            m_name->setText(product->name);
+            m_category->setEditText(product->category);
+            m_price->setText(product->price);
+            m_order->setText(product->order);
+        });
 }
 
 void ProductWindow::save()
 {
     const ProductInput product{
         m_code->text(), m_name->text(), m_category->currentText(), m_price->text(), m_order->text()};
-    try {
-        switch (saveProduct(m_connection, product, m_editMode)) {
-        case ProductSave::InvalidPrice:
-            Messages::information(this, QStringLiteral("Harga Jual wajib diisi angka"));
-            return;
-        case ProductSave::Duplicate:
-            Messages::information(this, QStringLiteral("Produk sudah ada sebelumnya !"));
-            return;
-        case ProductSave::NotFound:
-            Messages::information(this,
-                QStringLiteral("Produk ") + product.code + QStringLiteral(" tidak ditemukan, tidak ada yang diubah"));
-            return;
-        case ProductSave::Saved: break;
-        }
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error);
+    runInBackground<ProductSave>(
+        m_connection,
+        [product, edit = m_editMode](Connection &connection) { return saveProduct(connection, product, edit); },
+        [this, code = product.code](const ProductSave &saved) { showSaved(code, saved); });
+}
+
+void ProductWindow::showSaved(const QString &code, ProductSave saved)
+{
+    switch (saved) {
+    case ProductSave::InvalidPrice: Messages::information(this, QStringLiteral("Harga Jual wajib diisi angka")); return;
+    case ProductSave::Duplicate: Messages::information(this, QStringLiteral("Produk sudah ada sebelumnya !")); return;
+    case ProductSave::NotFound:
+        Messages::information(
+            this, QStringLiteral("Produk ") + code + QStringLiteral(" tidak ditemukan, tidak ada yang diubah"));
         return;
+    case ProductSave::Saved: break;
     }
     Messages::information(this, QStringLiteral("Data Tersimpan"));
     if (m_editMode) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "master/products.h"
 #include "widgets/entrywindow.h"
 
 class QComboBox;
@@ -34,6 +35,7 @@ private:
     void reloadCategories();
     void fillFromCode();
     void save();
+    void showSaved(const QString &code, ProductSave saved);
 
     Connection &m_connection;
     bool m_editMode = false;

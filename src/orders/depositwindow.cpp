@@ -135,10 +135,11 @@ DepositWindow::DepositWindow(PartnerKind kind, Connection &connection, const Ses
     setForm(form, {m_save, m_close});
     resize(560, 300);
 
-    connect(m_id, &QComboBox::editTextChanged, this, [this] { lookup([this] { showPartnerName(); }); });
+    connect(m_id, &QComboBox::editTextChanged, this, &DepositWindow::showPartnerName);
     new FocusOut(m_amount, [this] { showAmountInWords(); });
-    connect(m_nota, &QLineEdit::textChanged, this, [this] { lookup([this] { loadTransferOfNota(); }); });
-    connect(m_save, &QPushButton::clicked, this, [this] { run([this] { saveTransfer(); }); });
+    connect(m_nota, &QLineEdit::textChanged, this, &DepositWindow::loadTransferOfNota);
+    connect(
+        m_save, &QPushButton::clicked, this, [this] { runAfterLookups([this] { run([this] { saveTransfer(); }); }); });
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -161,20 +162,25 @@ void DepositWindow::changeEvent(QEvent *event)
 {
     EntryWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        run([this] { refreshOnActivation(); });
+        refreshOnActivation();
 }
 
 void DepositWindow::refreshOnActivation()
 {
-    // A reprint shows the stored date and time, not the server's.
-    if (!m_printOnly)
-        showServerTime(m_connection, m_date, m_time);
-    if (hasRight(m_connection, m_session.user, kSelfServiceRight)) {
-        m_date->setEnabled(false);
-        m_time->setEnabled(false);
-        m_nota->setEnabled(false);
-        raise();
-    }
+    // Read in the background: switching windows while the server is away must not freeze this one.
+    lookup<TerminalState>(
+        this, m_connection,
+        [user = m_session.user](Connection &connection) { return readTerminalState(connection, user); },
+        [this](const TerminalState &state) {
+            if (state.selfService) {
+                for (QWidget *w : std::initializer_list<QWidget *>{m_date, m_time, m_nota})
+                    w->setEnabled(false);
+                raise();
+            }
+            // A reprint shows the stored date and time, not the server's.
+            if (!m_printOnly)
+                showTime(state.serverTime, m_date, m_time);
+        });
 }
 
 void DepositWindow::reset()
@@ -194,9 +200,14 @@ void DepositWindow::reset()
 void DepositWindow::showPartnerName()
 {
     m_name->clear();
-    if (const std::optional<PartnerInput> partner
-        = findPartner(m_connection, m_flow.partner, m_id->currentText().trimmed()))
-        m_name->setText(partner->name + " (" + partner->phone + " )");
+    lookup<std::optional<PartnerInput>>(
+        m_name, m_connection,
+        [kind = m_flow.partner, id = m_id->currentText().trimmed()](
+            Connection &connection) { return findPartner(connection, kind, id); },
+        [this](const std::optional<PartnerInput> &partner) {
+            if (partner)
+                m_name->setText(partner->name + " (" + partner->phone + " )");
+        });
 }
 
 void DepositWindow::showAmountInWords()
@@ -214,15 +225,23 @@ void DepositWindow::loadTransferOfNota()
 {
     if (!m_printOnly)
         return;
-    const std::optional<DepositTransfer> transfer = loadDeposit(m_connection, m_flow, m_nota->text());
-    if (!transfer)
-        return;
-    m_date->setDate(transfer->date);
-    m_time->setText(transfer->time);
-    m_note->setText(transfer->note);
-    m_amount->setText(transfer->amount);
-    m_paymentMethod->setEditText(transfer->paymentMethod);
-    m_id->setEditText(transfer->id);
+    lookup<std::optional<DepositTransfer>>(
+        m_nota, m_connection,
+        [&flow = m_flow, nota = m_nota->text()](Connection &connection) { return loadDeposit(connection, flow, nota); },
+        [this](const std::optional<DepositTransfer> &transfer) {
+            if (transfer)
+                showTransfer(*transfer);
+        });
+}
+
+void DepositWindow::showTransfer(const DepositTransfer &transfer)
+{
+    m_date->setDate(transfer.date);
+    m_time->setText(transfer.time);
+    m_note->setText(transfer.note);
+    m_amount->setText(transfer.amount);
+    m_paymentMethod->setEditText(transfer.paymentMethod);
+    m_id->setEditText(transfer.id);
     for (QWidget *w : std::initializer_list<QWidget *>{m_id, m_amount, m_note, m_date, m_time, m_paymentMethod})
         w->setEnabled(false);
     showAmountInWords();

@@ -43,6 +43,7 @@ private:
     void showPartnerName();
     void showAmountInWords();
     void loadTransferOfNota();
+    void showTransfer(const DepositTransfer &transfer);
     void saveTransfer();
     // What follows a save: the message, the receipt, the form ready for the next transfer.
     void showSaved(const DepositSave &saved);

@@ -221,16 +221,15 @@ SalesOrderWindow::SalesOrderWindow(Connection &connection, const Session &sessio
     layout->addWidget(panel(bottom));
     resize(800, 600);
 
-    connect(m_nota, &QLineEdit::textChanged, this, [this] { lookup([this] { loadOrderOfNota(); }); });
-    connect(m_outlet, &QComboBox::editTextChanged, this, [this] { lookup([this] { showOutletName(); }); });
-    connect(m_outlet->lineEdit(), &QLineEdit::textEdited, this,
-        [this](const QString &typed) { lookup([this, typed] { offerOutlets(typed); }); });
-    connect(m_paymentMethod, &QComboBox::editTextChanged, this, [this] { lookup([this] { showOutletName(); }); });
-    connect(m_lastDigits, &QLineEdit::textChanged, this, [this] { lookup([this] { findOutletByLastDigits(); }); });
-    connect(m_canvaser, &QComboBox::editTextChanged, this, [this] { lookup([this] { showCanvaserName(); }); });
+    connect(m_nota, &QLineEdit::textChanged, this, &SalesOrderWindow::loadOrderOfNota);
+    connect(m_outlet, &QComboBox::editTextChanged, this, &SalesOrderWindow::showOutletName);
+    connect(m_outlet->lineEdit(), &QLineEdit::textEdited, this, &SalesOrderWindow::offerOutlets);
+    connect(m_paymentMethod, &QComboBox::editTextChanged, this, &SalesOrderWindow::showOutletName);
+    connect(m_lastDigits, &QLineEdit::textChanged, this, &SalesOrderWindow::findOutletByLastDigits);
+    connect(m_canvaser, &QComboBox::editTextChanged, this, &SalesOrderWindow::showCanvaserName);
     connect(m_grid, &QTableWidget::cellChanged, this, &SalesOrderWindow::recalculateLine);
     connect(removeRow, &QAction::triggered, this, &SalesOrderWindow::removeCurrentLine);
-    connect(m_save, &QPushButton::clicked, this, [this] { run([this] { saveOrder(); }); });
+    connect(m_save, &QPushButton::clicked, this, [this] { runAfterLookups([this] { run([this] { saveOrder(); }); }); });
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -269,7 +268,7 @@ void SalesOrderWindow::changeEvent(QEvent *event)
 {
     EntryWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        run([this] { refreshOnActivation(); });
+        refreshOnActivation();
 }
 
 void SalesOrderWindow::closeEvent(QCloseEvent *event)
@@ -308,30 +307,36 @@ void SalesOrderWindow::prepareForm()
     m_printOnly = false;
     // Activation sets them again; a window never activated still saves a valid time.
     showServerTime(m_connection, m_date, m_time);
-    readSelfService();
+    showSelfService(hasRight(m_connection, m_session.user, kSelfServiceRight));
     loadLists();
 }
 
-void SalesOrderWindow::readSelfService()
+void SalesOrderWindow::showSelfService(bool selfService)
 {
-    m_selfService = hasRight(m_connection, m_session.user, kSelfServiceRight);
+    m_selfService = selfService;
     // A customer finds no outlet by a few digits: that would show another shop's number and name.
     m_lastDigitsLabel->setHidden(m_selfService);
     m_lastDigits->setHidden(m_selfService);
+    if (!m_selfService)
+        return;
+    // Nor sets the date, the nota or a price.
+    for (QWidget *w : std::initializer_list<QWidget *>{m_date, m_time, m_nota})
+        w->setEnabled(false);
+    lockPrices();
 }
 
 void SalesOrderWindow::refreshOnActivation()
 {
-    // A loaded order keeps its own date and time; only the user changes them.
-    if (!m_changeMode)
-        showServerTime(m_connection, m_date, m_time);
-    readSelfService();
-    if (m_selfService) {
-        m_date->setEnabled(false);
-        m_time->setEnabled(false);
-        m_nota->setEnabled(false);
-        lockPrices();
-    }
+    // Read in the background: switching windows while the server is away must not freeze this one.
+    lookup<TerminalState>(
+        this, m_connection,
+        [user = m_session.user](Connection &connection) { return readTerminalState(connection, user); },
+        [this](const TerminalState &state) {
+            // A loaded order keeps its own date and time; only the user changes them.
+            if (!m_changeMode)
+                showTime(state.serverTime, m_date, m_time);
+            showSelfService(state.selfService);
+        });
 }
 
 void SalesOrderWindow::loadLists()
@@ -429,7 +434,14 @@ void SalesOrderWindow::loadOrderOfNota()
 {
     if (!m_changeMode)
         return;
-    const std::optional<SalesOrder> order = loadSalesOrder(m_connection, m_nota->text());
+    lookup<std::optional<SalesOrder>>(
+        m_nota, m_connection,
+        [nota = m_nota->text()](Connection &connection) { return loadSalesOrder(connection, nota); },
+        [this](const std::optional<SalesOrder> &order) { showOrder(order); });
+}
+
+void SalesOrderWindow::showOrder(const std::optional<SalesOrder> &order)
+{
     m_grid->setRowCount(0);
     if (order) {
         for (const SalesLine &line : order->lines)
@@ -454,14 +466,30 @@ void SalesOrderWindow::loadOrderOfNota()
 void SalesOrderWindow::showOutletName()
 {
     m_outletName->clear();
-    if (const std::optional<OutletInput> outlet = findOutlet(m_connection, m_outlet->currentText()))
-        m_outletName->setText(outlet->name);
+    lookup<std::optional<OutletInput>>(
+        m_outletName, m_connection,
+        [msisdn = m_outlet->currentText()](Connection &connection) { return findOutlet(connection, msisdn); },
+        [this](const std::optional<OutletInput> &outlet) {
+            if (outlet)
+                m_outletName->setText(outlet->name);
+        });
 }
 
 void SalesOrderWindow::offerOutlets(const QString &typed)
 {
     // A customer's terminal offers no outlet's number: the customer types their own.
-    const QStringList matches = m_selfService ? QStringList() : matchingOutletNumbers(m_connection, typed);
+    if (m_selfService) {
+        m_outletMatches->setStringList({});
+        return;
+    }
+    lookup<QStringList>(
+        m_outletMatches, m_connection,
+        [typed](Connection &connection) { return matchingOutletNumbers(connection, typed); },
+        [this](const QStringList &matches) { showOutletMatches(matches); });
+}
+
+void SalesOrderWindow::showOutletMatches(const QStringList &matches)
+{
     m_outletMatches->setStringList(matches);
     if (matches.isEmpty())
         return;
@@ -483,15 +511,25 @@ void SalesOrderWindow::findOutletByLastDigits()
         const QSignalBlocker blocker(m_lastDigits);
         m_lastDigits->setText(digits);
     }
-    if (const std::optional<OutletInput> outlet = findOutletEndingWith(m_connection, digits)) {
-        m_outlet->setEditText(outlet->msisdn);
-        m_outletName->setText(outlet->name);
-    }
+    lookup<std::optional<OutletInput>>(
+        m_lastDigits, m_connection,
+        [digits](Connection &connection) { return findOutletEndingWith(connection, digits); },
+        [this](const std::optional<OutletInput> &outlet) {
+            if (!outlet)
+                return;
+            m_outlet->setEditText(outlet->msisdn);
+            m_outletName->setText(outlet->name);
+        });
 }
 
 void SalesOrderWindow::showCanvaserName()
 {
-    m_canvaserName->setText(partnerName(m_connection, PartnerKind::Canvaser, m_canvaser->currentText()));
+    m_canvaserName->clear();
+    lookup<QString>(
+        m_canvaserName, m_connection,
+        [id = m_canvaser->currentText()](
+            Connection &connection) { return partnerName(connection, PartnerKind::Canvaser, id); },
+        [this](const QString &name) { m_canvaserName->setText(name); });
 }
 
 SalesOrder SalesOrderWindow::collect() const

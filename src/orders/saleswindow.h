@@ -50,12 +50,14 @@ protected:
 private:
     void prepareForm();
     void refreshOnActivation();
-    // The self-service right, afresh, and the fields a customer does not get.
-    void readSelfService();
+    // The self-service right as read, and the fields a customer does not get or change.
+    void showSelfService(bool selfService);
     void loadLists();
     void loadOrderOfNota();
+    void showOrder(const std::optional<SalesOrder> &order);
     void showOutletName();
     void offerOutlets(const QString &typed);
+    void showOutletMatches(const QStringList &matches);
     void findOutletByLastDigits();
     void showCanvaserName();
     void recalculateLine(int row, int column);

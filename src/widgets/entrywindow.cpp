@@ -18,6 +18,8 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kalawa {
 
 EntryWindow::EntryWindow(QWidget *parent)
@@ -61,7 +63,11 @@ QDateEdit *EntryWindow::dateField(const QString &name)
 
 void EntryWindow::showServerTime(Connection &connection, QDateEdit *date, QLineEdit *time)
 {
-    const QDateTime now = serverDateTime(connection);
+    showTime(serverDateTime(connection), date, time);
+}
+
+void EntryWindow::showTime(const QDateTime &now, QDateEdit *date, QLineEdit *time)
+{
     date->setDate(now.date());
     time->setText(now.time().toString(QStringLiteral("hh:mm:ss")));
 }
@@ -70,7 +76,46 @@ EntryWindow::~EntryWindow() = default;
 
 bool EntryWindow::isWorking() const
 {
-    return m_background && m_background->isBusy();
+    return (m_background && m_background->isBusy()) || m_afterLookups;
+}
+
+bool EntryWindow::isLookingUp() const
+{
+    return std::ranges::any_of(m_lookups, [](const auto &reads) { return reads.second->isBusy(); });
+}
+
+void EntryWindow::startLookup(
+    const QObject *target, Connection &control, std::function<std::function<void()>(Connection &)> read)
+{
+    std::unique_ptr<BackgroundConnection> &reads = m_lookups[target];
+    if (!reads)
+        reads = std::make_unique<BackgroundConnection>(control);
+    reads->run<std::function<void()>>(
+        std::move(read),
+        [this](const std::function<void()> &show) {
+            Messages::serverAnswered();
+            show();
+            lookupEnded();
+        },
+        [this](const std::exception_ptr &error) {
+            Messages::databaseError(this, error, Messages::Source::Lookup);
+            lookupEnded();
+        });
+}
+
+void EntryWindow::runAfterLookups(std::function<void()> action)
+{
+    if (isWorking())
+        return;
+    m_afterLookups = std::move(action);
+    lookupEnded();
+}
+
+void EntryWindow::lookupEnded()
+{
+    // What a lookup showed may have started others (a loaded order names its outlet).
+    if (m_afterLookups && !isLookingUp())
+        std::exchange(m_afterLookups, {})();
 }
 
 void EntryWindow::startInBackground(Connection &control, std::function<std::function<void()>(Connection &)> work)
@@ -101,16 +146,6 @@ void EntryWindow::run(const std::function<void()> &action)
         action();
     } catch (const DbError &error) {
         Messages::databaseError(this, error);
-    }
-}
-
-void EntryWindow::lookup(const std::function<void()> &action)
-{
-    try {
-        action();
-        Messages::serverAnswered();
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error, Messages::Source::Lookup);
     }
 }
 

@@ -3,9 +3,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class QDateEdit;
+class QDateTime;
 class QLayout;
 class QLineEdit;
 class QPushButton;
@@ -30,6 +32,8 @@ public:
     // Work of the window's on the server is in hand (a save): the window
     // answers, but its actions and its closing wait for the answer.
     bool isWorking() const;
+    // Reads of the window's in the background (lookup) are in hand.
+    bool isLookingUp() const;
 
 protected:
     // The window's content: the form, then its buttons in a row on the right.
@@ -41,6 +45,7 @@ protected:
     // The database server's date and time, which every workstation shares,
     // into a date picker and an "hh:mm:ss" field.
     static void showServerTime(Connection &connection, QDateEdit *date, QLineEdit *time);
+    static void showTime(const QDateTime &now, QDateEdit *date, QLineEdit *time);
     // Runs an event's work; a failed statement is shown with the server's
     // text and ends the work.
     void run(const std::function<void()> &action);
@@ -56,9 +61,24 @@ protected:
             return std::function<void()>([result = work(connection), done] { done(result); });
         });
     }
-    // Runs a lookup made while a field is typed into: like run(), but while no
-    // server answers it stays quiet after the one message saying so.
-    void lookup(const std::function<void()> &action);
+    // Runs a read the window shows (a name to a typed id, the clock at
+    // activation) on the background connection of the window's connection
+    // (control), so that typing never waits for the server; show then gets
+    // its result on this thread. The newest read for one target (what it fills
+    // in) ends the one in hand, whose result is never shown. While no server
+    // answers it stays quiet after the one message saying so.
+    template <typename T>
+    void lookup(const QObject *target, Connection &control, std::function<T(Connection &)> read,
+        std::function<void(const T &)> show)
+    {
+        startLookup(target, control, [read = std::move(read), show = std::move(show)](Connection &connection) {
+            return std::function<void()>([result = read(connection), show] { show(result); });
+        });
+    }
+    // Runs an action on the form as the lookups in hand fill it (a save
+    // pressed right after typing): at once without any, else once they are
+    // answered. The window counts as working meanwhile.
+    void runAfterLookups(std::function<void()> action);
 
     // The button that Esc presses ("Batal" of the login window); without one Esc closes.
     void setCancelButton(QPushButton *button) { m_cancel = button; }
@@ -70,6 +90,9 @@ protected:
 
 private:
     void startInBackground(Connection &control, std::function<std::function<void()>(Connection &)> work);
+    void startLookup(
+        const QObject *target, Connection &control, std::function<std::function<void()>(Connection &)> read);
+    void lookupEnded();
     // Notes typing into any field of the form: text, a grid cell, a choice made.
     void watchTyping();
 
@@ -77,6 +100,8 @@ private:
     bool m_placed = false;
     bool m_typed = false;
     std::unique_ptr<BackgroundConnection> m_background;
+    std::map<const QObject *, std::unique_ptr<BackgroundConnection>> m_lookups;
+    std::function<void()> m_afterLookups;
 };
 
 } // namespace kalawa

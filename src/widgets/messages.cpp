@@ -65,12 +65,12 @@ void Messages::databaseError(QWidget *parent, const DbError &error, Source sourc
     Messages::error(parent, error.message());
 }
 
-void Messages::databaseError(QWidget *parent, const std::exception_ptr &error)
+void Messages::databaseError(QWidget *parent, const std::exception_ptr &error, Source source)
 {
     try {
         std::rethrow_exception(error);
     } catch (const DbError &failure) {
-        databaseError(parent, failure);
+        databaseError(parent, failure, source);
     }
 }
 

@@ -25,7 +25,7 @@ public:
     enum class Source { Action, Lookup };
     static void databaseError(QWidget *parent, const DbError &error, Source source = Source::Action);
     // The same for what work in the background failed with (a DbError; anything else goes on up).
-    static void databaseError(QWidget *parent, const std::exception_ptr &error);
+    static void databaseError(QWidget *parent, const std::exception_ptr &error, Source source = Source::Action);
     // A lookup ran through: the next lost server is told again.
     static void serverAnswered();
     static bool question(QWidget *parent, const QString &text);

@@ -205,6 +205,7 @@ private slots:
         auto *outlet = p.find<QComboBox>("crs");
         QCOMPARE(outlet->count(), 0);
         outlet->setEditText("081234500002");
+        QVERIFY(lookedUp(p.find<QLabel>("lnama")->window()));
         QCOMPARE(p.find<QLabel>("lnama")->text(), QString("Pulsa Murah"));
         outlet->setEditText(QString());
 
@@ -337,12 +338,12 @@ private slots:
         staff->findChild<QCheckBox *>("hapustransfer")->setChecked(true);
         QVERIFY(staff->findChild<QCheckBox *>("lapstok")->isHidden());
         QVERIFY(!staff->findChild<QCheckBox *>("lapharian")->isHidden());
-        QTest::mouseClick(staff->findChild<QPushButton *>("JvXPButton4"), Qt::LeftButton);
+        click(staff, "JvXPButton4");
         QCOMPARE(Messages::shown(), QStringList{"Data Tersimpan"});
         QCOMPARE(staff->findChild<QLineEdit *>("enama")->text(), QString());
         staff->findChild<QLineEdit *>("enama")->setText("admin");
         staff->findChild<QLineEdit *>("epass")->setText("x");
-        QTest::mouseClick(staff->findChild<QPushButton *>("JvXPButton4"), Qt::LeftButton);
+        click(staff, "JvXPButton4");
         QCOMPARE(Messages::shown().last(), QString("User sudah ada sebelumnya !"));
         staff->close();
         QVERIFY(checkPassword(c, "admin", "rahasia"));
@@ -359,7 +360,7 @@ private slots:
         Messages::clearShown();
         QTest::mouseClick(p.find<QPushButton>("BitBtn34"), Qt::LeftButton);
         QApplication::processEvents();
-        QWidget *edit = nullptr;
+        QPointer<QWidget> edit;
         for (QWidget *w : p.main->findChildren<QWidget *>("Tfrtambahoperator"))
             if (w->isVisible())
                 edit = w;
@@ -370,9 +371,9 @@ private slots:
         QVERIFY(edit->findChild<QCheckBox *>("hapustransfer")->isChecked());
         QVERIFY(!edit->findChild<QCheckBox *>("cekadmin")->isChecked());
         edit->findChild<QCheckBox *>("cekadmin")->setChecked(true);
-        QTest::mouseClick(edit->findChild<QPushButton *>("JvXPButton4"), Qt::LeftButton);
+        click(edit, "JvXPButton4");
         QCOMPARE(Messages::shown(), QStringList{"Data Tersimpan"});
-        QTRY_VERIFY(!edit->isVisible());
+        QTRY_VERIFY(!edit);
         QVERIFY(checkPassword(c, "kasir", "satu"));
         QCOMPARE(c.select("SELECT isadmin FROM useram WHERE userid=\"kasir\"").firstText(), QString("1"));
 

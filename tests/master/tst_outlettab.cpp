@@ -95,6 +95,7 @@ private slots:
         click(tab, "bubahbeli");
         QPointer<QWidget> change = visibleWindow(main, "Tfrtambahbeli");
         QVERIFY(change);
+        QVERIFY(lookedUp(change));
         QCOMPARE(change->windowTitle(), QString("Ubah Data RS"));
         QCOMPARE(edit(change, "enama")->text(), QString("Toko Baru"));
         edit(change, "eid")->setText("081299933333");
@@ -103,6 +104,7 @@ private slots:
         QVERIFY(change->isVisible());
         // Loaded by its MSISDN, saved with flag -1; the window closes and the list is searched again.
         edit(change, "eid")->setText("0899001");
+        QVERIFY(lookedUp(change));
         edit(change, "ekec")->setText("Coblong");
         click(change, "JvXPButton1");
         QTRY_VERIFY(change.isNull());
@@ -156,6 +158,7 @@ private slots:
         QCOMPARE(tab->findChild<QLabel *>("ltotagen")->text(), QString("2"));
         click(tab, "bubahagen");
         QPointer<QWidget> change = visibleWindow(main, "Tfrtambahagen");
+        QVERIFY(lookedUp(change));
         QCOMPARE(change->windowTitle(), QString("Ubah Data Agen"));
         QVERIFY(!edit(change, "enama")->text().isEmpty());
         const QString id = edit(change, "eid")->text();

@@ -3,6 +3,7 @@
 #include "ledger/ordertable.h"
 #include "master/paymentmethods.h"
 #include "master/paymentmethodswindow.h"
+#include "support/controls.h"
 #include "support/testdatabase.h"
 #include "widgets/listgrid.h"
 #include "widgets/messages.h"
@@ -61,11 +62,11 @@ private slots:
         // Without "Perlu pelunasan": stored TIDAK; with it: YA.
         QTest::keyClicks(name, " qris ");
         needsSettlement->setChecked(false);
-        QTest::mouseClick(window->findChild<QPushButton *>("JvXPButton1"), Qt::LeftButton);
+        click(window, "JvXPButton1");
         QCOMPARE(name->text(), QString("QRIS"));
         name->setText("giro");
         needsSettlement->setChecked(true);
-        QTest::mouseClick(window->findChild<QPushButton *>("JvXPButton1"), Qt::LeftButton);
+        click(window, "JvXPButton1");
         QCOMPARE(Messages::shown(), (QStringList{"Data Tersimpan !", "Data Tersimpan !"}));
         QCOMPARE(grid->result().rowCount(), 5);
         QCOMPARE(c.select("SELECT carabayar, perlupelunasan FROM carabayar WHERE idx>3 ORDER BY idx").rows(),
@@ -75,9 +76,9 @@ private slots:
         // A name stored already, and an empty one, are refused.
         Messages::clearShown();
         name->setText("  Qris");
-        QTest::mouseClick(window->findChild<QPushButton *>("JvXPButton1"), Qt::LeftButton);
+        click(window, "JvXPButton1");
         name->setText("   ");
-        QTest::mouseClick(window->findChild<QPushButton *>("JvXPButton1"), Qt::LeftButton);
+        click(window, "JvXPButton1");
         QCOMPARE(Messages::shown(),
             (QStringList{"Carabayar sudah ada sebelumnya dengan nama QRIS", "Carabayar belum diisi "}));
         QCOMPARE(grid->result().rowCount(), 5);
@@ -86,11 +87,11 @@ private slots:
         Messages::clearShown();
         grid->setCurrentIndex(grid->model()->index(1, 0));
         Messages::setNextAnswer(false);
-        QTest::mouseClick(window->findChild<QPushButton *>("bhapusjual"), Qt::LeftButton);
+        click(window, "bhapusjual");
         QCOMPARE(grid->result().rowCount(), 5);
         grid->setCurrentIndex(grid->model()->index(1, 0));
         Messages::setNextAnswer(true);
-        QTest::mouseClick(window->findChild<QPushButton *>("bhapusjual"), Qt::LeftButton);
+        click(window, "bhapusjual");
         QCOMPARE(Messages::shown(),
             (QStringList{"Yakin Menghapus Carabayar KREDIT ?", "Yakin Menghapus Carabayar KREDIT ?", "Data Terhapus"}));
         QCOMPARE(grid->result().rowCount(), 4);
@@ -115,7 +116,7 @@ private slots:
 
         const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
         name->setText("QRIS " + emoji);
-        QTest::mouseClick(window->findChild<QPushButton *>("JvXPButton1"), Qt::LeftButton);
+        click(window, "JvXPButton1");
         QCOMPARE(Messages::shown(),
             QStringList{
                 "Isian \"Cara Bayar\" memuat karakter yang tidak dapat disimpan: " + emoji + ". Data tidak disimpan."});
@@ -125,7 +126,7 @@ private slots:
         // Windows-1252 letters are what latin1 holds: stored as typed.
         Messages::clearShown();
         name->setText(QString::fromUtf8("DÉBIT €"));
-        QTest::mouseClick(window->findChild<QPushButton *>("JvXPButton1"), Qt::LeftButton);
+        click(window, "JvXPButton1");
         QCOMPARE(Messages::shown(), QStringList{"Data Tersimpan !"});
         QCOMPARE(c.select("SELECT carabayar FROM carabayar").firstText(), QString::fromUtf8("DÉBIT €"));
     }

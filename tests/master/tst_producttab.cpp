@@ -1,6 +1,7 @@
 #include "master/producttab.h"
 #include "support/controls.h"
 #include "support/listsearch.h"
+#include "support/stallmeter.h"
 #include "support/testdatabase.h"
 #include "widgets/listgrid.h"
 #include "widgets/messages.h"
@@ -8,11 +9,28 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
 using namespace kalawa;
 using namespace kalawa::test;
+
+namespace {
+
+// The edit window of product S10, opened from the tab's search for it.
+QWidget *editOfS10(ProductTab *tab, QWidget &main)
+{
+    tab->findChild<QLineEdit *>("ecari")->setText("S10");
+    click(tab, "BitBtn1");
+    if (!searched(*tab))
+        return nullptr;
+    click(tab, "BitBtn21");
+    QWidget *edit = visibleWindow(main, "Tfrtambahimei");
+    return edit && lookedUp(edit) ? edit : nullptr;
+}
+
+} // namespace
 
 class TestProductTab : public QObject
 {
@@ -85,8 +103,9 @@ private slots:
         // closes the window and the list shows the change.
         Messages::clearShown();
         click(tab, "BitBtn21");
-        QWidget *edit = visibleWindow(main, "Tfrtambahimei");
+        QPointer<QWidget> edit = visibleWindow(main, "Tfrtambahimei");
         QVERIFY(edit);
+        QVERIFY(lookedUp(edit));
         QCOMPARE(edit->windowTitle(), QString("Ubah Produk"));
         QCOMPARE(edit->findChild<QLineEdit *>("eid")->text(), QString("XL10"));
         QCOMPARE(edit->findChild<QLineEdit *>("eberatmin")->text(), QString("12,5"));
@@ -95,7 +114,7 @@ private slots:
         click(edit, "JvXPButton4");
         QCOMPARE(Messages::shown(), QStringList{"Data Tersimpan"});
         QCOMPARE(c.select("SELECT harga FROM produk WHERE kodeproduk=\"XL10\"").value(0, 0), QVariant(11000.0));
-        QVERIFY(!edit->isVisible());
+        QTRY_VERIFY(!edit);
         QVERIFY(searched(*tab));
         QCOMPARE(grid->currentValue("harga"), QVariant(11000.0));
 
@@ -112,6 +131,37 @@ private slots:
         QCOMPARE(c.select("SELECT COUNT(*) FROM produk").firstText(), QString("5"));
     }
 
+    // A save that the server makes wait (another workstation holds the
+    // product's row): the window goes on painting and answering, and the save
+    // is answered when the row is free.
+    void theWindowAnswersWhileTheSaveWaits()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        QWidget main;
+        auto *tab = new ProductTab(c, &main);
+        QPointer<QWidget> edit = editOfS10(tab, main);
+        QVERIFY(edit);
+        edit->findChild<QLineEdit *>("eberatmin")->setText("10600");
+        Connection other("other-workstation");
+        other.setSettings(db.settings());
+        QVERIFY(other.open());
+        other.exec("START TRANSACTION");
+        other.select("SELECT * FROM produk WHERE kodeproduk='S10' FOR UPDATE");
+
+        StallMeter saving;
+        QTest::mouseClick(edit->findChild<QPushButton *>("JvXPButton4"), Qt::LeftButton);
+        QTest::qWait(1000);
+        QVERIFY(working(edit));
+        QVERIFY(Messages::shown().isEmpty());
+        other.exec("COMMIT");
+        QVERIFY(QTest::qWaitFor([&] { return !edit || !working(edit); }, 30000));
+        QVERIFY2(saving.longest() < 200, qPrintable(QString::number(saving.longest())));
+        QCOMPARE(Messages::shown(), QStringList{"Data Tersimpan"});
+        QCOMPARE(c.select("SELECT harga FROM produk WHERE kodeproduk='S10'").value(0, 0), QVariant(10600.0));
+        QTRY_VERIFY(!edit);
+    }
+
     // A product deleted while its edit window is open is not saved again: the window says so.
     void editOfADeletedProductStoresNothing()
     {
@@ -119,11 +169,7 @@ private slots:
         Connection &c = db.connection();
         QWidget main;
         auto *tab = new ProductTab(c, &main);
-        tab->findChild<QLineEdit *>("ecari")->setText("S10");
-        click(tab, "BitBtn1");
-        QVERIFY(searched(*tab));
-        click(tab, "BitBtn21");
-        QWidget *edit = visibleWindow(main, "Tfrtambahimei");
+        QWidget *edit = editOfS10(tab, main);
         QVERIFY(edit);
         QCOMPARE(edit->findChild<QLineEdit *>("eberatmin")->text(), QString("10500"));
         click(tab, "bhapusproduk");

@@ -89,10 +89,12 @@ private slots:
         QVERIFY(searched(*tab));
         id->setEditText("cv09");
         QCOMPARE(id->currentText(), QString("CV09"));
+        QVERIFY(lookedUp(entry));
         QCOMPARE(text(entry, "lnama"), QString());
         click(entry, "JvXPButton1");
         QVERIFY(searched(*tab));
         id->setEditText(" CV01 ");
+        QVERIFY(lookedUp(entry));
         QCOMPARE(text(entry, "lnama"), QString("Asep Sunandar (081298700001 )"));
         child<QComboBox>(entry, "ccarabayar")->setEditText("KREDIT");
         click(entry, "JvXPButton1");
@@ -155,9 +157,11 @@ private slots:
         QVERIFY(searched(*tab));
         QWidget *print = visibleWindow(main, "Tfrtambahtransferdep");
         QVERIFY(print);
+        QVERIFY(lookedUp(print));
         QCOMPARE(child<QPushButton>(print, "JvXPButton1")->text(), QString("CETAK"));
         QCOMPARE(child<QLineEdit>(print, "enominal")->text(), QString("1500000"));
         QCOMPARE(text(print, "langka"), QString("1.500.000"));
+        QVERIFY(lookedUp(print));
         QCOMPARE(text(print, "lnama"), QString("Asep Sunandar (081298700001 )"));
         for (const char *name : {"ccanvas", "enominal", "ecatatan", "dtpickjual", "ewaktujual", "ccarabayar"})
             QVERIFY2(!child<QWidget>(print, name)->isEnabled(), name);
@@ -204,6 +208,7 @@ private slots:
         click(entry, "JvXPButton1");
         QVERIFY(searched(*tab));
         id->setEditText("AG02");
+        QVERIFY(lookedUp(entry));
         QCOMPARE(text(entry, "lnama"), QString("Agen Lancar (081377700002 )"));
         click(entry, "JvXPButton1");
         QVERIFY(searched(*tab));

@@ -6,6 +6,8 @@
 #include "orders/saleswindow.h"
 #include "support/controls.h"
 #include "support/listsearch.h"
+#include "support/privateserver.h"
+#include "support/stallmeter.h"
 #include "support/testdatabase.h"
 #include "widgets/listgrid.h"
 #include "widgets/messages.h"
@@ -15,7 +17,6 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -23,7 +24,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
-#include <QTimer>
 #include <QtTest>
 
 using namespace kalawa;
@@ -41,24 +41,13 @@ QList<QVariantList> stored(Connection &c)
     return c.select("SELECT * FROM penjualan ORDER BY idx").rows();
 }
 
-// The longest time the event loop went without running a 20 ms timer, from
-// its start to its end: what a user sees as a frozen window.
-class StallMeter
+// Today's order 0001 of kasir1, not approved: one line of S10.
+void storeNota0001(Connection &c)
 {
-public:
-    StallMeter()
-    {
-        m_since.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_since.restart()); });
-        m_timer.start(20);
-    }
-    qint64 longest() const { return std::max(m_longest, m_since.elapsed()); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_since;
-    qint64 m_longest = 0;
-};
+    c.exec("INSERT INTO penjualan (tanggal,waktu,nota,msisdnrs,kodeproduk,qty,harga,totalharga,grandtotal,"
+           "idcanvaser,carabayar,userid) VALUES (CURDATE(),'10:00:00','0001','081234500002','S10',1,10500,10500,"
+           "10500,'CV01','TUNAI','kasir1')");
+}
 
 } // namespace
 
@@ -79,9 +68,7 @@ private slots:
     {
         TestDatabase db(true, true);
         Connection &c = db.connection();
-        c.exec("INSERT INTO penjualan (tanggal,waktu,nota,msisdnrs,kodeproduk,qty,harga,totalharga,grandtotal,"
-               "idcanvaser,carabayar,userid) VALUES (CURDATE(),'10:00:00','0001','081234500002','S10',1,10500,10500,"
-               "10500,'CV01','TUNAI','kasir1')");
+        storeNota0001(c);
         Session session{"kasir1", "0A0B0C0D"};
         QWidget main;
         auto *tab = new SalesTab(c, session, &main);
@@ -125,6 +112,105 @@ private slots:
         QVERIFY2(saving.longest() < 200, qPrintable(QString::number(saving.longest())));
         QCOMPARE(Messages::shown().last(), QString("Data Nota 0002 telah tersimpan, Cetak Nota ?"));
         QCOMPARE(c.select("SELECT COUNT(*) FROM penjualan WHERE nota='0002'").firstText(), QString("1"));
+    }
+
+    // The server goes away (a failover, a restart) under an open order window
+    // and list: a save and an approval keep the window answering while they
+    // try to reconnect, say that no server answers, and once it is back each
+    // is stored once.
+    void aSaveAndAnApprovalWhileTheServerIsGone()
+    {
+        PrivateServer server;
+        Connection c("window");
+        QVERIFY(server.open(c));
+        Session session{"kasir1", "0A0B0C0D"};
+        QWidget main;
+        auto *tab = new SalesTab(c, session, &main);
+        storeNota0001(c);
+        tab->search();
+        QVERIFY(searched(*tab));
+        click(tab, "BitBtn10");
+        QPointer<QWidget> order = visibleWindow(main, "Tfrtambahjual");
+        QVERIFY(order);
+        child<QTableWidget>(order, "NextGrid1")->item(0, 3)->setText("2");
+        child<QLineEdit>(order, "e4digitrs")->setText("0002");
+        child<QComboBox>(order, "ccanvas")->setEditText("CV01");
+        child<QComboBox>(order, "ccarabayar")->setEditText("TUNAI");
+        QVERIFY(lookedUp(order));
+        QCOMPARE(text(order, "lnama"), QString("Pulsa Murah"));
+        QVERIFY(QTest::qWaitForWindowActive(order));
+        QVERIFY(lookedUp(order));
+        // The longest stall of the window while the step runs.
+        const auto stallOf = [](const std::function<void()> &step) {
+            StallMeter meter;
+            step();
+            return meter.longest();
+        };
+        const auto pressed = [&](QWidget *in, const char *button) { return stallOf([=] { click(in, button); }); };
+
+        // Gone: the user comes back to the order window (it reads the clock
+        // again), saves, approves; each says that no server answers.
+        QVERIFY(server.stop());
+        QWidget elsewhere;
+        elsewhere.show();
+        const QList<std::pair<const char *, std::function<void()>>> steps{
+            {"activation",
+                [&] {
+                    elsewhere.activateWindow();
+                    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+                    order->activateWindow();
+                    QVERIFY(QTest::qWaitForWindowActive(order));
+                    QVERIFY(lookedUp(order));
+                }},
+            {"save", [&] { click(order, "JvXPButton4"); }},
+            {"approval", [&] { click(tab, "bapprov"); }},
+        };
+        for (const auto &[name, step] : steps) {
+            Messages::clearShown();
+            const qint64 longest = stallOf(step);
+            QVERIFY2(longest < 200, qPrintable(name + QString(": ") + QString::number(longest)));
+            QCOMPARE(Messages::shown().size(), 1);
+            QVERIFY2(Messages::shown().at(0).contains("Tidak ada server database yang menjawab"),
+                qPrintable(Messages::shown().at(0)));
+        }
+
+        QVERIFY(server.start());
+        Messages::clearShown();
+        Messages::setNextAnswer(true);
+        qint64 longest = pressed(tab, "bapprov");
+        QVERIFY2(longest < 200, qPrintable(QString::number(longest)));
+        QCOMPARE(Messages::shown().last(), QString("Approval Nota 0001 BERHASIL"));
+        Messages::setNextAnswer(false); // no receipt
+        longest = pressed(order, "JvXPButton4");
+        QVERIFY2(longest < 200, qPrintable(QString::number(longest)));
+        QCOMPARE(Messages::shown().last(), QString("Data Nota 0002 telah tersimpan, Cetak Nota ?"));
+        QCOMPARE(c.select("SELECT nota,qty FROM penjualan ORDER BY idx").rows(),
+            (QList<QVariantList>{{"0001", 1.0}, {"0002", 2.0}}));
+        QCOMPARE(
+            c.select("SELECT COUNT(*) FROM penjualan WHERE nota='0001' AND approval<>''").firstText(), QString("1"));
+        order->close();
+    }
+
+    // A save pressed right after typing saves what the typing looks up: the
+    // outlet found by its last digits.
+    void aSaveRightAfterTypingWaitsForTheLookup()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        Session session{"kasir1", "0A0B0C0D"};
+        QWidget main;
+        auto *order = new SalesOrderWindow(c, session, &main);
+        order->show();
+        QVERIFY(lookedUp(order));
+        child<QTableWidget>(order, "NextGrid1")->item(0, 3)->setText("1");
+        child<QComboBox>(order, "ccanvas")->setEditText("CV01");
+        child<QComboBox>(order, "ccarabayar")->setEditText("TUNAI");
+        Messages::setNextAnswer(false); // no receipt
+        child<QLineEdit>(order, "e4digitrs")->setText("0002");
+        click(order, "JvXPButton4");
+        QCOMPARE(Messages::shown(), QStringList{"Data Nota 0001 telah tersimpan, Cetak Nota ?"});
+        QCOMPARE(c.select("SELECT msisdnrs FROM penjualan").rows(), (QList<QVariantList>{{"081234500002"}}));
+        order->close();
     }
 
     void enterSettleApprove()
@@ -184,6 +270,7 @@ private slots:
         // The outlet box offers the numbers that start or end with what is typed.
         auto *outlet = child<QComboBox>(order, "crs");
         QTest::keyClicks(outlet->lineEdit(), "0003");
+        QVERIFY(lookedUp(order));
         const QAbstractItemModel *offered = outlet->completer()->completionModel();
         QCOMPARE(offered->rowCount(), 1);
         QCOMPARE(offered->index(0, 0).data().toString(), QString("081234500003"));
@@ -191,11 +278,13 @@ private slots:
         outlet->completer()->popup()->hide();
         QCOMPARE(outlet->count(), 0);
         child<QLineEdit>(order, "e4digitrs")->setText("0002");
+        QVERIFY(lookedUp(order));
         QCOMPARE(child<QComboBox>(order, "crs")->currentText(), QString("081234500002"));
         QCOMPARE(text(order, "lnama"), QString("Pulsa Murah"));
         click(order, "JvXPButton4");
         QVERIFY(searched(*tab));
         child<QComboBox>(order, "ccanvas")->setEditText("CV01");
+        QVERIFY(lookedUp(order));
         QCOMPARE(text(order, "lcanv"), QString("Asep Sunandar"));
         child<QComboBox>(order, "ccarabayar")->setEditText("KREDIT");
         grid->item(0, 4)->setText("lima");
@@ -264,6 +353,7 @@ private slots:
         QVERIFY(searched(*tab));
         QWidget *print = visibleWindow(main, "Tfrtambahjual");
         QVERIFY(print);
+        QVERIFY(lookedUp(print));
         QCOMPARE(child<QPushButton>(print, "JvXPButton4")->text(), QString("CETAK"));
         QVERIFY(!child<QWidget>(print, "crs")->isEnabled());
         QVERIFY(!child<QWidget>(print, "NextGrid1")->isEnabled());
@@ -295,6 +385,7 @@ private slots:
         QVERIFY(searched(*tab));
         QWidget *order = visibleWindow(main, "Tfrtambahjual");
         QVERIFY(order);
+        QVERIFY(lookedUp(order));
         auto *grid = child<QTableWidget>(order, "NextGrid1");
         QCOMPARE(grid->rowCount(), 2);
         QCOMPARE(text(order, "lnama"), QString("Cell Jaya"));
@@ -361,6 +452,7 @@ private slots:
             QApplication::setActiveWindow(order);
             QTRY_VERIFY(order->isActiveWindow());
             QCoreApplication::processEvents();
+            QVERIFY(lookedUp(order));
             QCOMPARE(child<QDateEdit>(order, "dtpickjual")->date(), day);
             QCOMPARE(child<QLineEdit>(order, "ewaktujual")->text(), QString("08:15:00"));
             QApplication::setActiveWindow(&main);
@@ -389,13 +481,16 @@ private slots:
         auto *digits = child<QLineEdit>(order, "e4digitrs");
         QVERIFY(digits->isHidden());
         digits->setText("0002");
+        QVERIFY(lookedUp(order));
         QCOMPARE(outlet->currentText(), QString());
         QVERIFY(text(order, "lnama") != "Pulsa Murah");
         for (const char *typed : {"0812345", "08123450000", "0812345000021"}) {
             outlet->setEditText(typed);
+            QVERIFY(lookedUp(order));
             QCOMPARE(text(order, "lnama"), QString());
         }
         outlet->setEditText("081234500002");
+        QVERIFY(lookedUp(order));
         QCOMPARE(text(order, "lnama"), QString("Pulsa Murah"));
 
         child<QTableWidget>(order, "NextGrid1")->item(0, 3)->setText("2");
@@ -430,9 +525,10 @@ private slots:
         auto *outlet = child<QComboBox>(order, "crs");
         outlet->setEditText("081234500002");
         child<QTableWidget>(order, "NextGrid1")->item(0, 3)->setText("1");
-        QCOMPARE(text(order, "lnama"), QString("Pulsa Murah"));
-        // The window's activation reads the lists while the server is there.
+        // The window's activation reads the clock while the server is there.
         QTest::qWait(100);
+        QVERIFY(lookedUp(order));
+        QCOMPARE(text(order, "lnama"), QString("Pulsa Murah"));
 
         ConnectionSettings gone = db.settings();
         gone.port = "1"; // nothing listens there
@@ -446,6 +542,7 @@ private slots:
             child<QLineEdit>(order, "e4digitrs")->setText(digits);
         for (const char *canvaser : {"C", "CV", "CV0"})
             child<QComboBox>(order, "ccanvas")->setEditText(canvaser);
+        QVERIFY(lookedUp(order));
         QCOMPARE(Messages::shown().size(), 1);
         QVERIFY2(
             Messages::shown().at(0).contains("Tidak ada server database yang menjawab (" + db.settings().host + ":1)"),
@@ -459,10 +556,12 @@ private slots:
         c.setSettings(db.settings());
         outlet->setEditText("0812345000");
         outlet->setEditText("081234500002");
+        QVERIFY(lookedUp(order));
         QCOMPARE(text(order, "lnama"), QString("Pulsa Murah"));
         serverGoes();
         outlet->setEditText("0812");
         outlet->setEditText("08123");
+        QVERIFY(lookedUp(order));
         QCOMPARE(Messages::shown().size(), 3);
         order->close();
     }

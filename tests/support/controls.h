@@ -20,11 +20,11 @@ template <typename T> T *child(QWidget *in, const QString &name)
     return found;
 }
 
-// The work in the background that an entry window or a list tab is doing.
+// The work in the background that an entry window (a save, its lookups) or a list tab is doing.
 inline bool working(QWidget *widget)
 {
     for (QWidget *w = widget; w; w = w->parentWidget()) {
-        if (auto *entry = qobject_cast<EntryWindow *>(w); entry && entry->isWorking())
+        if (auto *entry = qobject_cast<EntryWindow *>(w); entry && (entry->isWorking() || entry->isLookingUp()))
             return true;
         if (auto *tab = qobject_cast<ListTab *>(w); tab && tab->isRowWorkRunning())
             return true;
@@ -33,13 +33,22 @@ inline bool working(QWidget *widget)
 }
 
 // Presses the button and waits for the work it started on the server (a
-// save, a list tab's row action) to be answered, as a user waits for the message.
+// save, a list tab's row action, the lookups of the form a save resets) to
+// be answered, as a user waits for the message.
 inline void click(QWidget *in, const QString &button)
 {
     QPointer<QPushButton> pressed = child<QPushButton>(in, button);
     QTest::mouseClick(pressed, Qt::LeftButton);
     if (!QTest::qWaitFor([&] { return !pressed || !working(pressed); }, 30000))
         qWarning("%s: no answer from the server within 30 s", qPrintable(button));
+}
+
+// Waits until what typing into the window (or its activation) looks up on
+// the server is shown; false only when it never is.
+[[nodiscard]] inline bool lookedUp(QWidget *window)
+{
+    QPointer<QWidget> watched = window;
+    return QTest::qWaitFor([&] { return !watched || !working(watched); }, 30000);
 }
 
 // The last visible window of that name among the owner's children.

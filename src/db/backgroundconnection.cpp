@@ -175,14 +175,14 @@ void BackgroundConnection::cancel()
     setBusy(false);
     if (m_shared->controlGone)
         return;
-    qint64 id = 0;
-    {
-        const QMutexLocker locker(&m_shared->mutex);
-        // Only this object's statement, and only on the server the id belongs to:
-        // on another node of a cluster it is someone else's.
-        if (m_shared->runningFor == this && m_shared->runningNumber == number && m_shared->server == m_control.server())
-            id = m_shared->serverId;
-    }
+    // Only this object's statement, and only on the server the id belongs to:
+    // on another node of a cluster it is someone else's. The lock is held
+    // until the KILL has been answered, so that the thread cannot move on to
+    // another object's work meanwhile and have that killed instead.
+    const QMutexLocker locker(&m_shared->mutex);
+    if (m_shared->runningFor != this || m_shared->runningNumber != number || m_shared->server != m_control.server())
+        return;
+    const qint64 id = m_shared->serverId;
     if (id <= 0)
         return;
     try {

@@ -29,6 +29,9 @@ constexpr int kErrorTransactionRejected = 1213;
 // A column the account may not read or write (column privileges).
 constexpr int kErrorColumnDenied = 1143;
 
+// A column the table does not have (one a later conversion adds).
+constexpr int kErrorUnknownColumn = 1054;
+
 // The client's own number for a server it cannot connect to over TCP.
 constexpr int kErrorCannotConnect = 2003;
 

@@ -14,8 +14,6 @@ namespace kalawa {
 namespace {
 
 constexpr int kMinimumNotaWidth = 4;
-constexpr int kUnknownColumn = 1054; // ER_BAD_FIELD_ERROR
-
 // What numbering takes for a number: digits alone, as a typed nota must be.
 const QString kNumberPattern = QStringLiteral("^[0-9]+$");
 
@@ -81,7 +79,7 @@ QString nextNota(Connection &connection, OrderTable table)
     try {
         longest = connection.select("SELECT MAX(notalen) FROM " + name);
     } catch (const DbError &error) {
-        if (error.code() != kUnknownColumn)
+        if (error.code() != kErrorUnknownColumn)
             throw;
         length = QStringLiteral("LENGTH(nota)");
         longest = connection.select("SELECT MAX(LENGTH(nota)) FROM " + name);

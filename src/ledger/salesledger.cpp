@@ -18,8 +18,6 @@ namespace {
 
 const QString kTable = QStringLiteral("penjualan");
 
-constexpr int kUnknownColumn = 1054; // ER_BAD_FIELD_ERROR
-
 // Only the dates choose the lines: the date indexes answer alone.
 bool datesOnly(const OrderFilter &filter)
 {
@@ -150,7 +148,7 @@ QString salesLineTotals(Connection &connection, const OrderFilter &filter)
         sums = sum(QStringLiteral("COUNT(DISTINCT IF(kelashasil=1,nota,NULL)) AS sukses,COUNT(DISTINCT "
                                   "IF(kelashasil=2,nota,NULL)) AS gagal"));
     } catch (const DbError &error) {
-        if (error.code() != kUnknownColumn)
+        if (error.code() != kErrorUnknownColumn)
             throw;
         sums = sum(outcomeCountColumns(orderOutcome(), QStringLiteral("nota")));
     }

@@ -5,6 +5,7 @@
 #include "db/sql.h"
 #include "ledger/replyoutcome.h"
 #include "master/commandtext.h"
+#include "shop/shopsettings.h"
 
 #include <algorithm>
 
@@ -47,6 +48,15 @@ std::optional<OutletInput> findOutlet(Connection &connection, const QString &msi
     const auto text = [&](const char *column) { return rows.value(0, QLatin1String(column)).toString(); };
     return OutletInput{text("msisdn"), text("namars"), text("namasd"), text("keterangan"), text("alamat"),
         text("kecamatan"), text("kabupaten"), text("notelp")};
+}
+
+OutletInput outletForm(Connection &connection, const QString &msisdn)
+{
+    if (std::optional<OutletInput> outlet = findOutlet(connection, msisdn))
+        return *outlet;
+    OutletInput none;
+    none.sdName = loadShopSettings(connection).namasd;
+    return none;
 }
 
 QString msisdnEndsWith(const QString &digits)

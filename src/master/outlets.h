@@ -33,6 +33,9 @@ ResultSet searchOutlets(Connection &connection, const ListQuery &query);
 QString outletTotals(Connection &connection, const ListQuery &query);
 
 std::optional<OutletInput> findOutlet(Connection &connection, const QString &msisdn);
+// What the outlet window shows for a typed number: the stored outlet, or an
+// empty form with the shop's SD name when none is stored.
+OutletInput outletForm(Connection &connection, const QString &msisdn);
 
 // The condition of the outlets whose MSISDN ends with the digits (% and _
 // among them plain characters), answered by the index on the reversed number.

@@ -105,14 +105,7 @@ void OutletWindow::fillFromMsisdn()
     clearForm();
     lookup<OutletInput>(
         m_msisdn, m_connection,
-        [msisdn = m_msisdn->text()](Connection &connection) {
-            // A number not stored leaves the form empty, with the shop's SD name.
-            if (std::optional<OutletInput> outlet = findOutlet(connection, msisdn))
-                return *outlet;
-            OutletInput none;
-            none.sdName = loadShopSettings(connection).namasd;
-            return none;
-        },
+        [msisdn = m_msisdn->text()](Connection &connection) { return outletForm(connection, msisdn); },
         [this](const OutletInput &outlet) {
             m_name->setText(outlet.name);
             m_sdName->setText(outlet.sdName);

@@ -125,32 +125,39 @@ LedgerSave saveSalesEntry(Connection &connection, const SalesEntry &entry, bool 
 ResultSet searchSalesLines(Connection &connection, const OrderFilter &filter)
 {
     const QString limit = sql::limit(filter.query.limit);
-    const ResultSet rows = connection.select(
+    ResultSet rows = connection.select(
         "select idx,tanggal,waktu,nota,msisdnrs,kodeproduk,qty,harga,totalharga,idcanvaser,catatan,grandtotal,"
         "carabayar,statusbayar,approval,IF(flag=0,\"BELUM SMS\",IF(flag=1,\"TERKIRIM\",\"GAGAL KIRIM\")) as flag,"
         "formatsms,respond,userid,"
             + orderOutcome() + " AS hasil from penjualan WHERE " + newestLines(filter, limit)
             + " ORDER BY idx desc limit " + limit,
         Retry::Yes);
-    return withMaskedCommands(rows, QStringLiteral("formatsms"), loadShopSettings(connection).pin);
+    return withMaskedCommands(std::move(rows), QStringLiteral("formatsms"), loadShopSettings(connection).pin);
 }
 
 QString salesLineTotals(Connection &connection, const OrderFilter &filter)
 {
-    // kelashasil (see schema.sql) lets the index tanggalhasil answer alone; a
-    // table not yet converted counts the outcome from the rows.
-    const auto sum = [&](const QString &outcomes) {
-        return connection.select(
-            "select sum(qty),sum(totalharga)," + outcomes + " FROM penjualan WHERE " + where(filter), Retry::Yes);
-    };
+    // kelashasil (see schema.sql) lets the index tanggalhasil answer alone, in
+    // its order: the lines are grouped by day, outcome and nota as the index
+    // holds them, and each group counts once. A nota's lines share their day
+    // (a save writes them all), so that is the count of distinct notas per
+    // outcome, without the server keeping every nota of a year in a set
+    // (COUNT(DISTINCT), seconds at two million lines). A table not yet
+    // converted counts the outcome from the rows.
+    const QString range = where(filter);
     ResultSet sums;
     try {
-        sums = sum(QStringLiteral("COUNT(DISTINCT IF(kelashasil=1,nota,NULL)) AS sukses,COUNT(DISTINCT "
-                                  "IF(kelashasil=2,nota,NULL)) AS gagal"));
+        sums = connection.select(
+            "select sum(qty),sum(totalharga),sum(kelashasil=1) AS sukses,sum(kelashasil=2) AS gagal FROM (SELECT "
+            "kelashasil,sum(qty) AS qty,sum(totalharga) AS totalharga FROM penjualan WHERE "
+                + range + " GROUP BY tanggal,kelashasil,nota) AS notas",
+            Retry::Yes);
     } catch (const DbError &error) {
         if (error.code() != kErrorUnknownColumn)
             throw;
-        sums = sum(outcomeCountColumns(orderOutcome(), QStringLiteral("nota")));
+        sums = connection.select("select sum(qty),sum(totalharga),"
+                + outcomeCountColumns(orderOutcome(), QStringLiteral("nota")) + " FROM penjualan WHERE " + range,
+            Retry::Yes);
     }
     QString quantity = QStringLiteral("0");
     QString total = QStringLiteral("0");

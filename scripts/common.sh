@@ -1,7 +1,7 @@
 # Shared by run.sh and test.sh: Debian packages and a private MariaDB server.
 # shellcheck shell=bash
 
-KALAWA_PACKAGES=(build-essential cmake ninja-build clang-format openssl qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-mysql
+KALAWA_PACKAGES=(build-essential cmake ninja-build clang-format openssl qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-mysql libmariadb-dev pkg-config
                  libgtest-dev libcups2-dev libssl-dev mariadb-server mariadb-client cups socat xvfb xauth
                  python3-gammu clang libclang-rt-14-dev libxlsxwriter-dev python3-openpyxl
                  poppler-utils dpkg-dev lintian libreoffice-calc-nogui)

@@ -3,15 +3,15 @@
 #include "backgroundconnection.h"
 
 #include "dberror.h"
+#include "rowreader.h"
 #include "sql.h"
 
 #include <QDate>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QThread>
 
 #include <algorithm>
@@ -34,16 +34,6 @@ QString errorText(const QSqlError &error)
 {
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     return text.isEmpty() ? QStringLiteral("Kesalahan database") : text;
-}
-
-QVariant cleaned(const QVariant &value)
-{
-    // A zero date arrives as an invalid date: it reads as nothing.
-    if (value.typeId() == QMetaType::QDate && !value.toDate().isValid())
-        return QString();
-    if (value.typeId() == QMetaType::QDateTime && !value.toDateTime().isValid())
-        return QString();
-    return value;
 }
 
 } // namespace
@@ -330,32 +320,20 @@ ResultSet Connection::run(const QString &statement, bool wantRows, int *affected
     if (!db.isOpen())
         throw DbError(
             m_lastError.isEmpty() ? QStringLiteral("Database tidak terhubung") : m_lastError, kErrorNotConnected);
+    // Rows are read straight from the client library, as they arrive.
+    if (wantRows) {
+        st_mysql *native = nativeConnection(db.driver()->handle());
+        if (!native)
+            throw DbError(QStringLiteral("Driver database bukan MySQL/MariaDB"));
+        return readRows(native, statement, affected);
+    }
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.exec(statement))
         throw DbError(errorText(query.lastError()), query.lastError().nativeErrorCode().toInt());
     if (affected)
         *affected = query.numRowsAffected();
-    if (!wantRows || !query.isSelect())
-        return {};
-    const QSqlRecord record = query.record();
-    QStringList columns;
-    QList<QMetaType> types;
-    for (int i = 0; i < record.count(); ++i) {
-        columns << record.fieldName(i);
-        types << record.field(i).metaType();
-    }
-    QList<QVariantList> rows;
-    if (query.size() > 0)
-        rows.reserve(query.size());
-    while (query.next()) {
-        QVariantList row;
-        row.reserve(record.count());
-        for (int i = 0; i < record.count(); ++i)
-            row << cleaned(query.value(i));
-        rows << row;
-    }
-    return ResultSet(columns, rows, types);
+    return {};
 }
 
 QDateTime serverDateTime(Connection &connection)

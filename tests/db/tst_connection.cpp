@@ -3,6 +3,11 @@
 #include "support/testdatabase.h"
 
 #include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 using namespace kalawa;
@@ -82,6 +87,67 @@ private slots:
             QMetaType::QString, QMetaType::QString, QMetaType::Double};
         for (int column = 0; column < expected.size(); ++column)
             QCOMPARE(rows.columnType(column).id(), expected.at(column));
+    }
+
+    // The rows are read from the client library directly: every column type
+    // comes back as Qt's own driver gives it (type and value), NULLs included,
+    // except a zero or missing date, which reads as empty text.
+    void rowsReadAsQtsDriverReadsThem()
+    {
+        TestDatabase db;
+        Connection &c = db.connection();
+        c.exec("CREATE TABLE jenis (id INT PRIMARY KEY, t TINYINT, tu TINYINT UNSIGNED, s SMALLINT, i INT, "
+               "iu INT UNSIGNED, m MEDIUMINT, b BIGINT, bu BIGINT UNSIGNED, f FLOAT, d DOUBLE, "
+               "dec2 DECIMAL(12,2), tgl DATE, dt DATETIME, ts TIMESTAMP NULL, w TIME, y YEAR, "
+               "v VARCHAR(20), vb VARCHAR(20) COLLATE utf8mb4_bin, ch CHAR(5), tx TEXT, bl BLOB, "
+               "bt BIT(10), e ENUM('a','b')) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4");
+        c.exec("INSERT INTO jenis VALUES (1, -128, 255, -32768, -2147483648, 4294967295, -8388608, "
+               "-9223372036854775808, 18446744073709551615, 1.5, -2.25e-10, 1234567890.12, \"2024-02-29\", "
+               "\"2024-02-29 23:59:58\", \"2024-03-01 00:00:01\", \"-838:59:59\", 2024, \"Rp 5.000 – ü\", "
+               "\"AbC\", \"x  \", \"panjang\", X'00FF10', b'1010000001', \"b\")");
+        c.exec("INSERT INTO jenis (id, tgl, dt) VALUES (2, \"0000-00-00\", \"0000-00-00 00:00:00\")");
+        c.exec("INSERT INTO jenis (id) VALUES (3)");
+        const QString statement = "SELECT *, 7 DIV 2 AS q, 1/3 AS r, NULL AS n, \"\" AS kosong FROM jenis ORDER BY id";
+
+        QSqlDatabase qt = QSqlDatabase::addDatabase("QMYSQL", "qtdriver");
+        qt.setHostName(db.settings().host);
+        qt.setPort(db.settings().port.toInt());
+        qt.setUserName(db.settings().user);
+        qt.setPassword(db.settings().password);
+        qt.setDatabaseName(db.settings().database);
+        QVERIFY2(qt.open(), qPrintable(qt.lastError().text()));
+        {
+            QSqlQuery query(qt);
+            QVERIFY(query.exec("SET NAMES utf8mb4"));
+            QVERIFY(query.exec(statement));
+            const ResultSet ours = c.select(statement);
+            QCOMPARE(ours.columnCount(), query.record().count());
+            for (int column = 0; column < ours.columnCount(); ++column) {
+                QCOMPARE(ours.columns().at(column), query.record().fieldName(column));
+                QVERIFY2(ours.columnType(column) == query.record().field(column).metaType(),
+                    qPrintable(ours.columns().at(column) + ": " + ours.columnType(column).name() + " against "
+                        + query.record().field(column).metaType().name()));
+            }
+            int row = 0;
+            for (; query.next(); ++row) {
+                for (int column = 0; column < ours.columnCount(); ++column) {
+                    QVariant expected = query.value(column);
+                    if ((expected.typeId() == QMetaType::QDate && !expected.toDate().isValid())
+                        || (expected.typeId() == QMetaType::QDateTime && !expected.toDateTime().isValid()))
+                        expected = QString();
+                    const QVariant got = ours.value(row, column);
+                    const QByteArray where = ours.columns().at(column).toUtf8() + " of row " + QByteArray::number(row);
+                    QVERIFY2(got.metaType() == expected.metaType(), where.constData());
+                    QVERIFY2(got == expected && got.isNull() == expected.isNull(), where.constData());
+                    if (got.typeId() == QMetaType::QDateTime)
+                        QCOMPARE(got.toDateTime().timeSpec(), expected.toDateTime().timeSpec());
+                }
+            }
+            QCOMPARE(row, ours.rowCount());
+        }
+        qt.close();
+        qt = QSqlDatabase();
+        QSqlDatabase::removeDatabase("qtdriver");
     }
 
     void errorsCarryTheServerText()

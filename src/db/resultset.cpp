@@ -21,6 +21,14 @@ QMetaType ResultSet::columnType(int column) const
     return value(0, column).metaType();
 }
 
+void ResultSet::convertColumn(int column, const std::function<QVariant(const QVariant &)> &convert)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    for (QVariantList &row : m_rows)
+        row[column] = convert(row.at(column));
+}
+
 QVariant ResultSet::value(int row, int column) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())

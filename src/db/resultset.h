@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 namespace kalawa {
 
 // The rows of one SELECT, detached from the connection. A zero date comes
@@ -24,6 +26,8 @@ public:
     bool isEmpty() const { return m_rows.isEmpty(); }
 
     QMetaType columnType(int column) const;
+    // Gives every value of one column convert(value), in place; no column, no change.
+    void convertColumn(int column, const std::function<QVariant(const QVariant &)> &convert);
 
     QVariant value(int row, int column) const;
     QVariant value(int row, const QString &column) const;

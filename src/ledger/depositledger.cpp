@@ -65,7 +65,7 @@ LedgerSave saveDepositEntry(Connection &connection, OrderTable table, const Depo
 
 ResultSet searchDepositRows(Connection &connection, OrderTable table, const OrderFilter &filter)
 {
-    const ResultSet rows = connection.select("select idx,tanggal,waktu,nota," + partyColumn(table)
+    ResultSet rows = connection.select("select idx,tanggal,waktu,nota," + partyColumn(table)
             + ",nominal,catatan,carabayar,statusbayar,approval,IF(flag=0,\"BELUM SMS\",IF(flag=1,\"TERKIRIM\","
               "\"GAGAL KIRIM\")) as flag,formatsms,respond,op,"
             + orderOutcome() + " AS hasil from " + tableName(table) + " WHERE " + where(table, filter)
@@ -73,7 +73,7 @@ ResultSet searchDepositRows(Connection &connection, OrderTable table, const Orde
         Retry::Yes);
     const ShopSettings shop = loadShopSettings(connection);
     return withMaskedCommands(
-        rows, QStringLiteral("formatsms"), table == OrderTable::AgentDeposit ? shop.pinagen : shop.pin);
+        std::move(rows), QStringLiteral("formatsms"), table == OrderTable::AgentDeposit ? shop.pinagen : shop.pin);
 }
 
 QString depositRowTotals(Connection &connection, OrderTable table, const OrderFilter &filter)

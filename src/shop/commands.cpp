@@ -86,18 +86,11 @@ QString maskPinsInText(const QString &text, const QStringList &pins)
     return masked + text.mid(done);
 }
 
-ResultSet withMaskedCommands(const ResultSet &rows, const QString &column, const QString &pin)
+ResultSet withMaskedCommands(ResultSet rows, const QString &column, const QString &pin)
 {
-    const qsizetype at = rows.columns().indexOf(column);
-    if (at < 0)
-        return rows;
-    QList<QVariantList> masked = rows.rows();
-    for (QVariantList &row : masked)
-        row[at] = maskPins(row.at(at).toString(), {pin});
-    QList<QMetaType> types;
-    for (int i = 0; i < rows.columnCount(); ++i)
-        types << rows.columnType(i);
-    return ResultSet(rows.columns(), masked, types);
+    rows.convertColumn(int(rows.columns().indexOf(column)),
+        [&](const QVariant &command) { return QVariant(maskPins(command.toString(), {pin})); });
+    return rows;
 }
 
 } // namespace kalawa

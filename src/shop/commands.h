@@ -59,6 +59,6 @@ QString maskPinsInText(const QString &text, const QStringList &pins);
 
 // The rows with the command in the column masked with the PIN, for lists,
 // their exports and printouts; the stored command keeps the PIN for the worker.
-ResultSet withMaskedCommands(const ResultSet &rows, const QString &column, const QString &pin);
+ResultSet withMaskedCommands(ResultSet rows, const QString &column, const QString &pin);
 
 } // namespace kalawa

@@ -253,6 +253,7 @@ private slots:
             QVERIFY2(!p.find<QWidget>(right.control)->isHidden(), qPrintable(right.control));
 
         // The Setting tab is filled from the database.
+        QTRY_VERIFY_WITH_TIMEOUT(!p.main->settingTab()->isWorking(), 30000);
         QCOMPARE(p.find<QLineEdit>("esethargajual")->text(), QString("ORDER"));
         QCOMPARE(p.find<QLineEdit>("edepagen")->text(), QString("DEPAGEN"));
         QCOMPARE(p.find<QLineEdit>("emodal")->text(), QString("SD KALAWA"));

@@ -366,6 +366,7 @@ private slots:
             if (w->isVisible())
                 edit = w;
         QVERIFY(edit);
+        QVERIFY(lookedUp(edit));
         QCOMPARE(edit->findChild<QLineEdit *>("enama")->text(), QString("kasir"));
         QCOMPARE(edit->findChild<QLineEdit *>("epass")->text(), QString());
         QVERIFY(edit->findChild<QCheckBox *>("penjualan")->isChecked());

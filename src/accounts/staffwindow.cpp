@@ -1,7 +1,6 @@
 #include "staffwindow.h"
 
 #include "accounts/staff.h"
-#include "db/dberror.h"
 #include "widgets/inputfilters.h"
 #include "widgets/messages.h"
 
@@ -59,7 +58,8 @@ StaffWindow::StaffWindow(Connection &connection, QWidget *parent)
     layout->addWidget(save, 0, Qt::AlignRight);
 
     connect(m_name, &QLineEdit::textChanged, this, &StaffWindow::loadStoredRights);
-    connect(save, &QPushButton::clicked, this, &StaffWindow::save);
+    // A save pressed right after the user id was typed keeps that account's rights.
+    connect(save, &QPushButton::clicked, this, [this] { runAfterLookups([this] { this->save(); }); });
 }
 
 void StaffWindow::setUserId(const QString &userId)
@@ -73,13 +73,13 @@ void StaffWindow::loadStoredRights()
         return;
     // The stored password is never shown; an empty field keeps it at the save.
     m_pass->clear();
-    try {
-        const QList<bool> rights = storedRights(m_connection, m_name->text());
-        for (int i = 0; i < m_rights.size(); ++i)
-            m_rights.at(i)->setChecked(rights.value(i));
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error);
-    }
+    lookup<QList<bool>>(
+        m_name, m_connection,
+        [userId = m_name->text()](Connection &connection) { return storedRights(connection, userId); },
+        [this](const QList<bool> &rights) {
+            for (int i = 0; i < m_rights.size(); ++i)
+                m_rights.at(i)->setChecked(rights.value(i));
+        });
 }
 
 void StaffWindow::save()

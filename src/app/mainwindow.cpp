@@ -125,11 +125,7 @@ MainWindow::MainWindow(const QString &appFolder, QWidget *parent)
     connect(m_modemController, &ModemController::chipBalanceText, this, [this](const QString &note, bool low) {
         setStatusText(PanelBalance, note);
         m_panels[PanelBalance]->setStyleSheet(low ? QStringLiteral("color: red;") : QString());
-        try {
-            m_settingTab->showChipBalances();
-        } catch (const DbError &) {
-            // The tab keeps what it showed; the status bar has the new balance.
-        }
+        m_settingTab->showChipBalances();
     });
     connect(m_modemController, &ModemController::workerStopped, this, [this] {
         if (m_closeWhenModemStops)

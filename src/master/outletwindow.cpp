@@ -1,7 +1,6 @@
 #include "outletwindow.h"
 
 #include "base/session.h"
-#include "db/dberror.h"
 #include "master/outlets.h"
 #include "shop/shopsettings.h"
 #include "widgets/inputfilters.h"
@@ -84,11 +83,9 @@ void OutletWindow::showEvent(QShowEvent *event)
 void OutletWindow::resetForm()
 {
     clearForm();
-    try {
-        m_sdName->setText(loadShopSettings(m_connection).namasd);
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error);
-    }
+    lookup<QString>(
+        m_sdName, m_connection, [](Connection &connection) { return loadShopSettings(connection).namasd; },
+        [this](const QString &sdName) { m_sdName->setText(sdName); });
 }
 
 void OutletWindow::clearForm()

@@ -1,6 +1,6 @@
 #include "settingtab.h"
 
-#include "db/dberror.h"
+#include "db/backgroundconnection.h"
 #include "ledger/replyoutcome.h"
 #include "master/paymentmethodswindow.h"
 #include "modem/chipbalance.h"
@@ -100,6 +100,14 @@ QString shownLines(QString stored)
     return stored.replace(QLatin1String("\r\n"), QLatin1String("\n"));
 }
 
+// What the tab shows after the login.
+struct StoredSettings
+{
+    ShopSettings settings;
+    QList<ReplyPattern> patterns;
+    ResultSet balances;
+};
+
 } // namespace
 
 SettingTab::SettingTab(Connection &connection, QWidget *parent)
@@ -107,7 +115,12 @@ SettingTab::SettingTab(Connection &connection, QWidget *parent)
     , m_connection(connection)
     , m_patterns(new QTableWidget(0, 3))
     , m_balances(new ListGrid)
+    , m_save(new QPushButton(QStringLiteral("Simpan")))
+    , m_savePatterns(button("bsimpanpola", QStringLiteral("Simpan Pola")))
     , m_modemPlace(new QVBoxLayout)
+    , m_loading(std::make_unique<BackgroundConnection>(connection))
+    , m_saving(std::make_unique<BackgroundConnection>(connection))
+    , m_balanceReads(std::make_unique<BackgroundConnection>(connection))
 {
     auto *mkios = new QFormLayout;
     m_formatorder = field(mkios, "esethargajual", QStringLiteral("Order MKIOS"));
@@ -145,12 +158,11 @@ SettingTab::SettingTab(Connection &connection, QWidget *parent)
     auto *unitPrice = new QCheckBox(QStringLiteral("Tampilkan Hargasatuan"));
     unitPrice->setObjectName(QStringLiteral("cekhargasatuan"));
 
-    auto *save = new QPushButton(QStringLiteral("Simpan"));
-    save->setObjectName(QStringLiteral("JvXPButton4"));
+    m_save->setObjectName(QStringLiteral("JvXPButton4"));
     auto *paymentMethods = new QPushButton(QStringLiteral("Cara Bayar"));
     paymentMethods->setObjectName(QStringLiteral("bcarabayar"));
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(save);
+    buttons->addWidget(m_save);
     buttons->addWidget(paymentMethods);
     buttons->addStretch();
 
@@ -169,12 +181,11 @@ SettingTab::SettingTab(Connection &connection, QWidget *parent)
     m_patterns->setSelectionBehavior(QAbstractItemView::SelectRows);
     auto *addPattern = button("btambahpola", QStringLiteral("Tambah"));
     auto *removePattern = button("bhapuspola", QStringLiteral("Hapus"));
-    auto *savePatterns = button("bsimpanpola", QStringLiteral("Simpan Pola"));
     auto *patternButtons = new QHBoxLayout;
     patternButtons->addWidget(addPattern);
     patternButtons->addWidget(removePattern);
     patternButtons->addStretch();
-    patternButtons->addWidget(savePatterns);
+    patternButtons->addWidget(m_savePatterns);
     auto *patterns = new QVBoxLayout;
     patterns->addWidget(m_patterns);
     patterns->addLayout(patternButtons);
@@ -204,12 +215,22 @@ SettingTab::SettingTab(Connection &connection, QWidget *parent)
     layout->addLayout(middle, 1);
     layout->addLayout(m_modemPlace, 1);
 
-    connect(save, &QPushButton::clicked, this, &SettingTab::saveSettings);
+    connect(m_save, &QPushButton::clicked, this, &SettingTab::saveSettings);
     connect(paymentMethods, &QPushButton::clicked, this, &SettingTab::openPaymentMethods);
     connect(addPattern, &QPushButton::clicked, this, &SettingTab::addPatternRow);
     connect(removePattern, &QPushButton::clicked, this, &SettingTab::removePatternRow);
-    connect(savePatterns, &QPushButton::clicked, this, &SettingTab::storePatterns);
+    connect(m_savePatterns, &QPushButton::clicked, this, &SettingTab::storePatterns);
     connect(refreshBalances, &QPushButton::clicked, this, &SettingTab::refreshChipBalances);
+    // A save before the load has answered would store the empty fields.
+    for (const BackgroundConnection *work : {m_loading.get(), m_saving.get()})
+        connect(work, &BackgroundConnection::busyChanged, this, &SettingTab::enableSaves);
+}
+
+SettingTab::~SettingTab()
+{
+    // A run that ends as its object goes no longer reaches the buttons.
+    m_loading->disconnect(this);
+    m_saving->disconnect(this);
 }
 
 void SettingTab::setModemGroup(QWidget *group, std::function<void()> load)
@@ -228,11 +249,37 @@ void SettingTab::loadSettings()
         {m_kodesaldo, "kodesaldo"}};
     for (const auto &[edit, column] : texts)
         limitToColumn(edit, m_connection, QStringLiteral("setting"), QLatin1String(column));
-    setSettings(loadShopSettings(m_connection));
-    showPatterns();
-    showChipBalances();
+    m_loading->run<StoredSettings>(
+        [](Connection &connection) {
+            StoredSettings stored{loadShopSettings(connection), loadReplyPatterns(connection), {}};
+            stored.balances = latestChipBalances(connection, stored.settings.balanceThreshold());
+            return stored;
+        },
+        [this](const StoredSettings &stored) {
+            setSettings(stored.settings);
+            showPatterns(stored.patterns);
+            m_balances->setResult(stored.balances);
+        },
+        [this](const std::exception_ptr &error) { showFailure(error); });
     if (m_loadModemGroup)
         m_loadModemGroup();
+}
+
+bool SettingTab::isWorking() const
+{
+    return m_loading->isBusy() || m_saving->isBusy() || m_balanceReads->isBusy();
+}
+
+void SettingTab::enableSaves()
+{
+    const bool free = !m_loading->isBusy() && !m_saving->isBusy();
+    m_save->setEnabled(free);
+    m_savePatterns->setEnabled(free);
+}
+
+void SettingTab::showFailure(const std::exception_ptr &error)
+{
+    Messages::databaseError(this, error);
 }
 
 ShopSettings SettingTab::settings() const
@@ -290,29 +337,37 @@ void SettingTab::saveSettings()
         Messages::error(this, refusal);
         return;
     }
-    try {
-        saveShopSettings(m_connection, s);
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error);
-        return;
-    }
-    Messages::information(this, QStringLiteral("Data Tersimpan"));
-    // The warnings follow the threshold just saved.
-    refreshChipBalances();
+    m_saving->run<bool>(
+        [s](Connection &connection) {
+            saveShopSettings(connection, s);
+            return true;
+        },
+        [this](bool) {
+            Messages::information(this, QStringLiteral("Data Tersimpan"));
+            // The warnings follow the threshold just saved.
+            refreshChipBalances();
+        },
+        [this](const std::exception_ptr &error) { showFailure(error); });
 }
 
 void SettingTab::showChipBalances()
 {
-    m_balances->setResult(latestChipBalances(m_connection, loadShopSettings(m_connection).balanceThreshold()));
+    // The list keeps what it showed; the status bar has the new balance.
+    readChipBalances([](const std::exception_ptr &) {});
 }
 
 void SettingTab::refreshChipBalances()
 {
-    try {
-        showChipBalances();
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error);
-    }
+    readChipBalances([this](const std::exception_ptr &error) { showFailure(error); });
+}
+
+void SettingTab::readChipBalances(std::function<void(std::exception_ptr)> failed)
+{
+    m_balanceReads->run<ResultSet>(
+        [](Connection &connection) {
+            return latestChipBalances(connection, loadShopSettings(connection).balanceThreshold());
+        },
+        [this](const ResultSet &balances) { m_balances->setResult(balances); }, std::move(failed));
 }
 
 void SettingTab::openPaymentMethods()
@@ -322,9 +377,8 @@ void SettingTab::openPaymentMethods()
     methods->show();
 }
 
-void SettingTab::showPatterns()
+void SettingTab::showPatterns(const QList<ReplyPattern> &patterns)
 {
-    const QList<ReplyPattern> patterns = loadReplyPatterns(m_connection);
     m_patterns->setRowCount(int(patterns.size()));
     for (int row = 0; row < patterns.size(); ++row)
         setPatternRow(m_patterns, row, patterns.at(row));
@@ -361,17 +415,22 @@ void SettingTab::storePatterns()
     // An outcome reads the same in any case: "sukses" is SUKSES.
     for (int row = 0; row < m_patterns->rowCount(); ++row)
         patterns.append({cell(row, 0), cell(row, 1), cell(row, 2).trimmed().toUpper()});
-    try {
-        if (const QString refusal = saveReplyPatterns(m_connection, patterns); !refusal.isEmpty()) {
-            Messages::information(this, refusal);
-            return;
-        }
-        showPatterns();
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error);
-        return;
-    }
-    Messages::information(this, QStringLiteral("Data Tersimpan"));
+    // Classifying every stored reply again takes minutes on a large database.
+    using Stored = std::pair<QString, QList<ReplyPattern>>;
+    m_saving->run<Stored>(
+        [patterns](Connection &connection) {
+            const QString refusal = saveReplyPatterns(connection, patterns);
+            return Stored{refusal, refusal.isEmpty() ? loadReplyPatterns(connection) : QList<ReplyPattern>()};
+        },
+        [this](const Stored &stored) {
+            if (!stored.first.isEmpty()) {
+                Messages::information(this, stored.first);
+                return;
+            }
+            showPatterns(stored.second);
+            Messages::information(this, QStringLiteral("Data Tersimpan"));
+        },
+        [this](const std::exception_ptr &error) { showFailure(error); });
 }
 
 } // namespace kalawa

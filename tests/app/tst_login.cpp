@@ -253,6 +253,7 @@ private slots:
             QVERIFY2(!p.find<QWidget>(right.control)->isHidden(), qPrintable(right.control));
 
         // The Setting tab is filled from the database.
+        QTRY_VERIFY_WITH_TIMEOUT(!p.main->settingTab()->isWorking(), 30000);
         QCOMPARE(p.find<QLineEdit>("esethargajual")->text(), QString("ORDER"));
         QCOMPARE(p.find<QLineEdit>("edepagen")->text(), QString("DEPAGEN"));
         QCOMPARE(p.find<QLineEdit>("emodal")->text(), QString("SD KALAWA"));
@@ -365,6 +366,7 @@ private slots:
             if (w->isVisible())
                 edit = w;
         QVERIFY(edit);
+        QVERIFY(lookedUp(edit));
         QCOMPARE(edit->findChild<QLineEdit *>("enama")->text(), QString("kasir"));
         QCOMPARE(edit->findChild<QLineEdit *>("epass")->text(), QString());
         QVERIFY(edit->findChild<QCheckBox *>("penjualan")->isChecked());

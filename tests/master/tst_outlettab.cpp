@@ -49,6 +49,7 @@ private slots:
         click(tab, "BitBtn15");
         QWidget *add = visibleWindow(main, "Tfrtambahbeli");
         QVERIFY(add);
+        QVERIFY(lookedUp(add));
         QCOMPARE(add->windowTitle(), QString("Tambah RS Baru"));
         QCOMPARE(edit(add, "enamasd")->text(), QString("SD KALAWA"));
         QTest::keyClicks(edit(add, "eid"), "0899001x");

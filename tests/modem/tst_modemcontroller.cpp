@@ -226,7 +226,8 @@ private slots:
         const QString warning = "Saldo chip 081200000001 tinggal Rp 5.000";
         QTRY_COMPARE_WITH_TIMEOUT(main.statusText(MainWindow::PanelBalance), warning, 10000);
         // The Setting tab shows it among every modem's latest.
-        QCOMPARE(main.findChild<ListGrid *>("gridsaldochip")->result().value(0, "Keterangan"), QVariant(warning));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            main.findChild<ListGrid *>("gridsaldochip")->result().value(0, "Keterangan"), QVariant(warning), 10000);
         main.findChild<QPushButton *>("JvXPButton9")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!main.modemController()->workerRunning(), 30000);
     }

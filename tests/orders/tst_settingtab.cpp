@@ -1,7 +1,10 @@
+#include "db/sql.h"
+#include "ledger/notaguard.h"
 #include "ledger/replyoutcome.h"
 #include "modem/chipbalance.h"
 #include "orders/settingtab.h"
 #include "shop/shopsettings.h"
+#include "support/stallmeter.h"
 #include "support/testdatabase.h"
 #include "widgets/listgrid.h"
 #include "widgets/messages.h"
@@ -16,6 +19,17 @@
 
 using namespace kalawa;
 using namespace kalawa::test;
+
+namespace {
+
+// Waits for what the tab asked of the server (its load, a save, the
+// balances) to be shown; false only when it never is.
+[[nodiscard]] bool answered(const SettingTab &tab)
+{
+    return QTest::qWaitFor([&] { return !tab.isWorking(); }, 30000);
+}
+
+} // namespace
 
 class TestSettingTab : public QObject
 {
@@ -64,6 +78,7 @@ private slots:
         TestDatabase db(true, true);
         SettingTab tab(db.connection());
         tab.loadSettings();
+        QVERIFY(answered(tab));
         QCOMPARE(tab.findChild<QLineEdit *>("etoko")->text(), QString("Toko Pulsa Demo"));
         QCOMPARE(tab.findChild<QLineEdit *>("ejumbaris")->text(), QString("30"));
 
@@ -76,6 +91,7 @@ private slots:
         QTest::keyClick(header, Qt::Key_Return);
         QTest::keyClicks(header, "Baris 2");
         QTest::mouseClick(tab.findChild<QPushButton *>("JvXPButton4"), Qt::LeftButton);
+        QVERIFY(answered(tab));
         QCOMPARE(Messages::shown(), QStringList{"Data Tersimpan"});
         const ShopSettings stored = loadShopSettings(db.connection());
         QCOMPARE(stored.formatdepagen, QString("DA"));
@@ -90,6 +106,7 @@ private slots:
         tab.findChild<QLineEdit *>("ejumprint")->setText("1,5");
         tab.findChild<QLineEdit *>("etoko")->setText("Lain");
         QTest::mouseClick(tab.findChild<QPushButton *>("JvXPButton4"), Qt::LeftButton);
+        QVERIFY(answered(tab));
         QCOMPARE(Messages::shown(), QStringList{"Jumlah Print Nota harus bilangan bulat: \"1,5\""});
         QCOMPARE(loadShopSettings(db.connection()).namatoko, QString("Toko Pulsa Demo"));
     }
@@ -100,6 +117,7 @@ private slots:
         Connection &c = db.connection();
         SettingTab tab(c);
         tab.loadSettings();
+        QVERIFY(answered(tab));
         auto *grid = tab.findChild<QTableWidget *>("gridpolabalasan");
         QCOMPARE(grid->rowCount(), 7);
         QCOMPARE(grid->item(0, 1)->text(), QString("tidak berhasil"));
@@ -124,6 +142,7 @@ private slots:
         grid->setCurrentCell(0, 0);
         click("bhapuspola");
         click("bsimpanpola");
+        QVERIFY(answered(tab));
         QCOMPARE(Messages::shown(), QStringList{"Data Tersimpan"});
         QList<ReplyPattern> stored = loadReplyPatterns(c);
         QCOMPARE(stored.size(), 7);
@@ -134,15 +153,61 @@ private slots:
         Messages::clearShown();
         grid->item(2, 2)->setText("OK");
         click("bsimpanpola");
+        QVERIFY(answered(tab));
         QCOMPARE(Messages::shown(), QStringList{"Hasil harus SUKSES atau GAGAL pada baris 3"});
         QCOMPARE(loadReplyPatterns(c), stored);
 
         // Reloaded in a new tab, as stored.
         SettingTab again(c);
         again.loadSettings();
+        QVERIFY(answered(again));
         auto *reloaded = again.findChild<QTableWidget *>("gridpolabalasan");
         QCOMPARE(reloaded->rowCount(), 7);
         QCOMPARE(reloaded->item(6, 1)->text(), QString("nomor tidak terdaftar"));
+    }
+
+    // "Simpan Pola" while another workstation holds the row it writes first (a
+    // reply being stored): the window goes on painting and answering, neither
+    // save starts meanwhile, and the patterns are stored once, when the row is free.
+    void patternSaveWaitsWithoutFreezingTheWindow()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        SettingTab tab(c);
+        tab.loadSettings();
+        QVERIFY(answered(tab));
+        tab.findChild<QTableWidget *>("gridpolabalasan")->item(0, 1)->setText("tidak sukses");
+        const auto guardWrites = [&] {
+            return c.select("SELECT dipakai FROM notaguard WHERE tabel=" + sql::text(kPatternGuard))
+                .firstText()
+                .toInt();
+        };
+        const int before = guardWrites();
+        Connection other("other-workstation");
+        other.setSettings(db.settings());
+        QVERIFY(other.open());
+        other.exec("START TRANSACTION");
+        guardRow(other, kPatternGuard);
+
+        StallMeter saving;
+        auto *savePatterns = tab.findChild<QPushButton *>("bsimpanpola");
+        auto *save = tab.findChild<QPushButton *>("JvXPButton4");
+        QTest::mouseClick(savePatterns, Qt::LeftButton);
+        QTest::qWait(1000);
+        QVERIFY(tab.isWorking());
+        QVERIFY(!savePatterns->isEnabled());
+        QVERIFY(!save->isEnabled());
+        QTest::mouseClick(savePatterns, Qt::LeftButton);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY(Messages::shown().isEmpty());
+        other.exec("COMMIT");
+        QVERIFY(answered(tab));
+        QVERIFY2(saving.longest() < 200, qPrintable(QString::number(saving.longest())));
+        QCOMPARE(Messages::shown(), QStringList{"Data Tersimpan"});
+        QCOMPARE(loadReplyPatterns(c).first().pattern, QString("tidak sukses"));
+        QCOMPARE(guardWrites(), before + 2); // the other workstation's and this save's
+        QVERIFY(savePatterns->isEnabled());
+        QVERIFY(save->isEnabled());
     }
 
     // How the modems ask their chip's balance, saved with "Simpan"; the latest
@@ -156,6 +221,7 @@ private slots:
                 450000});
         SettingTab tab(c);
         tab.loadSettings();
+        QVERIFY(answered(tab));
         auto *grid = tab.findChild<ListGrid *>("gridsaldochip");
         QCOMPARE(grid->result().rowCount(), 1);
         QCOMPARE(grid->result().value(0, "Keterangan"), QVariant("")); // no threshold yet
@@ -170,6 +236,7 @@ private slots:
         QTest::keyClicks(field("ebatassaldo"), "500.000");
         QCOMPARE(field("ebatassaldo")->text(), QString("500000"));
         QTest::mouseClick(tab.findChild<QPushButton *>("JvXPButton4"), Qt::LeftButton);
+        QVERIFY(answered(tab));
         QCOMPARE(Messages::shown(),
             QStringList{"Kode USSD harus diisi dan hanya boleh berisi angka, *, # dan +, tanpa spasi"});
         QCOMPARE(loadShopSettings(c).kodesaldo, QString());
@@ -177,6 +244,7 @@ private slots:
         Messages::clearShown();
         field("ekodesaldo")->setText(" *776# ");
         QTest::mouseClick(tab.findChild<QPushButton *>("JvXPButton4"), Qt::LeftButton);
+        QVERIFY(answered(tab));
         QCOMPARE(Messages::shown(), QStringList{"Data Tersimpan"});
         const ShopSettings stored = loadShopSettings(c);
         QCOMPARE((QStringList{stored.kodesaldo, stored.intervalsaldo, stored.batassaldo}),
@@ -188,6 +256,7 @@ private slots:
         storeChipBalance(
             c, {QDateTime::currentDateTime(), "0A1B2C3D", "/dev/ttyUSB1", "", "Saldo Rp 2.000.000", 2000000});
         QTest::mouseClick(tab.findChild<QPushButton *>("brefreshsaldo"), Qt::LeftButton);
+        QVERIFY(answered(tab));
         QCOMPARE(grid->result().rowCount(), 2);
         QCOMPARE(grid->result().value(0, "Modem"), QVariant("/dev/ttyUSB1"));
     }
@@ -199,6 +268,7 @@ private slots:
         db.connection().exec("ALTER TABLE setting CONVERT TO CHARACTER SET latin1");
         SettingTab tab(db.connection());
         tab.loadSettings();
+        QVERIFY(answered(tab));
         QCOMPARE(tab.findChild<QLineEdit *>("etoko")->maxLength(), 40);
         QCOMPARE(tab.findChild<QLineEdit *>("ecenteragen")->maxLength(), 20);
         QCOMPARE(tab.findChild<QLineEdit *>("etoko")->text(), QString("Toko Pulsa Demo"));

@@ -42,20 +42,25 @@ QString where(const OrderFilter &filter)
 }
 
 // The lines listed: the newest `limit` of those matching. Over dates alone
-// they are picked from the date index before any row is read; walking the
-// table back from its newest line, as the server would, reads every line
-// after the range first. The newest lines all have an idx at least the
-// least idx of any `limit` lines of the range, such as its latest by date,
-// which the index gives at once: only those lines are sorted.
-QString newestLines(const OrderFilter &filter, const QString &limit)
+// they are read back from the newest by idx between two bounds the date
+// index gives at once, so that the server sends them as it finds them:
+// walking the table back from its newest line, as the server would, reads
+// every line after the range first. The newest lines all have an idx at
+// least the least idx of any `limit` lines of the range (such as its latest
+// by date) and at most the greatest idx of each day's lines.
+QString newestLines(Connection &connection, const OrderFilter &filter, const QString &limit)
 {
-    if (!datesOnly(filter))
-        return where(filter);
     const QString range = where(filter);
-    return "idx IN (SELECT idx FROM (SELECT idx FROM penjualan IGNORE INDEX FOR ORDER BY (PRIMARY) WHERE " + range
-        + " AND idx>=(SELECT MIN(idx) FROM (SELECT idx FROM penjualan WHERE " + range
-        + " ORDER BY tanggal DESC,idx DESC LIMIT " + limit + ") AS latest) ORDER BY idx DESC LIMIT " + limit
-        + ") AS newest)";
+    if (!datesOnly(filter))
+        return range;
+    const ResultSet bounds = connection.select("SELECT (SELECT MIN(idx) FROM (SELECT idx FROM penjualan WHERE " + range
+        + " ORDER BY tanggal DESC,idx DESC LIMIT " + limit
+        + ") AS latest),(SELECT MAX(newest) FROM (SELECT MAX(idx) AS newest FROM penjualan WHERE " + range
+        + " GROUP BY tanggal) AS days)");
+    if (bounds.value(0, 0).isNull() || bounds.value(0, 1).isNull())
+        return range + " AND FALSE";
+    return range + " AND idx BETWEEN " + sql::integer(bounds.value(0, 0).toLongLong()) + " AND "
+        + sql::integer(bounds.value(0, 1).toLongLong());
 }
 
 QString insertStatement(const SalesEntry &entry, const QString &nota)
@@ -125,13 +130,17 @@ LedgerSave saveSalesEntry(Connection &connection, const SalesEntry &entry, bool 
 ResultSet searchSalesLines(Connection &connection, const OrderFilter &filter)
 {
     const QString limit = sql::limit(filter.query.limit);
-    ResultSet rows = connection.select(
-        "select idx,tanggal,waktu,nota,msisdnrs,kodeproduk,qty,harga,totalharga,idcanvaser,catatan,grandtotal,"
-        "carabayar,statusbayar,approval,IF(flag=0,\"BELUM SMS\",IF(flag=1,\"TERKIRIM\",\"GAGAL KIRIM\")) as flag,"
-        "formatsms,respond,userid,"
-            + orderOutcome() + " AS hasil from penjualan WHERE " + newestLines(filter, limit)
-            + " ORDER BY idx desc limit " + limit,
-        Retry::Yes);
+    ResultSet rows;
+    // The bounds and the lines come from one snapshot: an order changed in
+    // between (its lines stored anew) is listed as it was, never left out.
+    connection.transaction([&] {
+        rows = connection.select(
+            "select idx,tanggal,waktu,nota,msisdnrs,kodeproduk,qty,harga,totalharga,idcanvaser,catatan,grandtotal,"
+            "carabayar,statusbayar,approval,IF(flag=0,\"BELUM SMS\",IF(flag=1,\"TERKIRIM\",\"GAGAL KIRIM\")) as "
+            "flag,formatsms,respond,userid,"
+            + orderOutcome() + " AS hasil from penjualan WHERE " + newestLines(connection, filter, limit)
+            + " ORDER BY idx desc limit " + limit);
+    });
     return withMaskedCommands(std::move(rows), QStringLiteral("formatsms"), loadShopSettings(connection).pin);
 }
 

@@ -10,7 +10,8 @@
 //   before, of 31 and of 365 days, from the click on "Cari" to the list and
 //   its totals on screen, beside the statements the tab ran before on other
 //   ranges; 100,000 lines from "Cari" to "Export / Cetak"'s rpt.html on disk,
-//   beside `mariadb --html` of the list's statement; the save of a
+//   on a month not read before and read again, beside `mariadb --html` of
+//   the list's statement; the save of a
 //   three-line order; the worker's queue query of today.
 
 #include "base/session.h"
@@ -281,15 +282,14 @@ int main(int argc, char *argv[])
     coldSearches(c, *tab, 365, 2, &firstDay);
 
     // 100,000 lines listed ("Limit View" raised) and exported as "Export /
-    // Cetak" writes them, from the click on "Cari" to rpt.html on disk,
-    // beside the client's --html of the same lines read right after (so the
-    // client finds them in memory).
+    // Cetak" writes them, from the click on "Cari" to rpt.html on disk, on a
+    // month not read before; then the client's --html of the same lines, and
+    // the tab's export once more, both finding the lines in memory.
     QTemporaryDir exportDir;
     const QString limit = QStringLiteral("100000");
-    QList<double> exported, client;
+    QList<double> cold, warm, client;
     int listedRows = 0;
-    for (int i = 0; i < 3; ++i) {
-        const QDate to = QDate::currentDate().addDays(-1 - 38 * i);
+    const auto exportList = [&](const QDate &to) {
         QElapsedTimer timer;
         timer.start();
         shownSearch(*tab, to.addDays(-30), to, limit, &listedRows);
@@ -307,15 +307,22 @@ int main(int argc, char *argv[])
         QTest::mouseClick(tab->findChild<QPushButton *>(QStringLiteral("JvXPButton2")), Qt::LeftButton);
         QObject::disconnect(once);
         reportMessages();
-        exported << seconds(timer) * 1000;
         if (!written)
             std::fprintf(stderr, "rpt.html was not written\n");
+        return seconds(timer) * 1000;
+    };
+    for (int i = 0; i < 3; ++i) {
+        const QDate to = QDate::currentDate().addDays(-1 - 38 * i);
+        cold << exportList(to);
         client << clientExport(
             server.settings(), to.addDays(-30), to, exportDir.filePath(QStringLiteral("client.html")));
+        warm << exportList(to);
     }
-    std::printf("  \"Cari\" on %d lines to rpt.html on disk: median %.0f ms; mariadb --html of the list's statement: "
-                "median %.0f ms; ratio %.2f\n",
-        listedRows, median(exported), median(client), median(exported) / median(client));
+    std::printf("  \"Cari\" on %d lines to rpt.html on disk: median %.0f ms on lines not read before, %.0f ms read "
+                "again; mariadb --html of the list's statement (lines read before): median %.0f ms; ratio %.2f "
+                "(read again), %.2f (not read before)\n",
+        listedRows, median(cold), median(warm), median(client), median(warm) / median(client),
+        median(cold) / median(client));
 
     std::printf("  save of a three-line order with numbering: median %.1f ms\n", medianSave(c, 21));
 

@@ -7,6 +7,7 @@
 #include "app/login.h"
 #include "base/connectionfile.h"
 #include "base/workstation.h"
+#include "db/backgroundconnection.h"
 #include "db/dberror.h"
 #include "master/filterlists.h"
 #include "master/outlettab.h"
@@ -75,6 +76,8 @@ MainWindow::MainWindow(const QString &appFolder, QWidget *parent)
     : QMainWindow(parent)
     , m_appFolder(QDir(appFolder).absolutePath())
     , m_connection(QStringLiteral("kalawa-main"))
+    , m_filterReads(std::make_unique<BackgroundConnection>(m_connection))
+    , m_paymentMethodReads(std::make_unique<BackgroundConnection>(m_connection))
     , m_pages(new QTabWidget(this))
     , m_databaseTab(new DatabaseTab)
     , m_settingTab(new SettingTab(m_connection))
@@ -334,29 +337,37 @@ void MainWindow::onActivated()
     const bool connected = m_connection.isOpen();
     setPageVisible(PageDatabase, !connected);
     if (connected) {
-        try {
-            emit paymentMethodFilterLoaded(paymentMethodFilterItems(m_connection));
-            emit canvaserFilterLoaded(partnerIds(m_connection, PartnerKind::Canvaser));
-            m_lastActivationError.clear();
-            emit activatedWithConnection();
-        } catch (const DbError &error) {
-            // Shown once: closing the message activates the window again.
-            if (error.text() != m_lastActivationError) {
-                m_lastActivationError = error.text();
-                Messages::databaseError(this, error);
-            }
-        }
+        using Filters = std::pair<QStringList, QStringList>;
+        m_filterReads->run<Filters>(
+            [](Connection &connection) {
+                return Filters{paymentMethodFilterItems(connection), partnerIds(connection, PartnerKind::Canvaser)};
+            },
+            [this](const Filters &filters) {
+                emit paymentMethodFilterLoaded(filters.first);
+                emit canvaserFilterLoaded(filters.second);
+                m_lastActivationError.clear();
+                emit activatedWithConnection();
+            },
+            [this](const std::exception_ptr &failure) {
+                try {
+                    std::rethrow_exception(failure);
+                } catch (const DbError &error) {
+                    // Shown once: closing the message activates the window again.
+                    if (error.text() != m_lastActivationError) {
+                        m_lastActivationError = error.text();
+                        Messages::databaseError(this, error);
+                    }
+                }
+            });
     }
     setStatusText(PanelModem, kVendorText);
 }
 
 void MainWindow::loadPaymentMethodFilter()
 {
-    try {
-        emit paymentMethodFilterLoaded(paymentMethodFilterItems(m_connection));
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error);
-    }
+    m_paymentMethodReads->run<QStringList>([](Connection &connection) { return paymentMethodFilterItems(connection); },
+        [this](const QStringList &items) { emit paymentMethodFilterLoaded(items); },
+        [this](const std::exception_ptr &failure) { Messages::databaseError(this, failure); });
 }
 
 void MainWindow::tick()

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -14,6 +15,7 @@ class QTimer;
 
 namespace kalawa {
 
+class BackgroundConnection;
 class DatabaseTab;
 class ModemController;
 class ModemSettingsGroup;
@@ -109,8 +111,8 @@ public:
     void showDatabaseSetup();
 
 signals:
-    // The window became active with an open connection, after the schema
-    // check and the refill of the payment-method and canvaser filter lists.
+    // The window became active with an open connection, and the
+    // payment-method and canvaser filter lists read then were refilled.
     void activatedWithConnection();
     // The entries of the filter lists of the order and deposit tabs, loaded
     // anew: "SEMUA" and every payment method; every canvaser id.
@@ -131,6 +133,10 @@ private:
 
     QString m_appFolder;
     Connection m_connection;
+    // The filter lists are read in the background: at activation both, after
+    // the payment methods window the payment methods alone.
+    std::unique_ptr<BackgroundConnection> m_filterReads;
+    std::unique_ptr<BackgroundConnection> m_paymentMethodReads;
     Session m_session;
     bool m_loginDone = false;
     bool m_closeWhenModemStops = false; // closing waits for the worker's command in hand

@@ -1,6 +1,5 @@
 #include "paymentmethodswindow.h"
 
-#include "db/dberror.h"
 #include "master/paymentmethods.h"
 #include "widgets/inputfilters.h"
 #include "widgets/listgrid.h"
@@ -79,11 +78,9 @@ void PaymentMethodsWindow::closeEvent(QCloseEvent *event)
 
 void PaymentMethodsWindow::reload()
 {
-    try {
-        m_grid->setResult(paymentMethodList(m_connection));
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error);
-    }
+    lookup<ResultSet>(
+        m_grid, m_connection, [](Connection &connection) { return paymentMethodList(connection); },
+        [this](const ResultSet &methods) { m_grid->setResult(methods); });
 }
 
 void PaymentMethodsWindow::addMethod()

@@ -1,6 +1,5 @@
 #include "productwindow.h"
 
-#include "db/dberror.h"
 #include "master/products.h"
 #include "widgets/inputfilters.h"
 #include "widgets/messages.h"
@@ -74,15 +73,17 @@ void ProductWindow::reloadCategories()
 {
     m_category->clear();
     m_category->setEditText(QString());
-    try {
-        m_category->addItems(productCategories(m_connection));
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error);
-    }
-    // Adding the first entry selects it; the box starts empty all the same.
-    m_category->setCurrentIndex(-1);
-    m_category->setEditText(QString());
     m_price->clear();
+    lookup<QStringList>(
+        m_category, m_connection, [](Connection &connection) { return productCategories(connection); },
+        [this](const QStringList &categories) {
+            // Adding the first entry selects it; the box keeps what it shows
+            // all the same (a product's category loaded meanwhile, or typed).
+            const QString shown = m_category->currentText();
+            m_category->addItems(categories);
+            m_category->setCurrentIndex(-1);
+            m_category->setEditText(shown);
+        });
 }
 
 void ProductWindow::fillFromCode()

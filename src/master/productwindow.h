@@ -31,7 +31,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // The category list from the stored products, and an empty price.
+    // An empty price, and the category list from the stored products, read
+    // in the background.
     void reloadCategories();
     void fillFromCode();
     void save();

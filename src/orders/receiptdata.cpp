@@ -77,6 +77,14 @@ QString salesReceiptText(Connection &connection, const ShopSettings &shop, const
     return layoutTextReceipt(r, pageLines, width);
 }
 
+SalesReceipt salesReceipt(Connection &connection, const QString &cashier, const QString &nota)
+{
+    const ShopSettings shop = loadShopSettings(connection);
+    if (shop.islx)
+        return {true, salesReceiptText(connection, shop, cashier, nota, shop.pageLines(), kReceiptLineWidth), 1};
+    return {false, salesReceiptHtml(connection, shop, cashier, nota), htmlCopies(shop.copies())};
+}
+
 QString depositReceiptHtml(Connection &connection, const ShopSettings &shop, const DepositFlow &flow,
     const QString &cashier, const QString &nota)
 {

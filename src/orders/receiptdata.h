@@ -22,4 +22,19 @@ QString depositReceiptHtml(Connection &connection, const ShopSettings &shop, con
 QString depositReceiptText(Connection &connection, const ShopSettings &shop, const DepositFlow &flow,
     const QString &cashier, const QString &nota, int pageLines, int width);
 
+// Every text receipt is this many characters wide.
+inline constexpr int kReceiptLineWidth = 29;
+
+// The sales receipt of a nota as the shop's settings have it printed: raw
+// text for the LX printer (one copy), or an HTML page in copies copies. Read
+// whole before anything prints, so that a window reads it in the background
+// and prints without the server.
+struct SalesReceipt
+{
+    bool rawText = false;
+    QString content;
+    int copies = 1;
+};
+SalesReceipt salesReceipt(Connection &connection, const QString &cashier, const QString &nota);
+
 } // namespace kalawa

@@ -18,9 +18,6 @@ namespace kalawa {
 
 namespace {
 
-// Every caller of the text receipts uses this line width.
-constexpr int kLineWidth = 29;
-
 const QString kSalesTitle = QStringLiteral("Nota Vurori Devodu");
 
 QString depositTitle(const DepositFlow &flow)
@@ -39,24 +36,18 @@ ReceiptService::ReceiptService(Connection &connection, const QString &cashier, Q
 {
 }
 
-void ReceiptService::printSalesReceipt(const QString &nota)
+void ReceiptService::printSalesReceipt(const SalesReceipt &receipt)
 {
-    try {
-        const ShopSettings shop = loadShopSettings(m_connection);
-        if (shop.islx) {
-            printText(salesReceiptText(m_connection, shop, m_cashier, nota, shop.pageLines(), kLineWidth), kSalesTitle);
-            return;
-        }
-        const QString html = salesReceiptHtml(m_connection, shop, m_cashier, nota);
-        QString reason;
-        const QString printer = defaultPrinterName(&reason);
-        if (!printer.isEmpty())
-            reason = printHtml(html, printer, htmlCopies(shop.copies()), kSalesTitle);
-        if (!reason.isEmpty())
-            notPrinted(reason);
-    } catch (const DbError &error) {
-        Messages::databaseError(m_window, error);
+    if (receipt.rawText) {
+        printText(receipt.content, kSalesTitle);
+        return;
     }
+    QString reason;
+    const QString printer = defaultPrinterName(&reason);
+    if (!printer.isEmpty())
+        reason = printHtml(receipt.content, printer, receipt.copies, kSalesTitle);
+    if (!reason.isEmpty())
+        notPrinted(reason);
 }
 
 void ReceiptService::printDepositReceipt(const QString &nota, const DepositFlow &flow)
@@ -64,7 +55,8 @@ void ReceiptService::printDepositReceipt(const QString &nota, const DepositFlow 
     try {
         const ShopSettings shop = loadShopSettings(m_connection);
         if (shop.islx)
-            printText(depositReceiptText(m_connection, shop, flow, m_cashier, nota, shop.pageLines(), kLineWidth),
+            printText(
+                depositReceiptText(m_connection, shop, flow, m_cashier, nota, shop.pageLines(), kReceiptLineWidth),
                 depositTitle(flow));
         else
             showPreview(receiptHead() + depositReceiptHtml(m_connection, shop, flow, m_cashier, nota));

@@ -9,6 +9,7 @@ namespace kalawa {
 
 class Connection;
 struct DepositFlow;
+struct SalesReceipt;
 
 // What the sales and deposit windows call to print a receipt. The shop's
 // settings choose the form: raw text for the LX printer, or HTML. Every
@@ -22,8 +23,8 @@ public:
     // parent of the messages.
     ReceiptService(Connection &connection, const QString &cashier, QWidget *window);
 
-    // The sales receipt of nota, with the nota's own lines.
-    void printSalesReceipt(const QString &nota);
+    // A sales receipt read by salesReceipt (the window reads it in the background).
+    void printSalesReceipt(const SalesReceipt &receipt);
 
     // The deposit receipt of nota, a transfer of the flow. The HTML form is
     // not printed here: it opens in a Web Preview, from which the user prints.

@@ -8,6 +8,7 @@
 #include "master/filterlists.h"
 #include "master/outlets.h"
 #include "master/partners.h"
+#include "orders/receiptdata.h"
 #include "orders/receiptservice.h"
 #include "widgets/inputfilters.h"
 #include "widgets/messages.h"
@@ -65,16 +66,41 @@ QString textIn(const QTableWidgetItem *item)
     return item ? item->text() : QString();
 }
 
-// Emptying a list empties its text too; filling it chooses nothing.
+// Filling a list chooses nothing: the box keeps the text it shows (typed while the list was read).
 void refill(QComboBox *box, const QStringList &items)
 {
+    const QString shown = box->currentText();
     box->clear();
     box->addItems(items);
     box->setCurrentIndex(-1);
-    box->setEditText(QString());
+    box->setEditText(shown);
 }
 
+// A save's answer, and the self-service right read afresh with it.
+struct SaveAnswer
+{
+    SalesSave saved;
+    bool selfService = false;
+};
+
+// The receipt of a stored order, or what reading it failed with.
+struct ReceiptRead
+{
+    SalesReceipt receipt;
+    std::exception_ptr failure;
+};
+
 } // namespace
+
+// What the window reads to take an order: the clock and the self-service
+// right, the product catalogue and the lists to choose from.
+struct SalesOrderWindow::OrderForm
+{
+    TerminalState terminal;
+    ResultSet catalogue;
+    QStringList paymentMethods;
+    QStringList canvasers;
+};
 
 // A big total that keeps the width the window gives it: a longer number is
 // drawn smaller instead of widening the window past the screen.
@@ -261,7 +287,8 @@ void SalesOrderWindow::showAsTerminal()
 void SalesOrderWindow::showEvent(QShowEvent *event)
 {
     EntryWindow::showEvent(event);
-    run([this] { prepareForm(); });
+    m_printOnly = false;
+    loadForm();
 }
 
 void SalesOrderWindow::changeEvent(QEvent *event)
@@ -302,13 +329,36 @@ bool SalesOrderWindow::eventFilter(QObject *watched, QEvent *event)
     return EntryWindow::eventFilter(watched, event);
 }
 
-void SalesOrderWindow::prepareForm()
+void SalesOrderWindow::loadForm()
 {
-    m_printOnly = false;
+    // What the last order left goes at once; the window fills when the server answers.
+    m_grid->setRowCount(0);
+    updateTotals();
+    m_outlet->setEditText(QString());
+    m_canvaser->setEditText(QString());
+    lookup<OrderForm>(
+        m_grid, m_connection,
+        [user = m_session.user](Connection &connection) {
+            return OrderForm{readTerminalState(connection, user), salesCatalogue(connection),
+                paymentMethodNames(connection), partnerIds(connection, PartnerKind::Canvaser)};
+        },
+        [this](const OrderForm &form) { showForm(form); });
+}
+
+void SalesOrderWindow::showForm(const OrderForm &form)
+{
     // Activation sets them again; a window never activated still saves a valid time.
-    showServerTime(m_connection, m_date, m_time);
-    showSelfService(hasRight(m_connection, m_session.user, kSelfServiceRight));
-    loadLists();
+    showTime(form.terminal.serverTime, m_date, m_time);
+    showSelfService(form.terminal.selfService);
+    const ResultSet &catalogue = form.catalogue;
+    for (int row = 0; row < catalogue.rowCount(); ++row) {
+        addRow({catalogue.value(row, 0).toString(), catalogue.value(row, 1).toString(), QStringLiteral("0"),
+            displayText(catalogue.value(row, 2)), QStringLiteral("0")});
+    }
+    updateTotals();
+    m_paymentMethod->clear();
+    m_paymentMethod->addItems(form.paymentMethods);
+    refill(m_canvaser, form.canvasers);
 }
 
 void SalesOrderWindow::showSelfService(bool selfService)
@@ -337,21 +387,6 @@ void SalesOrderWindow::refreshOnActivation()
                 showTime(state.serverTime, m_date, m_time);
             showSelfService(state.selfService);
         });
-}
-
-void SalesOrderWindow::loadLists()
-{
-    const ResultSet catalogue = salesCatalogue(m_connection);
-    m_grid->setRowCount(0);
-    for (int row = 0; row < catalogue.rowCount(); ++row) {
-        addRow({catalogue.value(row, 0).toString(), catalogue.value(row, 1).toString(), QStringLiteral("0"),
-            displayText(catalogue.value(row, 2)), QStringLiteral("0")});
-    }
-    updateTotals();
-    m_outlet->setEditText(QString());
-    m_paymentMethod->clear();
-    m_paymentMethod->addItems(paymentMethodNames(m_connection));
-    refill(m_canvaser, partnerIds(m_connection, PartnerKind::Canvaser));
 }
 
 void SalesOrderWindow::addRow(const SalesLine &line)
@@ -559,14 +594,18 @@ void SalesOrderWindow::saveOrder()
     const SalesMode mode = m_printOnly ? SalesMode::PrintOnly : m_changeMode ? SalesMode::Change : SalesMode::New;
     // The save may wait for the server (another save of the day, a reconnect):
     // the window keeps answering meanwhile.
-    runInBackground<SalesSave>(
+    runInBackground<SaveAnswer>(
         m_connection,
-        [order, mode, user = m_session.user](
-            Connection &connection) { return saveSalesOrder(connection, order, mode, user); },
-        [this, mode](const SalesSave &saved) { showSaved(mode, saved); });
+        [order, mode, user = m_session.user](Connection &connection) {
+            // Read before the save: failing, it leaves nothing stored that the
+            // next press would store a second time.
+            const bool selfService = mode != SalesMode::PrintOnly && hasRight(connection, user, kSelfServiceRight);
+            return SaveAnswer{saveSalesOrder(connection, order, mode, user), selfService};
+        },
+        [this, mode](const SaveAnswer &answer) { showSaved(mode, answer.saved, answer.selfService); });
 }
 
-void SalesOrderWindow::showSaved(SalesMode mode, const SalesSave &saved)
+void SalesOrderWindow::showSaved(SalesMode mode, const SalesSave &saved, bool selfService)
 {
     if (saved.result == SalesSave::NoLines)
         return;
@@ -577,7 +616,7 @@ void SalesOrderWindow::showSaved(SalesMode mode, const SalesSave &saved)
     bool print = true;
     if (!m_printOnly) {
         emit orderSaved();
-        if (hasRight(m_connection, m_session.user, kSelfServiceRight)) {
+        if (selfService) {
             // The customer names the order at the cashier by its nota.
             Messages::information(this,
                 QStringLiteral("Order Tersimpan dengan Nota ") + saved.nota
@@ -587,9 +626,38 @@ void SalesOrderWindow::showSaved(SalesMode mode, const SalesSave &saved)
                 this, QStringLiteral("Data Nota ") + saved.nota + QStringLiteral(" telah tersimpan, Cetak Nota ?"));
         }
     }
-    if (print) {
-        ReceiptService(m_connection, m_session.user, this).printSalesReceipt(saved.nota);
-    }
+    if (print)
+        printReceipt(mode, saved.nota);
+    else
+        readyForNext(mode);
+}
+
+void SalesOrderWindow::printReceipt(SalesMode mode, const QString &nota)
+{
+    runInBackground<ReceiptRead>(
+        m_connection,
+        [cashier = m_session.user, nota](Connection &connection) {
+            ReceiptRead read;
+            try {
+                read.receipt = salesReceipt(connection, cashier, nota);
+            } catch (const DbError &) {
+                read.failure = std::current_exception();
+            }
+            return read;
+        },
+        [this, mode](const ReceiptRead &read) {
+            // The order is stored whatever the receipt does: the window goes on
+            // to the next order, else the next press would store it twice.
+            if (read.failure)
+                Messages::databaseError(this, read.failure);
+            else
+                ReceiptService(m_connection, m_session.user, this).printSalesReceipt(read.receipt);
+            readyForNext(mode);
+        });
+}
+
+void SalesOrderWindow::readyForNext(SalesMode mode)
+{
     // The changed order is done: a second save here would replace it with
     // whatever is typed next.
     if (mode == SalesMode::Change) {
@@ -598,13 +666,11 @@ void SalesOrderWindow::showSaved(SalesMode mode, const SalesSave &saved)
     }
     markSaved();
     // Ready for the next order (at a terminal: the next customer), on the full catalogue again.
-    m_grid->setRowCount(0);
     if (mode == SalesMode::New) {
         m_note->clear();
         m_lastDigits->clear();
     }
-    showServerTime(m_connection, m_date, m_time);
-    loadLists();
+    loadForm();
 }
 
 } // namespace kalawa

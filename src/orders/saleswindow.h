@@ -48,11 +48,15 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void prepareForm();
+    struct OrderForm;
+
+    // Empties the grid and reads the clock, the self-service right, the
+    // catalogue and the lists in the background; a save waits for them.
+    void loadForm();
+    void showForm(const OrderForm &form);
     void refreshOnActivation();
     // The self-service right as read, and the fields a customer does not get or change.
     void showSelfService(bool selfService);
-    void loadLists();
     void loadOrderOfNota();
     void showOrder(const std::optional<SalesOrder> &order);
     void showOutletName();
@@ -64,7 +68,9 @@ private:
     void removeCurrentLine();
     void saveOrder();
     // What follows a save: the message, the receipt, the form ready for the next order.
-    void showSaved(SalesMode mode, const SalesSave &saved);
+    void showSaved(SalesMode mode, const SalesSave &saved, bool selfService);
+    void printReceipt(SalesMode mode, const QString &nota);
+    void readyForNext(SalesMode mode);
     void addRow(const SalesLine &line);
     void updateTotals();
     void fitColumns();

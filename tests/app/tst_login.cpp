@@ -186,6 +186,7 @@ private slots:
         QCOMPARE(p.main->currentUser(), QString("kios"));
         auto *order = p.find<QWidget>("Tfrtambahjual");
         QVERIFY(order->isVisible());
+        QVERIFY(lookedUp(order));
         QVERIFY(order->windowState() & Qt::WindowMaximized);
         QVERIFY(order->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(order->windowFlags() & Qt::WindowStaysOnTopHint);

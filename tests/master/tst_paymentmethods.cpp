@@ -52,6 +52,7 @@ private slots:
         auto *window = new PaymentMethodsWindow(c, &owner);
         QSignalSpy edited(window, &PaymentMethodsWindow::paymentMethodsEdited);
         window->show();
+        QVERIFY(lookedUp(window));
         QCOMPARE(window->windowTitle(), QString("Cara Pembayaran"));
         auto *grid = window->findChild<ListGrid *>("DBGrid2");
         QCOMPARE(grid->result().rowCount(), 3);

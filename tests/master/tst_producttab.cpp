@@ -56,6 +56,7 @@ private slots:
         QCOMPARE(add->windowTitle(), QString("Tambah Produk"));
         add->activateWindow();
         QTRY_VERIFY(add->isActiveWindow());
+        QVERIFY(lookedUp(add));
         auto *code = add->findChild<QLineEdit *>("eid");
         auto *category = add->findChild<QComboBox *>("ckategori");
         QCOMPARE(category->count(), 2);

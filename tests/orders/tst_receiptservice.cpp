@@ -68,7 +68,7 @@ private slots:
         QWidget window;
         ReceiptService service(c, "kasir1", &window);
 
-        service.printSalesReceipt("0007");
+        service.printSalesReceipt(salesReceipt(c, "kasir1", "0007"));
         QCOMPARE(Messages::shown(), QStringList{"Cetak ke Printer LX"});
         // One copy, whatever jumlahprint says.
         const QList<TestPrinter::Job> jobs = printer.jobs();
@@ -124,9 +124,9 @@ private slots:
 
         // No default printer: neither form claims to have printed.
         c.exec("UPDATE setting SET islx=1");
-        service.printSalesReceipt("0007");
+        service.printSalesReceipt(salesReceipt(c, "kasir1", "0007"));
         c.exec("UPDATE setting SET islx=0");
-        service.printSalesReceipt("0007");
+        service.printSalesReceipt(salesReceipt(c, "kasir1", "0007"));
         QCOMPARE(Messages::shown(), QStringList(2, "Nota tidak tercetak: " + reason));
 
         // A printer that refuses the job.
@@ -135,7 +135,7 @@ private slots:
         refusing.refuseJobs();
         Messages::clearShown();
         c.exec("UPDATE setting SET islx=1");
-        service.printSalesReceipt("0007");
+        service.printSalesReceipt(salesReceipt(c, "kasir1", "0007"));
         QCOMPARE(Messages::shown().size(), 1);
         QVERIFY(Messages::shown().at(0).startsWith("Nota tidak tercetak: "));
         QCOMPARE(Messages::shown().at(0), QString("Nota tidak tercetak: Printer tidak menerima pekerjaan cetak"));
@@ -162,7 +162,7 @@ private slots:
         QWidget window;
         ReceiptService service(c, "kasir1", &window);
 
-        service.printSalesReceipt("0007");
+        service.printSalesReceipt(salesReceipt(c, "kasir1", "0007"));
         QCOMPARE(Messages::shown(), QStringList());
         const QList<TestPrinter::Job> printed = printer.jobs();
         QCOMPARE(printed.size(), jobs);
@@ -198,16 +198,19 @@ private slots:
     {
         TestDatabase db;
         Connection &c = db.connection();
-        c.exec("DROP TABLE penjualan");
+        // The sales receipt is read by its window, which shows what that failed with.
+        const DepositFlow &flow = depositFlow(PartnerKind::Agent);
+        c.exec("DROP TABLE " + flow.table);
         TestPrinter printer("tst_receiptservice_dberror");
         printer.makeDefault();
         QWidget window;
         ReceiptService service(c, "op", &window);
 
-        service.printSalesReceipt("0007");
+        service.printDepositReceipt("0002", flow);
         QCOMPARE(Messages::shown().size(), 1);
-        QVERIFY(Messages::shown().at(0).contains("penjualan"));
+        QVERIFY(Messages::shown().at(0).contains(flow.table));
         QCOMPARE(printer.jobs().size(), 0);
+        QCOMPARE(previews().size(), 0);
     }
 
 private:

@@ -60,6 +60,7 @@ private slots:
         click(tab, "BitBtn10");
         QVERIFY(searched(*tab));
         QWidget *order = main.findChild<QWidget *>("Tfrtambahjual");
+        QVERIFY(lookedUp(order));
         auto *grid = child<QTableWidget>(order, "NextGrid1");
         grid->item(0, 3)->setText("3");
         grid->item(1, 3)->setText("2");

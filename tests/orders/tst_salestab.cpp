@@ -94,6 +94,7 @@ private slots:
         click(tab, "BitBtn10");
         QWidget *order = visibleWindow(main, "Tfrtambahjual");
         QVERIFY(order);
+        QVERIFY(lookedUp(order));
         child<QTableWidget>(order, "NextGrid1")->item(0, 3)->setText("2");
         child<QLineEdit>(order, "e4digitrs")->setText("0002");
         child<QComboBox>(order, "ccanvas")->setEditText("CV01");
@@ -114,6 +115,68 @@ private slots:
         QCOMPARE(c.select("SELECT COUNT(*) FROM penjualan WHERE nota='0002'").firstText(), QString("1"));
     }
 
+    // Another workstation holds the product table (a LOCK TABLES of its
+    // own): the order window opens and answers while its catalogue waits, a
+    // save pressed meanwhile waits for the form, and once the server answers
+    // the form is filled and takes the order.
+    void theOrderWindowOpensWhileTheCatalogueIsLocked()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        Session session{"kasir1", "0A0B0C0D"};
+        QWidget main;
+        Connection other("other-workstation");
+        other.setSettings(db.settings());
+        QVERIFY(other.open());
+        // The server ends that session once it is idle for 10 s, and the lock
+        // with it: a window that waits for the server itself fails this test
+        // instead of hanging it.
+        other.exec("SET SESSION wait_timeout=10");
+        other.exec("LOCK TABLES produk WRITE");
+
+        StallMeter opening;
+        const QPointer<SalesOrderWindow> order = new SalesOrderWindow(c, session, &main);
+        order->show();
+        QTest::qWait(1000);
+        QVERIFY2(opening.longest() < 200, qPrintable(QString::number(opening.longest())));
+        auto *grid = child<QTableWidget>(order, "NextGrid1");
+        QVERIFY(order->isLookingUp());
+        QCOMPARE(grid->rowCount(), 0);
+        // On an empty grid a save does nothing: pressed now, it waits and checks the filled form.
+        QTest::mouseClick(child<QPushButton>(order, "JvXPButton4"), Qt::LeftButton);
+        QVERIFY(order->isWorking());
+        QVERIFY(Messages::shown().isEmpty());
+        other.exec("UNLOCK TABLES");
+        QVERIFY(lookedUp(order));
+        QVERIFY2(opening.longest() < 200, qPrintable(QString::number(opening.longest())));
+        QCOMPARE(grid->rowCount(), 5);
+        QCOMPARE(child<QComboBox>(order, "ccarabayar")->currentText(), QString("TUNAI"));
+        QVERIFY(!child<QLineEdit>(order, "ewaktujual")->text().isEmpty());
+        QCOMPARE(Messages::shown(), QStringList{"RS belum diisi "});
+
+        // The save, and the catalogue read again for the next order, wait for the table as well.
+        grid->item(1, 3)->setText("2");
+        child<QLineEdit>(order, "e4digitrs")->setText("0002");
+        child<QComboBox>(order, "ccanvas")->setEditText("CV01");
+        QVERIFY(lookedUp(order));
+        other.exec("LOCK TABLES produk WRITE");
+        Messages::setNextAnswer(false); // no receipt
+        StallMeter saving;
+        QTest::mouseClick(child<QPushButton>(order, "JvXPButton4"), Qt::LeftButton);
+        QTest::qWait(1000);
+        QVERIFY2(saving.longest() < 200, qPrintable(QString::number(saving.longest())));
+        QVERIFY(working(order));
+        other.exec("UNLOCK TABLES");
+        QVERIFY(lookedUp(order));
+        QVERIFY2(saving.longest() < 200, qPrintable(QString::number(saving.longest())));
+        QCOMPARE(Messages::shown().last(), QString("Data Nota 0001 telah tersimpan, Cetak Nota ?"));
+        QCOMPARE(c.select("SELECT nota,msisdnrs,kodeproduk,qty,idcanvaser FROM penjualan").rows(),
+            (QList<QVariantList>{{"0001", "081234500002", "S10", 2.0, "CV01"}}));
+        QCOMPARE(grid->rowCount(), 5);
+        QCOMPARE(grid->item(1, 3)->text(), QString("0"));
+        order->close();
+    }
+
     // The server goes away (a failover, a restart) under an open order window
     // and list: a save and an approval keep the window answering while they
     // try to reconnect, say that no server answers, and once it is back each
@@ -132,6 +195,7 @@ private slots:
         click(tab, "BitBtn10");
         QPointer<QWidget> order = visibleWindow(main, "Tfrtambahjual");
         QVERIFY(order);
+        QVERIFY(lookedUp(order));
         child<QTableWidget>(order, "NextGrid1")->item(0, 3)->setText("2");
         child<QLineEdit>(order, "e4digitrs")->setText("0002");
         child<QComboBox>(order, "ccanvas")->setEditText("CV01");
@@ -231,6 +295,7 @@ private slots:
         QVERIFY(searched(*tab));
         QWidget *order = visibleWindow(main, "Tfrtambahjual");
         QVERIFY(order);
+        QVERIFY(lookedUp(order));
         QCOMPARE(order->windowTitle(), QString("Tambah Penjualan"));
         QCOMPARE(child<QLineEdit>(order, "enota")->text(), QString("AUTO"));
         auto *grid = child<QTableWidget>(order, "NextGrid1");
@@ -476,6 +541,7 @@ private slots:
         QWidget main;
         auto *order = new SalesOrderWindow(c, session, &main);
         order->show();
+        QVERIFY(lookedUp(order));
         QVERIFY(order->isSelfService());
         auto *outlet = child<QComboBox>(order, "crs");
         auto *digits = child<QLineEdit>(order, "e4digitrs");
@@ -522,6 +588,7 @@ private slots:
         click(tab, "BitBtn10");
         QWidget *order = visibleWindow(main, "Tfrtambahjual");
         QVERIFY(order);
+        QVERIFY(lookedUp(order));
         auto *outlet = child<QComboBox>(order, "crs");
         outlet->setEditText("081234500002");
         child<QTableWidget>(order, "NextGrid1")->item(0, 3)->setText("1");
@@ -577,6 +644,7 @@ private slots:
         QWidget *order = visibleWindow(main, "Tfrtambahjual");
         QVERIFY(order);
         QVERIFY(QTest::qWaitForWindowExposed(order));
+        QVERIFY(lookedUp(order));
         const int width = order->width();
         // A 25-digit quantity: every total shows whole, in the window's own width.
         auto *grid = child<QTableWidget>(order, "NextGrid1");

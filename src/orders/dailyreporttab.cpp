@@ -1,7 +1,6 @@
 #include "dailyreporttab.h"
 
 #include "db/backgroundconnection.h"
-#include "db/dberror.h"
 #include "modem/chipbalance.h"
 #include "output/webpreviewwindow.h"
 #include "shop/shopsettings.h"
@@ -47,7 +46,6 @@ ListGrid *grid(const char *name)
 
 DailyReportTab::DailyReportTab(Connection &connection, QWidget *parent)
     : QWidget(parent)
-    , m_connection(connection)
     , m_background(std::make_unique<BackgroundConnection>(connection))
     , m_show(button("btampil", QStringLiteral("Tampilkan")))
     , m_from(datePicker(QStringLiteral("dtlapharian1")))
@@ -121,12 +119,22 @@ void DailyReportTab::showOrCancelReport()
         m_days->showNote(QStringLiteral("Laporan dibatalkan"));
         return;
     }
-    using Read = std::pair<DailyReport, ResultSet>;
+    // The shop's name heads the export of the report.
+    struct Read
+    {
+        DailyReport report;
+        ResultSet chipBalances;
+        QString shop;
+    };
     m_background->run<Read>(
         [from = m_from->date(), to = m_to->date()](Connection &connection) {
-            return Read{dailyReport(connection, from, to), dayChipBalances(connection, from, to)};
+            return Read{dailyReport(connection, from, to), dayChipBalances(connection, from, to),
+                loadShopSettings(connection).namatoko};
         },
-        [this](const Read &read) { showReport(read.first, read.second); },
+        [this](const Read &read) {
+            m_shop = read.shop;
+            showReport(read.report, read.chipBalances);
+        },
         [this](const std::exception_ptr &error) {
             showReport({}, {});
             Messages::databaseError(this, error);
@@ -261,14 +269,7 @@ void DailyReportTab::exportReport()
         Messages::information(this, QStringLiteral("Tidak ada data"));
         return;
     }
-    QString shop;
-    try {
-        shop = loadShopSettings(m_connection).namatoko;
-    } catch (const DbError &error) {
-        Messages::databaseError(this, error);
-        return;
-    }
-    ListExport page{QStringLiteral("Laporan Harian ") + shop, m_report.from, m_report.to, QString(), m_report.days,
+    ListExport page{QStringLiteral("Laporan Harian ") + m_shop, m_report.from, m_report.to, QString(), m_report.days,
         {{QStringLiteral("Produk"), m_report.products}, {QStringLiteral("Canvaser"), m_report.canvasers},
             {QStringLiteral("Saldo Chip"), m_chipBalances->result()}},
         // The TOTAL row is no day.

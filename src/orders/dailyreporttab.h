@@ -48,7 +48,6 @@ private:
     void exportReport();
     void saveChartAs();
 
-    Connection &m_connection;
     std::unique_ptr<BackgroundConnection> m_background;
     QPushButton *m_show;
     QDateEdit *m_from;
@@ -59,6 +58,7 @@ private:
     ListGrid *m_chipBalances;
     QChartView *m_chart;
     DailyReport m_report;
+    QString m_shop;
     int m_labelStep = 1;
 };
 

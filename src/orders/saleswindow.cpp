@@ -66,16 +66,6 @@ QString textIn(const QTableWidgetItem *item)
     return item ? item->text() : QString();
 }
 
-// Filling a list chooses nothing: the box keeps the text it shows (typed while the list was read).
-void refill(QComboBox *box, const QStringList &items)
-{
-    const QString shown = box->currentText();
-    box->clear();
-    box->addItems(items);
-    box->setCurrentIndex(-1);
-    box->setEditText(shown);
-}
-
 // A save's answer, and the self-service right read afresh with it.
 struct SaveAnswer
 {

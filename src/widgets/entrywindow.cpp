@@ -72,6 +72,15 @@ void EntryWindow::showTime(const QDateTime &now, QDateEdit *date, QLineEdit *tim
     time->setText(now.time().toString(QStringLiteral("hh:mm:ss")));
 }
 
+void EntryWindow::refill(QComboBox *box, const QStringList &items)
+{
+    const QString shown = box->currentText();
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(-1);
+    box->setEditText(shown);
+}
+
 EntryWindow::~EntryWindow() = default;
 
 bool EntryWindow::isWorking() const

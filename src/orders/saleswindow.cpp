@@ -76,7 +76,7 @@ struct SaveAnswer
 // The receipt of a stored order, or what reading it failed with.
 struct ReceiptRead
 {
-    SalesReceipt receipt;
+    Receipt receipt;
     std::exception_ptr failure;
 };
 
@@ -641,7 +641,7 @@ void SalesOrderWindow::printReceipt(SalesMode mode, const QString &nota)
             if (read.failure)
                 Messages::databaseError(this, read.failure);
             else
-                ReceiptService(m_connection, m_session.user, this).printSalesReceipt(read.receipt);
+                ReceiptService(this).printSalesReceipt(read.receipt);
             readyForNext(mode);
         });
 }

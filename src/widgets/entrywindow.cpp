@@ -61,11 +61,6 @@ QDateEdit *EntryWindow::dateField(const QString &name)
     return date;
 }
 
-void EntryWindow::showServerTime(Connection &connection, QDateEdit *date, QLineEdit *time)
-{
-    showTime(serverDateTime(connection), date, time);
-}
-
 void EntryWindow::showTime(const QDateTime &now, QDateEdit *date, QLineEdit *time)
 {
     date->setDate(now.date());

@@ -44,9 +44,8 @@ protected:
     static QLineEdit *field(const QString &name);
     // A date picker showing "dd/MM/yyyy", with a calendar.
     static QDateEdit *dateField(const QString &name);
-    // The database server's date and time, which every workstation shares,
-    // into a date picker and an "hh:mm:ss" field.
-    static void showServerTime(Connection &connection, QDateEdit *date, QLineEdit *time);
+    // The database server's date and time (serverDateTime, which every
+    // workstation shares) into a date picker and an "hh:mm:ss" field.
     static void showTime(const QDateTime &now, QDateEdit *date, QLineEdit *time);
     // Fills a list to choose from, choosing nothing: the box keeps the text it
     // shows (typed while the list was read, or a stored value shown meanwhile).

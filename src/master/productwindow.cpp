@@ -76,14 +76,7 @@ void ProductWindow::reloadCategories()
     m_price->clear();
     lookup<QStringList>(
         m_category, m_connection, [](Connection &connection) { return productCategories(connection); },
-        [this](const QStringList &categories) {
-            // Adding the first entry selects it; the box keeps what it shows
-            // all the same (a product's category loaded meanwhile, or typed).
-            const QString shown = m_category->currentText();
-            m_category->addItems(categories);
-            m_category->setCurrentIndex(-1);
-            m_category->setEditText(shown);
-        });
+        [this](const QStringList &categories) { refill(m_category, categories); });
 }
 
 void ProductWindow::fillFromCode()

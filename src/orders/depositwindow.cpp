@@ -7,6 +7,7 @@
 #include "db/dberror.h"
 #include "master/filterlists.h"
 #include "orders/deposits.h"
+#include "orders/receiptdata.h"
 #include "orders/receiptservice.h"
 #include "orders/sales.h"
 #include "output/terbilang.h"
@@ -83,6 +84,14 @@ private:
 
 } // namespace
 
+// What the window reads to take a transfer: the clock and the lists to choose from.
+struct DepositWindow::TransferForm
+{
+    QDateTime serverTime;
+    QStringList ids;
+    QStringList paymentMethods;
+};
+
 DepositWindow::DepositWindow(PartnerKind kind, Connection &connection, const Session &session, QWidget *parent)
     : EntryWindow(parent)
     , m_flow(depositFlow(kind))
@@ -151,11 +160,7 @@ void DepositWindow::setNota(const QString &nota)
 void DepositWindow::showEvent(QShowEvent *event)
 {
     EntryWindow::showEvent(event);
-    run([this] {
-        // Activation sets it again; a window never activated still saves a valid time.
-        showServerTime(m_connection, m_date, m_time);
-        reset();
-    });
+    loadForm();
 }
 
 void DepositWindow::changeEvent(QEvent *event)
@@ -183,18 +188,34 @@ void DepositWindow::refreshOnActivation()
         });
 }
 
-void DepositWindow::reset()
+void DepositWindow::loadForm()
 {
-    m_id->clear();
-    m_id->addItems(partnerIds(m_connection, m_flow.partner));
-    m_id->setCurrentIndex(-1);
+    // What the last transfer left goes at once; the lists fill when the server answers.
     m_id->setEditText(QString());
-    m_paymentMethod->clear();
-    m_paymentMethod->addItems(paymentMethodNames(m_connection));
-    m_paymentMethod->setCurrentIndex(0);
+    m_paymentMethod->setEditText(QString());
     m_amount->clear();
     m_note->clear();
     showAmountInWords();
+    lookup<TransferForm>(
+        m_id, m_connection,
+        [kind = m_flow.partner](Connection &connection) {
+            return TransferForm{
+                serverDateTime(connection), partnerIds(connection, kind), paymentMethodNames(connection)};
+        },
+        [this](const TransferForm &form) { showForm(form); });
+}
+
+void DepositWindow::showForm(const TransferForm &form)
+{
+    // Activation sets it again; a window never activated still saves a valid
+    // time. A reprint shows the stored date and time, not the server's.
+    if (!m_printOnly)
+        showTime(form.serverTime, m_date, m_time);
+    // What was typed (or a reprinted transfer shown) meanwhile stays; else the first way to pay.
+    refill(m_id, form.ids);
+    refill(m_paymentMethod, form.paymentMethods);
+    if (m_paymentMethod->currentText().isEmpty())
+        m_paymentMethod->setCurrentIndex(0);
 }
 
 void DepositWindow::showPartnerName()
@@ -272,9 +293,22 @@ void DepositWindow::showSaved(const DepositSave &saved)
         Messages::information(this, "Data Nota " + saved.nota + " Tersimpan !");
     }
     if (Messages::question(this, QStringLiteral("Cetak Nota ?")))
-        ReceiptService(m_connection, m_session.user, this).printDepositReceipt(saved.nota, m_flow);
+        printReceipt(saved.nota);
+    // The transfer is stored whatever its receipt does: the form is ready for
+    // the next one at once, so that a receipt that cannot be read never leaves
+    // it there to be stored a second time.
     markSaved();
-    reset();
+    loadForm();
+}
+
+void DepositWindow::printReceipt(const QString &nota)
+{
+    // A failure to read it is told by runInBackground, like any other.
+    runInBackground<Receipt>(
+        m_connection,
+        [&flow = m_flow, cashier = m_session.user, nota](
+            Connection &connection) { return depositReceipt(connection, flow, cashier, nota); },
+        [this](const Receipt &receipt) { ReceiptService(this).printDepositReceipt(receipt, m_flow); });
 }
 
 } // namespace kalawa

@@ -38,7 +38,12 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void reset();
+    struct TransferForm;
+
+    // Empties what the last transfer left and reads the clock and the lists
+    // in the background; a save waits for them.
+    void loadForm();
+    void showForm(const TransferForm &form);
     void refreshOnActivation();
     void showPartnerName();
     void showAmountInWords();
@@ -47,6 +52,7 @@ private:
     void saveTransfer();
     // What follows a save: the message, the receipt, the form ready for the next transfer.
     void showSaved(const DepositSave &saved);
+    void printReceipt(const QString &nota);
 
     const DepositFlow &m_flow;
     Connection &m_connection;

@@ -13,6 +13,9 @@ namespace kalawa {
 
 namespace {
 
+// Every text receipt is this many characters wide.
+constexpr int kReceiptLineWidth = 29;
+
 // The deposit row of a nota and the name of its canvaser or agent.
 struct DepositValues
 {
@@ -77,7 +80,7 @@ QString salesReceiptText(Connection &connection, const ShopSettings &shop, const
     return layoutTextReceipt(r, pageLines, width);
 }
 
-SalesReceipt salesReceipt(Connection &connection, const QString &cashier, const QString &nota)
+Receipt salesReceipt(Connection &connection, const QString &cashier, const QString &nota)
 {
     const ShopSettings shop = loadShopSettings(connection);
     if (shop.islx)
@@ -118,6 +121,14 @@ QString depositReceiptText(Connection &connection, const ShopSettings &shop, con
     r.deposit = true;
     r.total = v.nominal;
     return layoutTextReceipt(r, pageLines, width);
+}
+
+Receipt depositReceipt(Connection &connection, const DepositFlow &flow, const QString &cashier, const QString &nota)
+{
+    const ShopSettings shop = loadShopSettings(connection);
+    if (shop.islx)
+        return {true, depositReceiptText(connection, shop, flow, cashier, nota, shop.pageLines(), kReceiptLineWidth)};
+    return {false, receiptHead() + depositReceiptHtml(connection, shop, flow, cashier, nota)};
 }
 
 } // namespace kalawa

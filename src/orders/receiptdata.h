@@ -22,19 +22,19 @@ QString depositReceiptHtml(Connection &connection, const ShopSettings &shop, con
 QString depositReceiptText(Connection &connection, const ShopSettings &shop, const DepositFlow &flow,
     const QString &cashier, const QString &nota, int pageLines, int width);
 
-// Every text receipt is this many characters wide.
-inline constexpr int kReceiptLineWidth = 29;
-
-// The sales receipt of a nota as the shop's settings have it printed: raw
-// text for the LX printer (one copy), or an HTML page in copies copies. Read
-// whole before anything prints, so that a window reads it in the background
-// and prints without the server.
-struct SalesReceipt
+// A receipt as the shop's settings have it printed: raw text for the LX
+// printer (one copy), or an HTML page. Read whole before anything prints, so
+// that a window reads it in the background and prints without the server.
+struct Receipt
 {
     bool rawText = false;
     QString content;
-    int copies = 1;
+    int copies = 1; // of the HTML page
 };
-SalesReceipt salesReceipt(Connection &connection, const QString &cashier, const QString &nota);
+// The sales receipt of a nota; its HTML page prints in the copies the settings ask for.
+Receipt salesReceipt(Connection &connection, const QString &cashier, const QString &nota);
+// The deposit receipt of nota, a transfer of the flow; its HTML page
+// (receiptHead() and the body) opens in a preview, from which the user prints.
+Receipt depositReceipt(Connection &connection, const DepositFlow &flow, const QString &cashier, const QString &nota);
 
 } // namespace kalawa

@@ -1,13 +1,10 @@
 #include "receiptservice.h"
 
-#include "db/dberror.h"
 #include "orders/deposits.h"
 #include "orders/receiptdata.h"
 #include "output/listexport.h"
 #include "output/rawprinter.h"
-#include "output/receipts.h"
 #include "output/webpreviewwindow.h"
-#include "shop/shopsettings.h"
 #include "widgets/messages.h"
 
 #include <QPrinter>
@@ -28,15 +25,13 @@ QString depositTitle(const DepositFlow &flow)
 
 } // namespace
 
-ReceiptService::ReceiptService(Connection &connection, const QString &cashier, QWidget *window)
+ReceiptService::ReceiptService(QWidget *window)
     : QObject(window)
-    , m_connection(connection)
-    , m_cashier(cashier)
     , m_window(window)
 {
 }
 
-void ReceiptService::printSalesReceipt(const SalesReceipt &receipt)
+void ReceiptService::printSalesReceipt(const Receipt &receipt)
 {
     if (receipt.rawText) {
         printText(receipt.content, kSalesTitle);
@@ -50,19 +45,12 @@ void ReceiptService::printSalesReceipt(const SalesReceipt &receipt)
         notPrinted(reason);
 }
 
-void ReceiptService::printDepositReceipt(const QString &nota, const DepositFlow &flow)
+void ReceiptService::printDepositReceipt(const Receipt &receipt, const DepositFlow &flow)
 {
-    try {
-        const ShopSettings shop = loadShopSettings(m_connection);
-        if (shop.islx)
-            printText(
-                depositReceiptText(m_connection, shop, flow, m_cashier, nota, shop.pageLines(), kReceiptLineWidth),
-                depositTitle(flow));
-        else
-            showPreview(receiptHead() + depositReceiptHtml(m_connection, shop, flow, m_cashier, nota));
-    } catch (const DbError &error) {
-        Messages::databaseError(m_window, error);
-    }
+    if (receipt.rawText)
+        printText(receipt.content, depositTitle(flow));
+    else
+        showPreview(receipt.content);
 }
 
 void ReceiptService::showPreview(const QString &html)

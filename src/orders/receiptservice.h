@@ -7,36 +7,31 @@ class QWidget;
 
 namespace kalawa {
 
-class Connection;
 struct DepositFlow;
-struct SalesReceipt;
+struct Receipt;
 
-// What the sales and deposit windows call to print a receipt. The shop's
-// settings choose the form: raw text for the LX printer, or HTML. Every
-// receipt goes to the default printer; what could not be printed is told
-// to the user with the printer system's reason.
+// What the sales and deposit windows call to print a receipt they have read
+// (salesReceipt, depositReceipt) in the background; it asks nothing of the
+// server. Every receipt goes to the default printer; what could not be
+// printed is told to the user with the printer system's reason.
 class ReceiptService : public QObject
 {
     Q_OBJECT
 public:
-    // cashier: the logged-in user shown on the receipts. window: the owner,
-    // parent of the messages.
-    ReceiptService(Connection &connection, const QString &cashier, QWidget *window);
+    // window: the owner, parent of the messages.
+    explicit ReceiptService(QWidget *window);
 
-    // A sales receipt read by salesReceipt (the window reads it in the background).
-    void printSalesReceipt(const SalesReceipt &receipt);
+    void printSalesReceipt(const Receipt &receipt);
 
-    // The deposit receipt of nota, a transfer of the flow. The HTML form is
-    // not printed here: it opens in a Web Preview, from which the user prints.
-    void printDepositReceipt(const QString &nota, const DepositFlow &flow);
+    // The deposit receipt of a transfer of the flow. The HTML form is not
+    // printed here: it opens in a Web Preview, from which the user prints.
+    void printDepositReceipt(const Receipt &receipt, const DepositFlow &flow);
 
 private:
     void printText(const QString &text, const QString &title);
     void showPreview(const QString &html);
     void notPrinted(const QString &reason);
 
-    Connection &m_connection;
-    QString m_cashier;
     QWidget *m_window;
 };
 

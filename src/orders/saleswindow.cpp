@@ -66,16 +66,6 @@ QString textIn(const QTableWidgetItem *item)
     return item ? item->text() : QString();
 }
 
-// Filling a list chooses nothing: the box keeps the text it shows (typed while the list was read).
-void refill(QComboBox *box, const QStringList &items)
-{
-    const QString shown = box->currentText();
-    box->clear();
-    box->addItems(items);
-    box->setCurrentIndex(-1);
-    box->setEditText(shown);
-}
-
 // A save's answer, and the self-service right read afresh with it.
 struct SaveAnswer
 {
@@ -86,7 +76,7 @@ struct SaveAnswer
 // The receipt of a stored order, or what reading it failed with.
 struct ReceiptRead
 {
-    SalesReceipt receipt;
+    Receipt receipt;
     std::exception_ptr failure;
 };
 
@@ -651,7 +641,7 @@ void SalesOrderWindow::printReceipt(SalesMode mode, const QString &nota)
             if (read.failure)
                 Messages::databaseError(this, read.failure);
             else
-                ReceiptService(m_connection, m_session.user, this).printSalesReceipt(read.receipt);
+                ReceiptService(this).printSalesReceipt(read.receipt);
             readyForNext(mode);
         });
 }

@@ -61,15 +61,19 @@ QDateEdit *EntryWindow::dateField(const QString &name)
     return date;
 }
 
-void EntryWindow::showServerTime(Connection &connection, QDateEdit *date, QLineEdit *time)
-{
-    showTime(serverDateTime(connection), date, time);
-}
-
 void EntryWindow::showTime(const QDateTime &now, QDateEdit *date, QLineEdit *time)
 {
     date->setDate(now.date());
     time->setText(now.time().toString(QStringLiteral("hh:mm:ss")));
+}
+
+void EntryWindow::refill(QComboBox *box, const QStringList &items)
+{
+    const QString shown = box->currentText();
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(-1);
+    box->setEditText(shown);
 }
 
 EntryWindow::~EntryWindow() = default;

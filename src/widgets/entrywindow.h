@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <map>
 #include <memory>
 
+class QComboBox;
 class QDateEdit;
 class QDateTime;
 class QLayout;
@@ -42,10 +44,12 @@ protected:
     static QLineEdit *field(const QString &name);
     // A date picker showing "dd/MM/yyyy", with a calendar.
     static QDateEdit *dateField(const QString &name);
-    // The database server's date and time, which every workstation shares,
-    // into a date picker and an "hh:mm:ss" field.
-    static void showServerTime(Connection &connection, QDateEdit *date, QLineEdit *time);
+    // The database server's date and time (serverDateTime, which every
+    // workstation shares) into a date picker and an "hh:mm:ss" field.
     static void showTime(const QDateTime &now, QDateEdit *date, QLineEdit *time);
+    // Fills a list to choose from, choosing nothing: the box keeps the text it
+    // shows (typed while the list was read, or a stored value shown meanwhile).
+    static void refill(QComboBox *box, const QStringList &items);
     // Runs an event's work; a failed statement is shown with the server's
     // text and ends the work.
     void run(const std::function<void()> &action);

@@ -1,9 +1,11 @@
 #include "base/session.h"
 #include "master/filterlists.h"
 #include "orders/deposittab.h"
+#include "orders/depositwindow.h"
 #include "support/controls.h"
 #include "support/listsearch.h"
 #include "support/previews.h"
+#include "support/stallmeter.h"
 #include "support/testdatabase.h"
 #include "widgets/listgrid.h"
 #include "widgets/messages.h"
@@ -13,6 +15,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -63,6 +66,7 @@ private slots:
         QVERIFY(searched(*tab));
         QWidget *entry = visibleWindow(main, "Tfrtambahtransferdep");
         QVERIFY(entry);
+        QVERIFY(lookedUp(entry));
         QCOMPARE(entry->windowTitle(), QString("Transfer Deposit ke Canvaser"));
         QCOMPARE(child<QLineEdit>(entry, "enota")->text(), QString("AUTO"));
         QCOMPARE(child<QPushButton>(entry, "JvXPButton1")->text(), QString("Simpan Order && Cetak"));
@@ -183,6 +187,60 @@ private slots:
         print->close();
     }
 
+    // Another workstation holds the canvaser table (a LOCK TABLES of its
+    // own): the transfer window opens and answers while its lists wait, what
+    // is typed meanwhile stays, and a save pressed meanwhile waits for the
+    // form. A receipt that cannot be read after the save is told, and the
+    // form is ready for the next transfer all the same.
+    void theTransferWindowOpensWhileItsListIsLocked()
+    {
+        TestDatabase db(true, true);
+        Connection &c = db.connection();
+        Session session{"kasir1", "0A0B0C0D"};
+        QWidget main;
+        const std::unique_ptr<Connection> other = db.otherWorkstation();
+        other->exec("LOCK TABLES canvaser WRITE");
+
+        StallMeter opening;
+        const QPointer<DepositWindow> entry = new DepositWindow(PartnerKind::Canvaser, c, session, &main);
+        entry->show();
+        QTest::qWait(1000);
+        QVERIFY2(opening.longest() < 200, qPrintable(QString::number(opening.longest())));
+        QVERIFY(entry->isLookingUp());
+        auto *id = child<QComboBox>(entry, "ccanvas");
+        auto *paymentMethod = child<QComboBox>(entry, "ccarabayar");
+        auto *amount = child<QLineEdit>(entry, "enominal");
+        QCOMPARE(id->count(), 0);
+        QCOMPARE(paymentMethod->count(), 0);
+        id->setEditText("CV01");
+        QTest::keyClicks(amount, "1500000");
+        // Only the receipt reads the shop's settings: it fails, the save does not.
+        c.exec("DROP TABLE setting");
+        Messages::setNextAnswer(true);
+        QTest::mouseClick(child<QPushButton>(entry, "JvXPButton1"), Qt::LeftButton);
+        QVERIFY(entry->isWorking());
+        QVERIFY(Messages::shown().isEmpty());
+        other->exec("UNLOCK TABLES");
+        QVERIFY(lookedUp(entry));
+        QVERIFY2(opening.longest() < 200, qPrintable(QString::number(opening.longest())));
+        // Stored as typed, with the way to pay the form chose when it was filled.
+        QCOMPARE(c.select("SELECT nota,idcanvaser,nominal,carabayar FROM transferdeposit").rows(),
+            (QList<QVariantList>{{"0001", "CV01", 1500000.0, "TUNAI"}}));
+        QCOMPARE(Messages::shown().mid(0, 2), (QStringList{"Data Nota 0001 Tersimpan !", "Cetak Nota ?"}));
+        QCOMPARE(Messages::shown().size(), 3);
+        QVERIFY2(Messages::shown().at(2).contains("setting"), qPrintable(Messages::shown().at(2)));
+        QCOMPARE(previews().size(), 0);
+        // Ready for the next transfer: pressed again, nothing is stored twice.
+        QCOMPARE(id->count(), 2);
+        QCOMPARE(id->currentText(), QString());
+        QCOMPARE(amount->text(), QString());
+        QCOMPARE(paymentMethod->currentText(), QString("TUNAI"));
+        click(entry, "JvXPButton1");
+        QCOMPARE(Messages::shown().last(), QString("IDCanvaser belum diisi "));
+        QCOMPARE(c.select("SELECT COUNT(*) FROM transferdeposit").firstText(), QString("1"));
+        entry->close();
+    }
+
     void agentFlowDiffers()
     {
         TestDatabase db(true, true);
@@ -200,6 +258,7 @@ private slots:
         QWidget *entry = visibleWindow(main, "Tfrtambahdepagen");
         QVERIFY(entry);
         QCOMPARE(entry->windowTitle(), QString("Transfer Deposit ke Agen Pulsa"));
+        QVERIFY(lookedUp(entry));
         auto *id = child<QComboBox>(entry, "ccanvas");
         QCOMPARE(id->itemText(0), QString("AG01"));
         click(entry, "JvXPButton1");

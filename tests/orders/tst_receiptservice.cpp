@@ -66,7 +66,7 @@ private slots:
         TestPrinter printer("tst_receiptservice_lx");
         printer.makeDefault();
         QWidget window;
-        ReceiptService service(c, "kasir1", &window);
+        ReceiptService service(&window);
 
         service.printSalesReceipt(salesReceipt(c, "kasir1", "0007"));
         QCOMPARE(Messages::shown(), QStringList{"Cetak ke Printer LX"});
@@ -97,8 +97,8 @@ private slots:
         TestPrinter printer("tst_receiptservice_deposit");
         printer.makeDefault();
         QWidget window;
-        ReceiptService service(c, "op", &window);
-        service.printDepositReceipt("0001", flow);
+        ReceiptService service(&window);
+        service.printDepositReceipt(depositReceipt(c, flow, "op", "0001"), flow);
         QCOMPARE(Messages::shown(), QStringList{"Cetak ke Printer LX"});
         QCOMPARE(previews().size(), 0);
         const QList<TestPrinter::Job> jobs = printer.jobs();
@@ -114,7 +114,7 @@ private slots:
         Connection &c = db.connection();
         storeSalesOrder(c);
         QWidget window;
-        ReceiptService service(c, "kasir1", &window);
+        ReceiptService service(&window);
         TestPrinter printer("tst_receiptservice_none");
         printer.makeDefault();
         printer.remove();
@@ -160,7 +160,7 @@ private slots:
         TestPrinter printer("tst_receiptservice_html");
         printer.makeDefault();
         QWidget window;
-        ReceiptService service(c, "kasir1", &window);
+        ReceiptService service(&window);
 
         service.printSalesReceipt(salesReceipt(c, "kasir1", "0007"));
         QCOMPARE(Messages::shown(), QStringList());
@@ -180,8 +180,9 @@ private slots:
         TestPrinter printer("tst_receiptservice_preview");
         printer.makeDefault();
         QWidget window;
-        ReceiptService service(c, "op", &window);
-        service.printDepositReceipt("0002", depositFlow(PartnerKind::Agent));
+        ReceiptService service(&window);
+        const DepositFlow &flow = depositFlow(PartnerKind::Agent);
+        service.printDepositReceipt(depositReceipt(c, flow, "op", "0002"), flow);
         QCOMPARE(previews().size(), 1);
         QCOMPARE(previews().at(0)->path(), reportPath());
         const QString html = QString::fromUtf8(readFile(reportPath()));
@@ -192,25 +193,6 @@ private slots:
         // Nothing prints by itself, and nothing is claimed.
         QCOMPARE(printer.jobs().size(), 0);
         QCOMPARE(Messages::shown(), QStringList());
-    }
-
-    void databaseErrorIsShown()
-    {
-        TestDatabase db;
-        Connection &c = db.connection();
-        // The sales receipt is read by its window, which shows what that failed with.
-        const DepositFlow &flow = depositFlow(PartnerKind::Agent);
-        c.exec("DROP TABLE " + flow.table);
-        TestPrinter printer("tst_receiptservice_dberror");
-        printer.makeDefault();
-        QWidget window;
-        ReceiptService service(c, "op", &window);
-
-        service.printDepositReceipt("0002", flow);
-        QCOMPARE(Messages::shown().size(), 1);
-        QVERIFY(Messages::shown().at(0).contains(flow.table));
-        QCOMPARE(printer.jobs().size(), 0);
-        QCOMPARE(previews().size(), 0);
     }
 
 private:

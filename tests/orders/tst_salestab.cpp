@@ -125,14 +125,8 @@ private slots:
         Connection &c = db.connection();
         Session session{"kasir1", "0A0B0C0D"};
         QWidget main;
-        Connection other("other-workstation");
-        other.setSettings(db.settings());
-        QVERIFY(other.open());
-        // The server ends that session once it is idle for 10 s, and the lock
-        // with it: a window that waits for the server itself fails this test
-        // instead of hanging it.
-        other.exec("SET SESSION wait_timeout=10");
-        other.exec("LOCK TABLES produk WRITE");
+        const std::unique_ptr<Connection> other = db.otherWorkstation();
+        other->exec("LOCK TABLES produk WRITE");
 
         StallMeter opening;
         const QPointer<SalesOrderWindow> order = new SalesOrderWindow(c, session, &main);
@@ -146,7 +140,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>(order, "JvXPButton4"), Qt::LeftButton);
         QVERIFY(order->isWorking());
         QVERIFY(Messages::shown().isEmpty());
-        other.exec("UNLOCK TABLES");
+        other->exec("UNLOCK TABLES");
         QVERIFY(lookedUp(order));
         QVERIFY2(opening.longest() < 200, qPrintable(QString::number(opening.longest())));
         QCOMPARE(grid->rowCount(), 5);
@@ -159,14 +153,14 @@ private slots:
         child<QLineEdit>(order, "e4digitrs")->setText("0002");
         child<QComboBox>(order, "ccanvas")->setEditText("CV01");
         QVERIFY(lookedUp(order));
-        other.exec("LOCK TABLES produk WRITE");
+        other->exec("LOCK TABLES produk WRITE");
         Messages::setNextAnswer(false); // no receipt
         StallMeter saving;
         QTest::mouseClick(child<QPushButton>(order, "JvXPButton4"), Qt::LeftButton);
         QTest::qWait(1000);
         QVERIFY2(saving.longest() < 200, qPrintable(QString::number(saving.longest())));
         QVERIFY(working(order));
-        other.exec("UNLOCK TABLES");
+        other->exec("UNLOCK TABLES");
         QVERIFY(lookedUp(order));
         QVERIFY2(saving.longest() < 200, qPrintable(QString::number(saving.longest())));
         QCOMPARE(Messages::shown().last(), QString("Data Nota 0001 telah tersimpan, Cetak Nota ?"));

@@ -56,6 +56,16 @@ TestDatabase::TestDatabase(bool schema, bool demo, const ConnectionSettings &ser
         installSchema(*m_connection, demo);
 }
 
+std::unique_ptr<Connection> TestDatabase::otherWorkstation() const
+{
+    auto other = std::make_unique<Connection>(QStringLiteral("other-workstation"));
+    other->setSettings(m_settings);
+    if (!other->open())
+        qFatal("cannot open test database: %s", qPrintable(other->lastError()));
+    other->exec(QStringLiteral("SET SESSION wait_timeout=10"));
+    return other;
+}
+
 ConnectionSettings TestDatabase::onNode(int node) const
 {
     ConnectionSettings settings = clusterNodeSettings(node);

@@ -33,6 +33,12 @@ public:
     Connection &connection() { return *m_connection; }
     QString name() const { return m_settings.database; }
 
+    // A connection of another workstation to this database, to hold the
+    // locks a window must wait for. The server ends its session once it is
+    // idle for 10 s, and the locks with it: a window that waits for the
+    // server itself fails its test instead of hanging it.
+    std::unique_ptr<Connection> otherWorkstation() const;
+
     // This database on another cluster node; reads there wait until the node
     // has applied everything committed before.
     ConnectionSettings onNode(int node) const;

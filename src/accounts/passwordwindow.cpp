@@ -47,19 +47,20 @@ void PasswordWindow::savePassword()
         Messages::information(this, QStringLiteral("Password yang diulang tidak sama"));
         return;
     }
-    bool changed = false;
-    run([&] {
-        changeOwnPassword(m_connection, password);
-        // Reconnects log in with the new password from now on.
-        ConnectionSettings settings = m_connection.settings();
-        settings.password = password;
-        m_connection.setSettings(settings);
-        changed = true;
-    });
-    if (!changed)
-        return;
-    Messages::information(this, QStringLiteral("Password telah diganti"));
-    close();
+    runInBackground<bool>(
+        m_connection,
+        [password](Connection &connection) {
+            changeOwnPassword(connection, password);
+            return true;
+        },
+        [this, password](const bool &) {
+            // Reconnects log in with the new password from now on.
+            ConnectionSettings settings = m_connection.settings();
+            settings.password = password;
+            m_connection.setSettings(settings);
+            Messages::information(this, QStringLiteral("Password telah diganti"));
+            close();
+        });
 }
 
 AuditWindow::AuditWindow(Connection &connection, QWidget *parent)

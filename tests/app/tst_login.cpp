@@ -152,7 +152,7 @@ private slots:
         QCOMPARE(Messages::shown(), QStringList{"Password yang diulang tidak sama"});
         window->findChild<QLineEdit *>("epassulang")->setText("sandi-2");
         QTest::mouseClick(window->findChild<QPushButton *>("bsimpanpass"), Qt::LeftButton);
-        QCOMPARE(Messages::shown().last(), QString("Password telah diganti"));
+        QTRY_COMPARE(Messages::shown().last(), QString("Password telah diganti"));
 
         ConnectionSettings settings = p.db.settings();
         settings.user = staffAccountName(p.db.name(), "kasir");

@@ -1,7 +1,7 @@
 #include "modemsettingsgroup.h"
 
+#include "db/backgroundconnection.h"
 #include "db/connection.h"
-#include "db/dberror.h"
 #include "sending.h"
 #include "widgets/messages.h"
 
@@ -51,6 +51,7 @@ ModemSettingsGroup::ModemSettingsGroup(Connection &db, const QString &workstatio
     , m_type(choice(QStringLiteral("ctipe")))
     , m_dial(new QLineEdit(QStringLiteral("edial")))
     , m_sms(new QLineEdit)
+    , m_saving(std::make_unique<BackgroundConnection>(db))
 {
     setObjectName(QStringLiteral("modemSettingsGroup"));
     m_type->setEditText(QStringLiteral("WAVECOM"));
@@ -74,7 +75,7 @@ ModemSettingsGroup::ModemSettingsGroup(Connection &db, const QString &workstatio
         fields->addWidget(boxes[i], 1, i);
     }
 
-    auto *save = button(QStringLiteral("JvXPButton5"), QStringLiteral("Simpan Konfigurasi Modem"));
+    auto *save = m_save = button(QStringLiteral("JvXPButton5"), QStringLiteral("Simpan Konfigurasi Modem"));
     auto *run = m_run = button(QStringLiteral("JvXPButton6"), QStringLiteral("RUN MODEM"));
     auto *disable = m_disable = button(QStringLiteral("JvXPButton9"), QStringLiteral("DISABLE MODEM"));
     auto *buttons = new QHBoxLayout;
@@ -107,6 +108,8 @@ ModemSettingsGroup::ModemSettingsGroup(Connection &db, const QString &workstatio
     connect(m_type, &QComboBox::currentTextChanged, this, &ModemSettingsGroup::workerFieldsChanged);
     connect(m_sms, &QLineEdit::textChanged, this, &ModemSettingsGroup::workerFieldsChanged);
 }
+
+ModemSettingsGroup::~ModemSettingsGroup() = default;
 
 void ModemSettingsGroup::fillChoices()
 {
@@ -155,13 +158,21 @@ QString ModemSettingsGroup::smsText() const
 
 void ModemSettingsGroup::saveConfig()
 {
-    try {
-        saveModemConfig(m_db, config(), m_workstationId);
-    } catch (const DbError &e) {
-        Messages::databaseError(this, e);
-        return;
-    }
-    Messages::information(this, QStringLiteral("Konfigurasi Modem tersimpan"));
+    // One save at a time: the button waits for the server's answer.
+    m_save->setEnabled(false);
+    m_saving->run<bool>(
+        [config = config(), workstation = m_workstationId](Connection &connection) {
+            saveModemConfig(connection, config, workstation);
+            return true;
+        },
+        [this](const bool &) {
+            m_save->setEnabled(true);
+            Messages::information(this, QStringLiteral("Konfigurasi Modem tersimpan"));
+        },
+        [this](const std::exception_ptr &error) {
+            m_save->setEnabled(true);
+            Messages::databaseError(this, error);
+        });
 }
 
 void ModemSettingsGroup::dialIfValid()

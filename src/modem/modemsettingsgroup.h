@@ -5,12 +5,15 @@
 
 #include <QGroupBox>
 
+#include <memory>
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 
 namespace kalawa {
 
+class BackgroundConnection;
 class Connection;
 
 // The group "Modem SMS (Setting di Komputer yang ditancap Modem)" of the
@@ -24,6 +27,7 @@ class ModemSettingsGroup : public QGroupBox
 public:
     // workstationId is stored as pcmodem by the save.
     ModemSettingsGroup(Connection &db, const QString &workstationId, QWidget *parent = nullptr);
+    ~ModemSettingsGroup() override;
 
     // The fixed lists, each time the main window is shown: 9600/115200 with
     // 115200 chosen, 2/1/0 with 2, ports 1 to 100 with 1.
@@ -61,8 +65,11 @@ private:
     QComboBox *m_type;
     QLineEdit *m_dial;
     QLineEdit *m_sms;
+    QPushButton *m_save;
     QPushButton *m_run;
     QPushButton *m_disable;
+    // The save runs on the window's background connection.
+    std::unique_ptr<BackgroundConnection> m_saving;
 };
 
 } // namespace kalawa

@@ -128,7 +128,7 @@ private slots:
         group.findChild<QComboBox *>("cbaud2")->setEditText("115200 ");
         group.findChild<QComboBox *>("ctipe")->setEditText("SIEMENS");
         QTest::mouseClick(group.findChild<QPushButton *>("JvXPButton5"), Qt::LeftButton);
-        QCOMPARE(Messages::shown(), QStringList{"Konfigurasi Modem tersimpan"});
+        QTRY_COMPARE(Messages::shown(), QStringList{"Konfigurasi Modem tersimpan"});
         const ResultSet row
             = db.connection().select("SELECT comport,baudrate,handshake,tipemodem,pcmodem FROM setting");
         QCOMPARE(row.rows().first(), (QVariantList{" 12 ", "115200 ", "2", "SIEMENS", "0A1B2C3D"}));
@@ -140,7 +140,7 @@ private slots:
         db.connection().exec("DROP TABLE setting");
         ModemSettingsGroup group(db.connection(), "0A1B2C3D");
         QTest::mouseClick(group.findChild<QPushButton *>("JvXPButton5"), Qt::LeftButton);
-        QCOMPARE(Messages::shown().size(), 1);
+        QTRY_COMPARE(Messages::shown().size(), 1);
         QVERIFY2(Messages::shown().first().contains("setting"), qPrintable(Messages::shown().first()));
     }
 

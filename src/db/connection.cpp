@@ -6,7 +6,6 @@
 #include "rowreader.h"
 #include "sql.h"
 
-#include <QDate>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlDriver>
